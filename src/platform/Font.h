@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Graphics.h"
+
+// A font description. Height is in pixels: negative is the em height
+// (character height without internal leading), positive the cell height.
+// Size is in points at 96 pixels per inch: Height = -MulDiv(Size, 96, 72).
+// The face is resolved through fontconfig when the font is used on a canvas.
+class TFont {
+public:
+  static constexpr int32_t PixelsPerInch = 96;
+
+  TFont() = default;
+  TFont(std::string Name, int32_t Height) : FName(std::move(Name)), FHeight(Height) {}
+
+  const std::string& Name() const { return FName; }
+  void SetName(const std::string& Value) { FName = Value; }
+  int32_t Height() const { return FHeight; }
+  void SetHeight(int32_t Value) { FHeight = Value; }
+  int32_t Size() const;
+  void SetSize(int32_t Value);
+  TFontStyles Style() const { return FStyle; }
+  void SetStyle(TFontStyles Value) { FStyle = Value; }
+  TFontCharset Charset() const { return FCharset; }
+  void SetCharset(TFontCharset Value) { FCharset = Value; }
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value) { FColor = Value; }
+
+  void Assign(const TFont& Source) { *this = Source; }
+  friend bool operator==(const TFont&, const TFont&) = default;
+
+private:
+  std::string FName = "Arial";
+  int32_t FHeight = -11;  // 8 points
+  TFontStyles FStyle;
+  TFontCharset FCharset = DEFAULT_CHARSET;
+  TColor FColor = clBlack;
+};
+
+// Number * Numerator / Denominator rounded to nearest, halves away from zero;
+// -1 when Denominator is 0 or the result does not fit 32 bits.
+int32_t MulDiv(int32_t Number, int32_t Numerator, int32_t Denominator);
+
+// The code page in which a font of this character set shows bytes.
+uint32_t FontCodePage(TFontCharset Charset);

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "platform/Controls.h"
+#include "platform/Messages.h"
+#include "platform/Object.h"
+
+class TPopupMenu;
+
+enum TFormStyle : uint8_t { fsNormal, fsStayOnTop };
+
+using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift,
+                                       int32_t X, int32_t Y)>;
+
+// A top-level window. Its client area is a back buffer (a bitmap of the
+// client size) that painting draws into through Canvas(); the host copies
+// the invalidated rectangles of it to the screen, pixel for pixel. The
+// window's place and size are what the host reports; setting them asks the
+// host to move or size the real window.
+class TForm : public TObject, public TMessageTarget {
+public:
+  TForm();
+  ~TForm() override;
+
+  std::string Caption;
+  TColor Color = clWhite;
+  TFont Font;
+  TPopupMenu* PopupMenu = nullptr;  // opened on a right click in the client area; not owned
+
+  TNotifyEvent OnCreate, OnDestroy, OnPaint, OnResize;
+  TKeyEvent OnKeyDown;
+  TKeyPressEvent OnKeyPress;
+  TMouseEvent OnMouseDown, OnMouseUp;
+
+  int32_t Left() const { return FLeft; }
+  int32_t Top() const { return FTop; }
+  int32_t Width() const { return FClientWidth; }  // the windows are borderless
+  int32_t Height() const { return FClientHeight; }
+  int32_t ClientWidth() const { return FClientWidth; }
+  int32_t ClientHeight() const { return FClientHeight; }
+  void SetLeft(int32_t Value);
+  void SetTop(int32_t Value);
+  void SetWidth(int32_t Value);
+  void SetClientWidth(int32_t Value) { SetWidth(Value); }
+  void SetClientHeight(int32_t Value);
+  void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+  TRect ClientRect() const { return {0, 0, FClientWidth, FClientHeight}; }
+  TPoint ScreenToClient(TPoint P) const { return {P.X - FLeft, P.Y - FTop}; }
+  TPoint ClientToScreen(TPoint P) const { return {P.X + FLeft, P.Y + FTop}; }
+
+  TFormStyle FormStyle() const { return FFormStyle; }
+  void SetFormStyle(TFormStyle Value);
+
+  // The client area's back buffer, sized to the client area; its font is
+  // the form's Font when painting starts.
+  TCanvas& Canvas() { return FBackBuffer.Canvas(); }
+  TBitmap& BackBuffer() { return FBackBuffer; }
+
+  // Marks a rectangle (or the whole client area) for painting; the
+  // background is never erased.
+  void Invalidate();
+  void InvalidateRect(const TRect& R);
+  // The rectangle waiting to be painted (empty when none), and taking it.
+  TRect DirtyRect() const { return FDirty; }
+  TRect TakeDirtyRect();
+
+  // Called by the host. Paint: paints the dirty part of the back buffer
+  // (the canvas clipped to it) through OnPaint and returns that part, which
+  // the host then copies to the screen.
+  virtual void DoCreate();
+  virtual void DoDestroy();
+  TRect Paint();
+  void KeyDown(uint16_t& Key, TShiftState Shift);
+  void KeyPress(char& Key);
+  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // The host reports where the window system has put the window.
+  void HostMoved(int32_t ALeft, int32_t ATop);
+  void HostResized(int32_t AClientWidth, int32_t AClientHeight);
+
+  // Messages: a form handles WM_NCHITTEST with HTCLIENT by default.
+  void Dispatch(TMessage& Message) override;
+  // Whether the host shows it.
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value) { FVisible = Value; }
+  TModalResult ShowModal();
+  TModalResult ModalResult = mrNone;
+
+protected:
+  virtual void DefaultHandler(TMessage& Message);
+
+private:
+  void ResizeBackBuffer();
+
+  int32_t FLeft = 0;
+  int32_t FTop = 0;
+  int32_t FClientWidth = 0;
+  int32_t FClientHeight = 0;
+  TFormStyle FFormStyle = fsNormal;
+  TBitmap FBackBuffer;
+  TRect FDirty;
+  bool FVisible = false;
+};
+
+// The application object: the main form, activation events, the message
+// loop (run by the host), termination and minimizing.
+class TApplication : public TObject {
+public:
+  TNotifyEvent OnActivate, OnDeactivate;
+
+  void Initialize() {}
+  // Creates a form; the first one created is the main form. The form's
+  // OnCreate runs now.
+  template <class T>
+  void CreateForm(T*& Reference) {
+    auto form = std::make_unique<T>();
+    Reference = form.get();
+    AddForm(std::move(form));
+  }
+  TForm* MainForm() const { return FMainForm; }
+  // Runs the host's message loop until Terminate; then destroys the forms
+  // in reverse order of creation (their OnDestroy runs).
+  void Run();
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+  void Minimize();
+  // The standard error box; the program goes on.
+  void ShowException(const std::exception& E);
+  // Destroys all forms now (Run does this at its end; tests call it).
+  void DestroyForms();
+  // Called by the host when the program becomes active or inactive.
+  void Activate();
+  void Deactivate();
+
+  ~TApplication() override;
+
+private:
+  void AddForm(std::unique_ptr<TForm> Form);
+  std::vector<std::unique_ptr<TForm>> FForms;
+  TForm* FMainForm = nullptr;
+  bool FTerminated = false;
+};
+
+// The one application object.
+TApplication& Application();

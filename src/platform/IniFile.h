@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The settings class: reads and writes one profile file (sections in square
+// brackets, key=value lines). Every call names the file again; it is never
+// held open.
+//
+// Reading: section and key names compare without case; keys and values are
+// trimmed; a value wrapped in matching double or single quotes reads without
+// them; of duplicate sections and keys the first wins; a missing file,
+// section or key reads as the default; strings come back with at most 2047
+// characters.
+//
+// Writing: every other line keeps its place and spelling; a new key goes to
+// the end of its section, a new section to the end of the file (lines end in
+// CR LF). Each write replaces the file atomically (temporary file in the same
+// folder, then rename), so a crash never leaves a half-written file. A failed
+// write raises EIniFileException "Unable to write to <path>" and leaves the
+// old file as it was.
+class TIniFile {
+public:
+  explicit TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
+
+  const std::string& FileName() const { return FFileName; }
+
+  std::string ReadString(const std::string& Section, const std::string& Ident,
+                         const std::string& Default) const;
+  // Decimal with optional sign, or hexadecimal after "0x", "0X" or "$";
+  // anything else, and overflow, gives Default.
+  int32_t ReadInteger(const std::string& Section, const std::string& Ident, int32_t Default) const;
+  // An integer; non-zero is true.
+  bool ReadBool(const std::string& Section, const std::string& Ident, bool Default) const;
+
+  void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
+  void WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value);
+  // Written as "1" or "0".
+  void WriteBool(const std::string& Section, const std::string& Ident, bool Value);
+
+private:
+  std::string FFileName;
+};
+
+// The integer reading rule of ReadInteger, on its own.
+int32_t StrToIntDef(const std::string& Text, int32_t Default);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "platform/Controls.h"
+#include "platform/Graphics.h"
+
+class TForm;
+class TPopupMenu;
+class TOpenDialog;
+class TFontDialog;
+
+// What the window system does for the portable code: the Qt shell
+// implements it for the desktop, tests implement it headless. Every call is
+// made on the user-interface thread, except WakeUp.
+class TWidgetSet {
+public:
+  virtual ~TWidgetSet() = default;
+
+  // A form came into existence or is going; the host makes or drops its window.
+  virtual void FormConstructed(TForm& Form) = 0;
+  virtual void FormDestroying(TForm& Form) = 0;
+  // Place and client size of a form's window changed by the program.
+  virtual void SetFormBounds(TForm& Form, int32_t Left, int32_t Top, int32_t ClientWidth,
+                             int32_t ClientHeight) = 0;
+  virtual void SetStayOnTop(TForm& Form, bool OnTop) = 0;
+  // Part of the form's back buffer needs to reach the screen; the host calls
+  // Form.Paint() soon and copies the returned rectangle.
+  virtual void InvalidateForm(TForm& Form) = 0;
+  virtual TModalResult ShowModal(TForm& Form) = 0;
+
+  virtual void RunMessageLoop() = 0;
+  virtual void Terminate() = 0;
+  virtual void Minimize() = 0;
+  virtual void ShowException(const std::exception& E) = 0;
+
+  virtual void PopupMenu(TPopupMenu& Menu, int32_t ScreenX, int32_t ScreenY) = 0;
+  virtual bool ExecuteOpenDialog(TOpenDialog& Dialog) = 0;
+  virtual bool ExecuteFontDialog(TFontDialog& Dialog) = 0;
+  virtual bool InputQuery(const std::string& Caption, const std::string& Prompt,
+                          std::string& Value) = 0;
+  virtual bool ClipboardHasText() = 0;
+  // The clipboard's text as UTF-8.
+  virtual std::string ClipboardText() = 0;
+  virtual void MessageBeep(uint32_t Type) = 0;
+
+  // A message was posted (from any thread): schedule ProcessPostedMessages.
+  virtual void WakeUp() = 0;
+};
+
+// The widget set in use; with none, every window-system call does nothing
+// and dialogs are cancelled.
+void SetWidgetSet(TWidgetSet* WidgetSet);
+TWidgetSet* WidgetSet();

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Object.h"
+
+class TStream;
+
+// What ProcessItems is asked to do with a run of slots.
+enum TItemAction : uint8_t {
+  iaInitialize,  // prepare fresh slots (allocation, or vacated by a deletion)
+  iaFinalize,    // release slots before their memory is freed or overwritten
+};
+
+class TAbstractBuffer : public TObject {};
+
+// A growable array of fixed-size items in one heap block, with a growth
+// fraction FGrowNum / FGrowDen and an item hook (ProcessItems) that creates
+// and frees what items own.
+//
+// Contract: slots 0..FCount-1 are live; FCount..FCapacity-1 are spare but
+// already initialised. Every slot is initialised once when it comes into
+// existence and finalised once before it goes away. Items are moved by
+// plain byte copies, so an item type must be trivially relocatable: what an
+// item owns is held by pointer (a std::string or an object inside an item is
+// not allowed).
+//
+// The destructor finalises every slot up to the capacity. A subclass whose
+// ProcessItems does work must call FreeItems() in its own destructor: by the
+// time the base destructor runs, the override can no longer be reached.
+class TBuffer : public TAbstractBuffer {
+public:
+  explicit TBuffer(int32_t ItemSize);
+  ~TBuffer() override;
+  TBuffer(const TBuffer&) = delete;
+  TBuffer& operator=(const TBuffer&) = delete;
+
+  int32_t FCount = 0;  // live items; read by callers
+  int32_t FHigh = -1;  // FCount - 1: the item just appended
+
+  int32_t Capacity() const { return FCapacity; }
+  int32_t ItemSize() const { return FItemSize; }
+
+  virtual void SetCount(int32_t NewCount);
+  // Address of the pointer variable that holds the items.
+  virtual void** GetDataRef();
+  virtual void ProcessItems(void* Items, TItemAction Action, int32_t Count);
+  virtual int32_t Compare(const void* A, const void* B);
+  virtual void DoClear();
+  virtual int32_t MemoryUsed();
+  // FItemSize * FCount bytes, no header.
+  virtual void SaveToStream(TStream& Stream);
+  virtual void LoadFromStream(TStream& Stream, int32_t Count);
+
+  void Clear() { DoClear(); }
+  void AppendItem() { SetCount(FCount + 1); }
+  // Index counts from 0; no range check.
+  void* ItemPtr(int32_t Index) { return static_cast<char*>(*GetDataRef()) + intptr_t(Index) * FItemSize; }
+  void DeleteItems(int32_t Index, int32_t Count) { DeleteRange(Index, Count, true); }
+  void DeleteRange(int32_t Index, int32_t Count, bool Finalize);
+  void TrimCapacity();
+  void SetCapacity(int32_t NewCapacity);
+  void StoreCount(int32_t N) {
+    FCount = N;
+    FHigh = N - 1;
+  }
+
+protected:
+  void ProcessRange(TItemAction Action, int32_t First, int32_t Last);
+  void ReleaseItems(bool Free, bool Finalize, int32_t Start);
+  // Finalises every slot and frees the block (what destruction does).
+  void FreeItems() { ReleaseItems(true, true, 0); }
+
+  int32_t FCapacity = 0;
+  int32_t FItemSize = 0;
+  void* FData = nullptr;
+  int32_t FGrowNum = 1;
+  int32_t FGrowDen = 2;
+};
+
+// Zero-filled 16-bit items.
+class TWordBuffer : public TBuffer {
+public:
+  TWordBuffer() : TBuffer(sizeof(uint16_t)) {}
+  ~TWordBuffer() override { FreeItems(); }
+  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
+  void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
+  uint16_t* FItems = nullptr;
+};
+
+// Zero-filled signed 32-bit items.
+class TLongBuffer : public TBuffer {
+public:
+  TLongBuffer() : TBuffer(sizeof(int32_t)) {}
+  ~TLongBuffer() override { FreeItems(); }
+  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
+  void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
+  // First minus second, wrapping around in 32 bits.
+  int32_t Compare(const void* A, const void* B) override;
+  // Appends a value; returns its index.
+  int32_t Add(int32_t Value);
+  int32_t* FItems = nullptr;
+};
+
+// Zero-filled byte items.
+class TCharBuffer : public TBuffer {
+public:
+  TCharBuffer() : TBuffer(1) {}
+  ~TCharBuffer() override { FreeItems(); }
+  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
+  void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
+  void AddChar(char C);
+  void AddBytes(const void* P, int32_t N);
+  char* FItems = nullptr;
+};
