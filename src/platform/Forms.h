@@ -27,7 +27,7 @@ using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TSh
 // window's place and size are what the host reports; setting them asks the
 // host to move or size the real window.
 class TForm : public TObject, public TMessageTarget {
-public:
+ public:
   TForm();
   ~TForm() override;
 
@@ -75,7 +75,11 @@ public:
 
   // Called by the host. Paint: paints the dirty part of the back buffer
   // (the canvas clipped to it) through OnPaint and returns that part, which
-  // the host then copies to the screen.
+  // the host then copies to the screen. An exception raised by an event
+  // handler is shown with Application().ShowException and goes no further,
+  // as one reaching the message loop would.
+  // DoCreate runs OnCreate (CreateForm calls it once the form is fully
+  // constructed and known to the host); DoDestroy runs OnDestroy.
   virtual void DoCreate();
   virtual void DoDestroy();
   TRect Paint();
@@ -95,11 +99,13 @@ public:
   TModalResult ShowModal();
   TModalResult ModalResult = mrNone;
 
-protected:
+ protected:
   virtual void DefaultHandler(TMessage& Message);
 
-private:
+ private:
+  friend class TApplication;
   void ResizeBackBuffer();
+  void SizeChanged(bool Notify);
 
   int32_t FLeft = 0;
   int32_t FTop = 0;
@@ -109,12 +115,13 @@ private:
   TBitmap FBackBuffer;
   TRect FDirty;
   bool FVisible = false;
+  bool FKnownToHost = false;  // FormConstructed was reported and FormDestroying not yet
 };
 
 // The application object: the main form, activation events, the message
 // loop (run by the host), termination and minimizing.
 class TApplication : public TObject {
-public:
+ public:
   TNotifyEvent OnActivate, OnDeactivate;
 
   void Initialize() {}
@@ -135,7 +142,8 @@ public:
   void Minimize();
   // The standard error box; the program goes on.
   void ShowException(const std::exception& E);
-  // Destroys all forms now (Run does this at its end; tests call it).
+  // Destroys all forms now (Run does this at its end; tests call it) and
+  // leaves the application as it was before the first CreateForm.
   void DestroyForms();
   // Called by the host when the program becomes active or inactive.
   void Activate();
@@ -143,7 +151,7 @@ public:
 
   ~TApplication() override;
 
-private:
+ private:
   void AddForm(std::unique_ptr<TForm> Form);
   std::vector<std::unique_ptr<TForm>> FForms;
   TForm* FMainForm = nullptr;

@@ -29,7 +29,7 @@ class TAbstractBuffer : public TObject {};
 // ProcessItems does work must call FreeItems() in its own destructor: by the
 // time the base destructor runs, the override can no longer be reached.
 class TBuffer : public TAbstractBuffer {
-public:
+ public:
   explicit TBuffer(int32_t ItemSize);
   ~TBuffer() override;
   TBuffer(const TBuffer&) = delete;
@@ -55,7 +55,9 @@ public:
   void Clear() { DoClear(); }
   void AppendItem() { SetCount(FCount + 1); }
   // Index counts from 0; no range check.
-  void* ItemPtr(int32_t Index) { return static_cast<char*>(*GetDataRef()) + intptr_t(Index) * FItemSize; }
+  void* ItemPtr(int32_t Index) {
+    return static_cast<char*>(*GetDataRef()) + intptr_t(Index) * FItemSize;
+  }
   void DeleteItems(int32_t Index, int32_t Count) { DeleteRange(Index, Count, true); }
   void DeleteRange(int32_t Index, int32_t Count, bool Finalize);
   void TrimCapacity();
@@ -65,7 +67,7 @@ public:
     FHigh = N - 1;
   }
 
-protected:
+ protected:
   void ProcessRange(TItemAction Action, int32_t First, int32_t Last);
   void ReleaseItems(bool Free, bool Finalize, int32_t Start);
   // Finalises every slot and frees the block (what destruction does).
@@ -80,7 +82,7 @@ protected:
 
 // Zero-filled 16-bit items.
 class TWordBuffer : public TBuffer {
-public:
+ public:
   TWordBuffer() : TBuffer(sizeof(uint16_t)) {}
   ~TWordBuffer() override { FreeItems(); }
   void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
@@ -90,7 +92,7 @@ public:
 
 // Zero-filled signed 32-bit items.
 class TLongBuffer : public TBuffer {
-public:
+ public:
   TLongBuffer() : TBuffer(sizeof(int32_t)) {}
   ~TLongBuffer() override { FreeItems(); }
   void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
@@ -104,7 +106,7 @@ public:
 
 // Zero-filled byte items.
 class TCharBuffer : public TBuffer {
-public:
+ public:
   TCharBuffer() : TBuffer(1) {}
   ~TCharBuffer() override { FreeItems(); }
   void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }

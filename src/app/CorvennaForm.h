@@ -1,0 +1,213 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Bitmap.h"
+#include "platform/Dialogs.h"
+#include "platform/Forms.h"
+#include "platform/Menus.h"
+#include "platform/Messages.h"
+
+class TOneLineText;
+class TCharTrailBuffer;
+class THyphenBuffer;
+class TMMTimer00;
+class TAbstractHyphenator;
+
+// The window's private messages, always posted with both parameters 0.
+constexpr uint32_t WM_MINIMIZEAPP = WM_USER + 100;
+constexpr uint32_t WM_SCROLLTICK = WM_USER + 101;
+
+// Where a walk of the trail around the ring stopped.
+struct TTrailDrawInfo {
+  int32_t LastCell = 0;  // index of the last cell visited
+  int32_t Clip = 0;      // columns at its right that were not drawn
+};
+// Called for each cell the walk visits, with the columns to leave out at its right.
+using TDrawCellEvent = std::function<void(int32_t Index, int32_t Clip)>;
+
+// The status strip's font: "Arial", 8 points, white, no style.
+void SetStatusFont(TCanvas& Canvas);
+
+// The reading window: a borderless strip with a status line on top and one
+// line of text below, shown as a ring of pixel columns that scrolling
+// reveals at the head, one column at a time. It owns the text, the trail of
+// laid-out cells, the hyphenation catalogue, the off-screen pictures and
+// the scrolling timer from FormCreate to FormDestroy; all of it is used on
+// the user-interface thread only (the timer thread only posts WM_SCROLLTICK).
+class TCorvennaForm : public TForm {
+ public:
+  TCorvennaForm();
+  ~TCorvennaForm() override;
+
+  // The popup menu and its items (owned by the menu's item tree).
+  TPopupMenu PopupMenu1;
+  TMenuItem* Navigate1;
+  TMenuItem* Gostart1;
+  TMenuItem* Find1;
+  TMenuItem* Opentext1;
+  TMenuItem* Pastetext1;
+  TMenuItem* Preferences1;
+  TMenuItem* Hyphenation1;
+  TMenuItem* AutoDetectonOpen1;
+  TMenuItem* None1;
+  TMenuItem* About1;
+  TMenuItem* Exit1;
+  TOpenDialog OpenDialog;
+
+  // Life cycle (FormLifecycle.cpp).
+  void FormCreate(TObject* Sender);
+  void FormDestroy(TObject* Sender);
+  void SetPosition(int32_t Pos);
+  void Relayout();
+  void GoToPosition(int32_t Pos);
+  void UpdateTitle();
+  // The pattern set layout uses now, nullptr for none.
+  TAbstractHyphenator* CurrentHyphenator();
+  void AppActivate(TObject* Sender);
+  void AppDeactivate(TObject* Sender);
+  void Dispatch(TMessage& Message) override;
+
+  // Rendering (Rendering.cpp). Geometry: S = status height, t = underline
+  // thickness, H = line height (text height + t), L = line width.
+  void UpdateLayoutSize();
+  void Rebuild();
+  // Walks the trail once around the ring from its first cell: 0 when not
+  // even the first cell can be laid out, 1 when the walk stopped with a next
+  // cell available, 2 when the text ended.
+  int32_t DrawTrail(TTrailDrawInfo& Info, const TDrawCellEvent& OnCell);
+  void DrawCell(int32_t Index, int32_t Clip);
+  void DrawUnderline(int32_t HeadX, int32_t Top, bool Partial);
+  void BuildUnderlineBitmap();
+  TRect ClearLineFrom(int32_t X);
+  bool GetHeadX(int32_t& X);
+  int32_t ColumnDistance(int32_t A, int32_t B) const;
+  int32_t LineWidth() const;
+  int32_t TrailLength() const;
+  int32_t UnderlineThickness() const;
+  int32_t UnderlineTop() const;
+  int32_t StatusHeight() const;
+  TPoint LineOrigin() const;
+  TRect StatusRect() const;
+  void InvalidateStatus();
+  int32_t ReadPercent() const;
+  std::string StatusText() const;
+  void FormPaint(TObject* Sender);
+  void PaintHeadMarker(int32_t X);
+  void PaintStatus();
+
+  // Scrolling clock (ScrollClock.cpp).
+  void SetPaused(bool Value);
+  void ResetScrollClock();
+  void ScrollStep(int32_t Columns);
+  uint32_t PixelsPerMinute();
+  // The timer period for p pixel columns per minute, 3 columns a tick: the
+  // low 16 bits of 180000 div p; 0 (no timer) when p is 0.
+  static uint16_t TickInterval(uint32_t PixelsPerMinute);
+  void ClockTick(TObject* Sender);
+
+  // Keyboard, mouse and window (Input.cpp).
+  void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+  void FormKeyPress(TObject* Sender, char& Key);
+  void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void FormMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void FormResize(TObject* Sender);
+  LRESULT HitTest(int32_t X, int32_t Y) const;  // client coordinates
+  bool GetOnTop() const;
+  void SetOnTop(bool Value);
+  // The smallest client width that keeps both boxes, a drag zone and a line.
+  int32_t MinClientWidth() const;
+
+  // Hyphenation menu (HyphenMenu.cpp).
+  void BuildHyphenationMenu();
+  void SelectHyphenation(int32_t Index, bool UpdateMenu);
+  void HyphenItemClick(TObject* Sender);
+  void AutoDetectonOpen1Click(TObject* Sender);
+  std::string GetHyphenFileName() const;
+  void RestoreHyphenFile(const std::string& Name);
+
+  // Settings file (Settings.cpp).
+  static std::string GetIniFileName();
+  void LoadSettings();
+  void SaveSettings();
+
+  // Reading positions (Positions.cpp).
+  static std::string MakePositionKey(const std::string& Name);
+  void SavePosition();
+  int32_t ReadPosition(const std::string& FileName, int32_t DefaultPos) const;
+
+  // Text commands (Commands.cpp).
+  void SetReadingText(const std::string& Text, int32_t Position);
+  void OpenTextFile(const std::string& FileName, int32_t DefaultPos);
+  void Opentext1Click(TObject* Sender);
+  void Pastetext1Click(TObject* Sender);
+  void Find1Click(TObject* Sender);
+  void Gostart1Click(TObject* Sender);
+  void Exit1Click(TObject* Sender);
+  void PopupMenu1Popup(TObject* Sender);
+  void Preferences1Click(TObject* Sender);
+  void About1Click(TObject* Sender);
+
+  // State, for the host and the tests.
+  int32_t Speed() const { return FSpeed; }
+  bool Paused() const { return FPaused; }
+  const std::string& SearchText() const { return FSearchText; }
+  const std::string& TextFile() const { return FTextFile; }
+  const std::string& LastDir() const { return FLastDir; }
+  const std::string& Title() const { return FTitle; }
+  TColor StatusColor() const { return FStatusColor; }
+  TColor BackColor() const { return FBackColor; }
+  int32_t TrailPercent() const { return FTrailPercent; }
+  bool Underline() const { return FUnderline; }
+  int32_t HyphenIndex() const { return FHyphenIndex; }
+  int32_t FirstHyphenItem() const { return FFirstHyphenItem; }
+  int32_t HeadCell() const { return FHeadCell; }
+  int32_t HeadRemain() const { return FHeadRemain; }
+  int32_t ShiftCount() const { return FShiftCount; }
+  TOneLineText* Text() const { return FText.get(); }
+  TCharTrailBuffer* Trail() const { return FTrail.get(); }
+  THyphenBuffer* Hyphens() const { return FHyphens.get(); }
+  TMMTimer00* Clock() const { return FClock.get(); }
+  TBitmap* LineBitmap() const { return FLineBitmap.get(); }
+  TBitmap* StatusBitmap() const { return FStatusBitmap.get(); }
+  TBitmap* UnderlineBitmap() const { return FUnderlineBitmap.get(); }
+
+ private:
+  void BuildMenu();
+  // A rectangle of the line picture, invalidated where it shows in the window.
+  void InvalidateLineRect(const TRect& R);
+  void WMNCHitTest(TMessage& Message);
+  void WMNCRButtonDown(TMessage& Message);
+  // Runs the detection for a new text; an unreadable pattern file is
+  // reported and leaves the selection as it was.
+  void AutoDetectHyphenation();
+
+  std::unique_ptr<TOneLineText> FText;
+  TColor FBackColor = clWhite;
+  int32_t FSpeed = 300;
+  bool FPaused = true;
+  std::string FSearchText;
+  std::string FTextFile;
+  std::unique_ptr<TBitmap> FLineBitmap;
+  std::unique_ptr<TBitmap> FStatusBitmap;
+  int32_t FTrailPercent = 100;
+  std::string FLastDir;
+  std::string FTitle;
+  TColor FStatusColor = clSilver;
+  std::unique_ptr<TCharTrailBuffer> FTrail;  // refers to FText: declared after it, freed before it
+  int32_t FFirstHyphenItem = 0;
+  int32_t FHyphenIndex = -1;
+  std::unique_ptr<THyphenBuffer> FHyphens;
+  int32_t FHeadCell = 0;
+  int32_t FHeadRemain = 0;
+  int32_t FShiftCount = 0;
+  std::unique_ptr<TMMTimer00> FClock;
+  std::unique_ptr<TBitmap> FUnderlineBitmap;
+  bool FUnderline = true;
+  // FormCreate is running: the window does not exist for the window system
+  // yet, so size changes bring no resize event.
+  bool FCreating = false;
+};

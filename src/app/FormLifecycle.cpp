@@ -1,0 +1,209 @@
+#include <exception>
+
+#include "app/CorvennaForm.h"
+#include "app/Program.h"
+#include "common/Drawing.h"
+#include "dialogs/VerInfo.h"
+#include "hyphen/HyphenCatalogue.h"
+#include "hyphen/TexHyphens.h"
+#include "platform/Paths.h"
+#include "text/CharTrail.h"
+#include "text/OneLineText.h"
+#include "timer/MMTimer.h"
+
+TCorvennaForm::TCorvennaForm() {
+  Caption = "Corvenna Inline";
+  Color = clWhite;
+  Font = TFont("Times New Roman", -15);
+  Font.SetColor(clBlack);
+  Font.SetCharset(ANSI_CHARSET);
+  SetBounds(49, 122, 409, 20);
+  BuildMenu();
+  PopupMenu = &PopupMenu1;
+  OpenDialog.Filter = "(Text files)|*.txt|(All files)|*.*";
+
+  OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+  OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
+  OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) {
+    FormKeyDown(Sender, Key, Shift);
+  };
+  OnKeyPress = [this](TObject* Sender, char& Key) { FormKeyPress(Sender, Key); };
+  OnMouseDown = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X,
+                       int32_t Y) { FormMouseDown(Sender, Button, Shift, X, Y); };
+  OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X,
+                     int32_t Y) { FormMouseUp(Sender, Button, Shift, X, Y); };
+  OnPaint = [this](TObject* Sender) { FormPaint(Sender); };
+  OnResize = [this](TObject* Sender) { FormResize(Sender); };
+}
+
+TCorvennaForm::~TCorvennaForm() {
+  // Normally FormDestroy has freed everything; a form destroyed without it
+  // still stops its timer before the rest goes.
+  FClock.reset();
+  FTrail.reset();
+  // The reading window is the first form created and the last destroyed:
+  // with it the program's forms are gone.
+  if (::CorvennaForm == this) {
+    ::CorvennaForm = nullptr;
+    ::PrefForm = nullptr;
+    ::AboutForm = nullptr;
+  }
+}
+
+void TCorvennaForm::BuildMenu() {
+  TMenuItem& root = PopupMenu1.Items;
+  Navigate1 = root.Add("Navigate", "Navigate1");
+  Gostart1 = Navigate1->Add("Jump to start", "Gostart1");
+  Find1 = Navigate1->Add("Find from current...", "Find1");
+  root.Add("-", "N3");
+  Opentext1 = root.Add("Open text...", "Opentext1");
+  Pastetext1 = root.Add("Paste text", "Pastetext1");
+  root.Add("-", "N1");
+  Preferences1 = root.Add("Preferences...", "Preferences1");
+  Hyphenation1 = root.Add("Hyphenation", "Hyphenation1");
+  AutoDetectonOpen1 = Hyphenation1->Add("Auto-Detect on Open", "AutoDetectonOpen1");
+  AutoDetectonOpen1->SetChecked(true);
+  Hyphenation1->Add("-", "N5");
+  None1 = Hyphenation1->Add("None", "None1");
+  None1->Tag = -1;
+  None1->RadioItem = true;
+  None1->SetChecked(true);
+  Hyphenation1->Add("-", "N4");
+  root.Add("-", "N2");
+  About1 = root.Add("About...", "About1");
+  root.Add("-", "N6");
+  Exit1 = root.Add("Exit", "Exit1");
+
+  Gostart1->OnClick = [this](TObject* Sender) { Gostart1Click(Sender); };
+  Find1->OnClick = [this](TObject* Sender) { Find1Click(Sender); };
+  Opentext1->OnClick = [this](TObject* Sender) { Opentext1Click(Sender); };
+  Pastetext1->OnClick = [this](TObject* Sender) { Pastetext1Click(Sender); };
+  Preferences1->OnClick = [this](TObject* Sender) { Preferences1Click(Sender); };
+  AutoDetectonOpen1->OnClick = [this](TObject* Sender) { AutoDetectonOpen1Click(Sender); };
+  None1->OnClick = [this](TObject* Sender) { HyphenItemClick(Sender); };
+  About1->OnClick = [this](TObject* Sender) { About1Click(Sender); };
+  Exit1->OnClick = [this](TObject* Sender) { Exit1Click(Sender); };
+  PopupMenu1.OnPopup = [this](TObject* Sender) { PopupMenu1Popup(Sender); };
+}
+
+void TCorvennaForm::FormCreate(TObject*) {
+  FCreating = true;
+  FHyphenIndex = -1;
+  FUnderlineBitmap = std::make_unique<TBitmap>();
+  FText = std::make_unique<TOneLineText>();
+  FTrail = std::make_unique<TCharTrailBuffer>(0, *FText);
+  FLineBitmap = std::make_unique<TBitmap>();
+  FLineBitmap->SetPalette(CreateMonoPalette());
+  FStatusBitmap = std::make_unique<TBitmap>();
+  FBackColor = Color;
+  FStatusColor = clSilver;
+  BuildHyphenationMenu();
+  LoadSettings();
+  UpdateLayoutSize();
+  SetPaused(true);
+  UpdateTitle();
+  Application().OnActivate = [this](TObject* Sender) { AppActivate(Sender); };
+  Application().OnDeactivate = [this](TObject* Sender) { AppDeactivate(Sender); };
+  FClock = std::make_unique<TMMTimer00>();
+  FClock->SetEnabled(false);
+  FClock->SetOnTimer([this](TObject* Sender) { ClockTick(Sender); });
+  FCreating = false;
+}
+
+void TCorvennaForm::FormDestroy(TObject*) {
+  // The timer goes first: no tick may arrive while the rest is torn down.
+  FClock.reset();
+  FLineBitmap.reset();
+  FStatusBitmap.reset();
+  Application().OnActivate = nullptr;
+  Application().OnDeactivate = nullptr;
+  // A settings file that cannot be written is reported; the program still ends.
+  try {
+    SaveSettings();
+  } catch (const std::exception& E) {
+    Application().ShowException(E);
+  }
+  FTrail.reset();
+  FText.reset();
+  FHyphens.reset();
+  FUnderlineBitmap.reset();
+}
+
+void TCorvennaForm::UpdateTitle() {
+  std::string filePart;
+  if (!FTextFile.empty())
+    filePart = ExtractFileName(FTextFile);
+  else if (FText == nullptr || FText->Length() == 0)
+    filePart = "Right click for the menu";
+  FTitle = "Pelvance " + GetProgramVersion() + " - " + filePart;
+}
+
+void TCorvennaForm::SetPosition(int32_t Pos) {
+  FTrail->Restart(Pos);
+  Rebuild();
+}
+
+void TCorvennaForm::Relayout() {
+  SetPosition(FTrail->CurrentPos());
+}
+
+void TCorvennaForm::GoToPosition(int32_t Pos) {
+  SetPosition(Pos);
+  ResetScrollClock();
+}
+
+TAbstractHyphenator* TCorvennaForm::CurrentHyphenator() {
+  if (FHyphenIndex < 0 || FHyphens == nullptr) return nullptr;
+  try {
+    return FHyphens->GetHyphens(FHyphenIndex);
+  } catch (const std::exception& E) {
+    // The chosen pattern file cannot be read (deleted or locked since the
+    // scan). Layout runs on every tick, so rather than failing each one the
+    // error is shown once and the line goes on without hyphenation.
+    FHyphenIndex = -1;
+    if (None1 != nullptr) None1->SetChecked(true);
+    Application().ShowException(E);
+    return nullptr;
+  }
+}
+
+void TCorvennaForm::AppActivate(TObject*) {
+  FStatusColor = clGray;
+  Invalidate();
+}
+
+void TCorvennaForm::AppDeactivate(TObject*) {
+  FStatusColor = clSilver;
+  Invalidate();
+}
+
+void TCorvennaForm::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_ERASEBKGND:
+      // Painting covers every pixel; erasing first would only flicker.
+      Message.Result = 1;
+      return;
+    case WM_NCHITTEST:
+      WMNCHitTest(Message);
+      return;
+    case WM_NCRBUTTONDOWN:
+      WMNCRButtonDown(Message);
+      return;
+    case WM_MINIMIZEAPP:
+    case WM_SCROLLTICK:
+      // Posted messages reach the form from the queue; a failure is shown
+      // as the message loop would show it.
+      try {
+        if (Message.Msg == WM_MINIMIZEAPP)
+          Application().Minimize();
+        else
+          ScrollStep(3);
+      } catch (const std::exception& E) {
+        Application().ShowException(E);
+      }
+      Message.Result = 0;
+      return;
+    default:
+      TForm::Dispatch(Message);
+  }
+}

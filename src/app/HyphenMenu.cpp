@@ -1,0 +1,59 @@
+#include <vector>
+
+#include "app/CorvennaForm.h"
+#include "dialogs/VerInfo.h"
+#include "hyphen/DirScan.h"
+#include "hyphen/HyphenCatalogue.h"
+#include "platform/Paths.h"
+#include "text/TextUtils.h"
+
+void TCorvennaForm::BuildHyphenationMenu() {
+  const std::string root = WithTrailingChar(ExtractFilePath(GetModulePath()), PathDelim);
+  FHyphens = std::make_unique<THyphenBuffer>(root);
+  std::vector<std::string> found;
+  FindFiles(root, found, "tex", gfSubfolders);
+  FFirstHyphenItem = Hyphenation1->Count();
+  for (size_t i = 0; i < found.size(); ++i) {
+    // Captions and stored names are relative to the program folder.
+    std::string rel = found[i].substr(root.size());
+    FHyphens->AddFile(rel);
+    TMenuItem* item = Hyphenation1->Add(rel);
+    item->RadioItem = true;
+    item->Tag = int32_t(i);
+    item->OnClick = [this](TObject* Sender) { HyphenItemClick(Sender); };
+  }
+}
+
+void TCorvennaForm::SelectHyphenation(int32_t Index, bool UpdateMenu) {
+  FHyphenIndex = Index;
+  if (UpdateMenu) {
+    if (Index == -1) {
+      None1->SetChecked(true);
+    } else if (Index >= 0 && FFirstHyphenItem + Index < Hyphenation1->Count()) {
+      Hyphenation1->Items(FFirstHyphenItem + Index)->SetChecked(true);
+    }
+  }
+  Relayout();
+}
+
+void TCorvennaForm::HyphenItemClick(TObject* Sender) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (item == nullptr) return;
+  item->SetChecked(true);
+  SelectHyphenation(item->Tag, false);
+}
+
+void TCorvennaForm::AutoDetectonOpen1Click(TObject*) {
+  AutoDetectonOpen1->SetChecked(!AutoDetectonOpen1->Checked());
+}
+
+std::string TCorvennaForm::GetHyphenFileName() const {
+  if (FHyphenIndex < 0 || FHyphens == nullptr || FHyphenIndex >= FHyphens->FCount) return "";
+  return FHyphens->FileName(FHyphenIndex);
+}
+
+void TCorvennaForm::RestoreHyphenFile(const std::string& Name) {
+  if (Name.empty()) return;
+  int32_t i = FHyphens->IndexOfFile(Name);
+  if (i != -1) SelectHyphenation(i, true);
+}

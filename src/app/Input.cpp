@@ -1,0 +1,101 @@
+#include <algorithm>
+#include <limits>
+
+#include "app/CorvennaForm.h"
+#include "text/CharTrail.h"
+
+namespace {
+constexpr int32_t SpeedStep = 30;
+constexpr int32_t PageStep = 100;
+constexpr int32_t EdgeWidth = 3;
+}  // namespace
+
+void TCorvennaForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
+  switch (Key) {
+    case VK_RIGHT:
+      // No upper limit, but no overflow either.
+      if (FSpeed <= std::numeric_limits<int32_t>::max() - SpeedStep) FSpeed += SpeedStep;
+      ResetScrollClock();
+      break;
+    case VK_LEFT:
+      if (FSpeed > SpeedStep) {
+        FSpeed -= SpeedStep;
+        ResetScrollClock();
+      }
+      break;
+    case VK_PRIOR:
+    case VK_NEXT: {
+      int64_t t = int64_t(FTrail->CurrentPos()) + (Key == VK_PRIOR ? -PageStep : PageStep);
+      // Never further than a page before the end; never before the start.
+      t = std::min<int64_t>(t, int64_t(FTrail->TextLength()) - PageStep);
+      t = std::max<int64_t>(t, 1);
+      GoToPosition(int32_t(t));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TCorvennaForm::FormKeyPress(TObject*, char& Key) {
+  if (Key == ' ') SetPaused(!FPaused);
+}
+
+void TCorvennaForm::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int32_t X,
+                                  int32_t Y) {
+  const int32_t s = StatusHeight();
+  const int32_t w = ClientWidth();
+  if (Y < s) {
+    // The close box acts on the press, whatever the button.
+    if (X > w - s) Application().Terminate();
+    return;
+  }
+  if (Button == mbLeft) SetPaused(!FPaused);
+}
+
+void TCorvennaForm::FormMouseUp(TObject*, TMouseButton, TShiftState, int32_t X, int32_t Y) {
+  const int32_t s = StatusHeight();
+  const int32_t w = ClientWidth();
+  // Posted, so that minimizing happens after the mouse event has returned.
+  if (Y < s && X <= w - s && X > w - 2 * s) PostMessage(Handle(), WM_MINIMIZEAPP, 0, 0);
+}
+
+void TCorvennaForm::FormResize(TObject*) {
+  if (FCreating || FTrail == nullptr) return;
+  UpdateLayoutSize();
+  Relayout();
+}
+
+LRESULT TCorvennaForm::HitTest(int32_t X, int32_t Y) const {
+  const int32_t s = StatusHeight();
+  const int32_t w = ClientWidth();
+  if (Y < s && X < w - 2 * s) return HTCAPTION;
+  if (X < EdgeWidth) return HTLEFT;
+  if (X > w - EdgeWidth) return HTRIGHT;
+  return HTCLIENT;
+}
+
+void TCorvennaForm::WMNCHitTest(TMessage& Message) {
+  TPoint p = ScreenToClient(Point(LParamX(Message.LParam), LParamY(Message.LParam)));
+  Message.Result = HitTest(p.X, p.Y);
+}
+
+void TCorvennaForm::WMNCRButtonDown(TMessage& Message) {
+  TPoint screen = Point(LParamX(Message.LParam), LParamY(Message.LParam));
+  TPoint p = ScreenToClient(screen);
+  if (p.Y < StatusHeight() && p.X < ClientWidth() - 2 * StatusHeight())
+    PopupMenu1.Popup(screen.X, screen.Y);
+  Message.Result = 0;
+}
+
+bool TCorvennaForm::GetOnTop() const {
+  return FormStyle() == fsStayOnTop;
+}
+
+void TCorvennaForm::SetOnTop(bool Value) {
+  SetFormStyle(Value ? fsStayOnTop : fsNormal);
+}
+
+int32_t TCorvennaForm::MinClientWidth() const {
+  return std::max(3 * StatusHeight(), 2 * EdgeWidth + 1);
+}

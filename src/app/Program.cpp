@@ -1,0 +1,26 @@
+#include "app/Program.h"
+
+#include "app/CorvennaForm.h"
+#include "dialogs/AboutForm.h"
+#include "dialogs/PrefForm.h"
+#include "platform/Forms.h"
+
+TCorvennaForm* CorvennaForm = nullptr;
+TPrefForm* PrefForm = nullptr;
+TAboutForm* AboutForm = nullptr;
+
+void CreatePelvanceForms() {
+  Application().CreateForm(CorvennaForm);
+  Application().CreateForm(PrefForm);
+  Application().CreateForm(AboutForm);
+}
+
+int PelvanceMain() {
+  Application().Initialize();
+  CreatePelvanceForms();
+  Application().Run();
+  CorvennaForm = nullptr;
+  PrefForm = nullptr;
+  AboutForm = nullptr;
+  return 0;
+}

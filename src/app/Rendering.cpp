@@ -1,0 +1,267 @@
+#include <algorithm>
+
+#include "app/CorvennaForm.h"
+#include "common/Drawing.h"
+#include "platform/Canvas.h"
+#include "text/CharTrail.h"
+#include "text/OneLineText.h"
+
+namespace {
+constexpr int32_t Margin = 3;  // frame line plus two lines of the form's colour
+}
+
+void SetStatusFont(TCanvas& Canvas) {
+  Canvas.Font.SetColor(clWhite);
+  Canvas.Font.SetName("Arial");
+  Canvas.Font.SetSize(8);
+  Canvas.Font.SetStyle(TFontStyles{});
+}
+
+int32_t TCorvennaForm::StatusHeight() const {
+  return FStatusBitmap != nullptr ? FStatusBitmap->Height() : 0;
+}
+
+int32_t TCorvennaForm::LineWidth() const {
+  return ClientWidth() - 2 * Margin;
+}
+
+int32_t TCorvennaForm::TrailLength() const {
+  return LineWidth() * FTrailPercent / 100;
+}
+
+int32_t TCorvennaForm::UnderlineThickness() const {
+  int32_t t = Font.Size() / 7;
+  return t < 1 ? 1 : t;
+}
+
+int32_t TCorvennaForm::UnderlineTop() const {
+  int32_t h = FLineBitmap != nullptr ? FLineBitmap->Height() : 0;
+  return h - UnderlineThickness();
+}
+
+TPoint TCorvennaForm::LineOrigin() const {
+  return Point(Margin, StatusHeight() + Margin);
+}
+
+TRect TCorvennaForm::StatusRect() const {
+  return Rect(0, 0, ClientWidth(), StatusHeight());
+}
+
+void TCorvennaForm::InvalidateStatus() {
+  InvalidateRect(StatusRect());
+}
+
+int32_t TCorvennaForm::ReadPercent() const {
+  int32_t n = FTrail->TextLength();
+  if (n == 0) return 0;
+  int32_t p = std::min(FTrail->CurrentPos(), n);
+  // 64-bit: a text of more than 21 million characters would overflow p * 100.
+  return int32_t(int64_t(p) * 100 / n);
+}
+
+int32_t TCorvennaForm::ColumnDistance(int32_t A, int32_t B) const {
+  return B >= A ? B - A : B + LineWidth() - A;
+}
+
+void TCorvennaForm::InvalidateLineRect(const TRect& R) {
+  TPoint o = LineOrigin();
+  InvalidateRect(R.Offset(o.X, o.Y));
+}
+
+void TCorvennaForm::UpdateLayoutSize() {
+  TCanvas& sc = FStatusBitmap->Canvas();
+  SetStatusFont(sc);
+  int32_t s = sc.TextHeight("A");
+  FStatusBitmap->SetSize(ClientWidth(), s);
+  // A window too narrow for both boxes, a piece of drag zone and a line would
+  // leave nothing to draw into; it is widened, which lays everything out again.
+  if (ClientWidth() < MinClientWidth()) {
+    SetWidth(MinClientWidth());
+    if (!FCreating) return;  // the resize event has done the rest
+    FStatusBitmap->SetSize(ClientWidth(), s);
+  }
+  Canvas().Font = Font;
+  int32_t h = Canvas().TextHeight("A") + UnderlineThickness();
+  FLineBitmap->SetSize(LineWidth(), h);
+  SetClientHeight(s + h + 2 * Margin);
+  BuildUnderlineBitmap();
+  Rebuild();
+}
+
+void TCorvennaForm::BuildUnderlineBitmap() {
+  int32_t l = FLineBitmap->Width();
+  int32_t t = UnderlineThickness();
+  FUnderlineBitmap->SetSize(0, 0);
+  FUnderlineBitmap->SetSize(l, t);
+  TCanvas& c = FUnderlineBitmap->Canvas();
+  c.Brush.Color = clWhite;
+  c.Brush.Style = bsSolid;
+  c.FillRect(Rect(0, 0, l, t));
+  for (int32_t i = 0; i < t; ++i) {
+    GradientLine(c, Point(l / 3, i), Point(l / 2, i), clWhite, clBlack, 20);
+    GradientLine(c, Point(l / 2, i), Point(l - l / 3, i), clBlack, clWhite, 20);
+  }
+}
+
+TRect TCorvennaForm::ClearLineFrom(int32_t X) {
+  TCanvas& c = FLineBitmap->Canvas();
+  TRect r = Rect(X, 0, FLineBitmap->Width(), FLineBitmap->Height());
+  c.Brush.Color = FBackColor;
+  c.Brush.Style = bsSolid;
+  c.FillRect(r);
+  c.Brush.Style = bsClear;
+  return r;
+}
+
+void TCorvennaForm::Rebuild() {
+  ClearLineFrom(0);
+  FLineBitmap->Canvas().Font = Font;
+  TTrailDrawInfo info;
+  auto drawCell = [this](int32_t Index, int32_t Clip) { DrawCell(Index, Clip); };
+  int32_t r = DrawTrail(info, drawCell);
+  if (r == 0) {
+    FTrail->Restart(1);
+    r = DrawTrail(info, drawCell);
+  }
+  if (r != 0) {
+    FHeadCell = info.LastCell;
+    FHeadRemain = info.Clip;
+    FShiftCount = 0;
+    int32_t x;
+    if (GetHeadX(x)) DrawUnderline(x, UnderlineTop(), false);
+  }
+  Invalidate();
+}
+
+int32_t TCorvennaForm::DrawTrail(TTrailDrawInfo& Info, const TDrawCellEvent& OnCell) {
+  TTrailIter it;
+  if (!FTrail->First(FLineBitmap->Canvas(), FLineBitmap->Width(), CurrentHyphenator(), it))
+    return 0;
+  const int32_t a = FTrail->FItems[it.Index].X;
+  const int32_t trailLength = TrailLength();
+  bool wrapped = false;
+  bool first = true;
+  bool more = false;
+  int32_t clip = 0;
+  for (;;) {
+    const TTrailCell& cell = FTrail->FItems[it.Index];
+    int32_t x = cell.X;
+    int32_t e = x + cell.Width - 1;
+    bool overlap;
+    if (wrapped && cell.LineStart) {
+      overlap = true;
+    } else {
+      wrapped = wrapped || (!first && cell.LineStart);
+      overlap = wrapped && (x >= a || e >= a);
+    }
+    Info.LastCell = it.Index;
+    clip = overlap ? e - a + 1 : 0;
+    if (OnCell) OnCell(it.Index, clip);
+    more = FTrail->Next(it);
+    first = false;
+    if (!more) break;
+    if (ColumnDistance(a, FTrail->FItems[it.Index].X) > trailLength) break;
+    if (overlap) break;
+  }
+  Info.Clip = clip;
+  return more ? 1 : 2;
+}
+
+void TCorvennaForm::DrawCell(int32_t Index, int32_t Clip) {
+  const TTrailCell& cell = FTrail->FItems[Index];
+  TBitmap& g = *cell.Glyph;
+  if (g.Width() < Clip) return;
+  int32_t w = g.Width() - Clip;
+  FLineBitmap->Canvas().CopyRect(Rect(cell.X, 0, cell.X + w, g.Height()), g.Canvas(),
+                                 Rect(0, 0, w, g.Height()));
+}
+
+bool TCorvennaForm::GetHeadX(int32_t& X) {
+  if (FHeadCell < 0 || FHeadCell > FTrail->FCount - 1) return false;
+  const TTrailCell& cell = FTrail->FItems[FHeadCell];
+  X = cell.X + cell.Width - FHeadRemain;
+  return true;
+}
+
+void TCorvennaForm::DrawUnderline(int32_t HeadX, int32_t Top, bool Partial) {
+  if (!FUnderline) return;
+  const int32_t l = FLineBitmap->Width();
+  const int32_t t = UnderlineThickness();
+  // A word longer than the line can put the head (or the previous line's
+  // end) past the right edge; the strip is laid only within the picture.
+  int32_t p = std::clamp(Partial ? FTrail->PrevLineEnd() : LineWidth(), 0, l);
+  int32_t hx = std::clamp(HeadX, 0, l);
+  TCanvas& line = FLineBitmap->Canvas();
+  TCanvas& strip = FUnderlineBitmap->Canvas();
+  if (hx > 0) line.CopyRect(Rect(0, Top, hx, Top + t), strip, Rect(l - hx, 0, l, t));
+  if (hx < p) line.CopyRect(Rect(hx, Top, p, Top + t), strip, Rect(l - p, 0, l - hx, t));
+}
+
+std::string TCorvennaForm::StatusText() const {
+  if (FTrail == nullptr || FTrail->TextLength() == 0) return FTitle;
+  return FTitle + " " + std::to_string(ReadPercent()) + "% " + std::to_string(FSpeed) + " ch/min";
+}
+
+void TCorvennaForm::FormPaint(TObject*) {
+  if (FLineBitmap == nullptr || FStatusBitmap == nullptr) return;
+  TCanvas& c = Canvas();
+  TPoint o = LineOrigin();
+  c.Draw(o.X, o.Y, *FLineBitmap);
+  if (FPaused) {
+    int32_t y = o.Y + UnderlineTop();
+    c.Pen.Style = psSolid;
+    c.Pen.Color = clBlack;
+    c.MoveTo(Margin, y);
+    c.LineTo(Margin + FLineBitmap->Width(), y);
+    int32_t hx;
+    if (GetHeadX(hx) && hx != 0) {
+      PaintHeadMarker(hx);
+      c.Pen.Color = clWhite;
+      for (int32_t dx : {-1, -2, 1, 2}) PaintHeadMarker(hx + dx);
+    }
+  }
+  PaintStatus();
+}
+
+void TCorvennaForm::PaintHeadMarker(int32_t X) {
+  TCanvas& c = Canvas();
+  TPoint o = LineOrigin();
+  c.MoveTo(Margin + X, o.Y);
+  c.LineTo(Margin + X, o.Y + UnderlineTop());
+}
+
+void TCorvennaForm::PaintStatus() {
+  TCanvas& c = Canvas();
+  const int32_t s = StatusHeight();
+  const int32_t w = ClientWidth();
+  const int32_t b = ClientHeight();
+  // A scrolling step repaints only the line; the strip's text is then not
+  // rendered at all.
+  if (!IntersectRect(StatusRect(), c.ClipRect()).IsEmpty()) {
+    TCanvas& sc = FStatusBitmap->Canvas();
+    sc.Brush.Color = FStatusColor;
+    sc.Brush.Style = bsSolid;
+    SetStatusFont(sc);
+    sc.FillRect(Rect(0, 0, w, s));
+    sc.TextOut(2, 0, StatusText());
+    sc.Pen.Color = clWhite;
+    sc.Pen.Style = psSolid;
+    sc.Brush.Style = bsClear;
+    sc.Rectangle(w - s, 2, w - s + (s - 3), 2 + (s - 3));
+    sc.MoveTo(w - s + 2, 4);
+    sc.LineTo(w - 5, s - 3);
+    sc.MoveTo(w - 6, s - 10);
+    sc.LineTo(w - 13, s - 3);
+    sc.Rectangle(w - 2 * s, 2, w - 2 * s + (s - 3), 2 + (s - 3));
+    sc.MoveTo(w - 2 * s + 2, s - 4);
+    sc.LineTo(w - s - 5, s - 4);
+    c.Draw(0, 0, *FStatusBitmap);
+  }
+  c.Brush.Style = bsClear;
+  c.Pen.Style = psSolid;
+  c.Pen.Color = clSilver;
+  c.Rectangle(0, s, w, b);
+  c.Pen.Color = Color;
+  c.Rectangle(1, s + 1, w - 1, b - 1);
+  c.Rectangle(2, s + 2, w - 2, b - 2);
+}

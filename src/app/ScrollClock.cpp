@@ -1,0 +1,90 @@
+#include <algorithm>
+
+#include "app/CorvennaForm.h"
+#include "platform/Canvas.h"
+#include "text/CharTrail.h"
+#include "timer/MMTimer.h"
+
+uint32_t TCorvennaForm::PixelsPerMinute() {
+  Canvas().Font = Font;
+  // A speed below 1 (possible only from a hand-edited settings file) counts
+  // as 1, so the interval stays a sensible period instead of a division by
+  // zero or a wrapped negative. The product wraps in 32 bits, unsigned.
+  uint32_t speed = uint32_t(std::max<int32_t>(FSpeed, 1));
+  return uint32_t(Canvas().TextWidth("n")) * speed;
+}
+
+uint16_t TCorvennaForm::TickInterval(uint32_t PixelsPerMinute) {
+  // 180000 ms is three minutes: p columns a minute are 3p in that time, so
+  // every tick reveals 3 columns. Only the low 16 bits fit the timer.
+  if (PixelsPerMinute == 0) return 0;
+  return uint16_t(180000u / PixelsPerMinute);
+}
+
+void TCorvennaForm::ResetScrollClock() {
+  uint32_t p = PixelsPerMinute();
+  if (FClock != nullptr) FClock->SetInterval(TickInterval(p));
+  Invalidate();
+}
+
+void TCorvennaForm::SetPaused(bool Value) {
+  if (!Value) ResetScrollClock();
+  FPaused = Value;
+  if (FClock != nullptr) FClock->SetEnabled(!Value);
+  Invalidate();
+}
+
+void TCorvennaForm::ClockTick(TObject*) {
+  // The timer's own thread: nothing but a post.
+  PostMessage(Handle(), WM_SCROLLTICK, 0, 0);
+}
+
+void TCorvennaForm::ScrollStep(int32_t Columns) {
+  if (FTrail == nullptr || FLineBitmap == nullptr) return;  // ticks left over at exit
+  const int32_t before = ReadPercent();
+  bool ok = true;
+  TCanvas& lc = FLineBitmap->Canvas();
+  const int32_t lw = FLineBitmap->Width();
+  const int32_t ut = UnderlineTop();
+  const int32_t t = UnderlineThickness();
+  while (ok && Columns > 0) {
+    if (FHeadRemain == 0) {
+      if (FTrail->LayoutTo(FHeadCell + 1, lc, lw, CurrentHyphenator())) {
+        ++FHeadCell;
+        const TTrailCell& head = FTrail->FItems[FHeadCell];
+        FHeadRemain = head.Width;
+        if (head.LineStart && FHeadCell > 0) {
+          const TTrailCell& prev = FTrail->FItems[FHeadCell - 1];
+          InvalidateLineRect(ClearLineFrom(prev.X + prev.Width));
+        }
+      } else {
+        ok = false;
+      }
+    }
+    int32_t hx;
+    if (ok && GetHeadX(hx)) {
+      const TTrailCell& head = FTrail->FItems[FHeadCell];
+      TBitmap& g = *head.Glyph;
+      int32_t col = head.Width - FHeadRemain;
+      lc.CopyRect(Rect(hx, 0, hx + 1, g.Height()), g.Canvas(), Rect(col, 0, col + 1, g.Height()));
+      InvalidateLineRect(Rect(hx, 0, hx + 1, g.Height()));
+      DrawUnderline(hx, ut, true);
+      InvalidateLineRect(Rect(0, ut, lw, ut + t));
+      --FHeadRemain;
+      ++FShiftCount;
+      if (FTrail->FCount > 0 && FShiftCount == FTrail->FItems[0].Width) {
+        FTrail->DeleteFirst();
+        --FHeadCell;
+        FShiftCount = 0;
+      }
+    } else {
+      ok = false;
+    }
+    --Columns;
+  }
+  if (ReadPercent() != before) InvalidateStatus();
+  if (!ok) {
+    SetPaused(true);
+    Invalidate();
+  }
+}

@@ -1,0 +1,84 @@
+#include <algorithm>
+#include <exception>
+
+#include "app/CorvennaForm.h"
+#include "common/FontStyleText.h"
+#include "dialogs/VerInfo.h"
+#include "hyphen/DirScan.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "text/TextUtils.h"
+
+namespace {
+const char* const Main = "MAIN";
+// Font sizes a hand-edited file may give are kept within what can be drawn.
+constexpr int32_t MinFontSize = 1;
+constexpr int32_t MaxFontSize = 200;
+}  // namespace
+
+std::string TCorvennaForm::GetIniFileName() {
+  const std::string module = GetModulePath();
+  return WithTrailingChar(ExtractFilePath(module), PathDelim) + ExtractFileBaseName(module) +
+         ".ini";
+}
+
+void TCorvennaForm::LoadSettings() {
+  std::string lastText;
+  int32_t lastPos;
+  {
+    TIniFile ini(GetIniFileName());
+    lastPos = ini.ReadInteger(Main, "LastPos", 1);
+    FSpeed = ini.ReadInteger(Main, "Speed", 300);
+    SetLeft(ini.ReadInteger(Main, "Left", Left()));
+    SetTop(ini.ReadInteger(Main, "Top", Top()));
+    SetWidth(ini.ReadInteger(Main, "Width", Width()));
+    FTrailPercent = 100;
+    Font.SetName(ini.ReadString(Main, "FontName", Font.Name()));
+    Font.SetSize(
+        std::clamp(ini.ReadInteger(Main, "FontSize", Font.Size()), MinFontSize, MaxFontSize));
+    Font.SetStyle(
+        TextToFontStyle(ini.ReadString(Main, "FontStyle", FontStyleToText(Font.Style()))));
+    Font.SetCharset(
+        TFontCharset(uint32_t(ini.ReadInteger(Main, "FontCodePage", Font.Charset())) & 0xFF));
+    FLastDir = ini.ReadString(Main, "LastDir", "");
+    SetOnTop(ini.ReadBool(Main, "OnTop", false));
+    FUnderline = ini.ReadBool(Main, "Underline", true);
+    lastText = ini.ReadString(Main, "LastText", "");
+    AutoDetectonOpen1->SetChecked(ini.ReadBool(Main, "HyphenAutoDetection", true));
+    if (!AutoDetectonOpen1->Checked()) {
+      // A stored pattern file that can no longer be read must not stop the
+      // program from starting: the error is shown and start-up goes on.
+      try {
+        RestoreHyphenFile(ini.ReadString(Main, "HyphenFile", ""));
+      } catch (const std::exception& E) {
+        Application().ShowException(E);
+      }
+    }
+  }
+  if (!lastText.empty()) {
+    try {
+      OpenTextFile(lastText, lastPos);
+    } catch (const std::exception& E) {
+      Application().ShowException(E);
+    }
+  }
+}
+
+void TCorvennaForm::SaveSettings() {
+  SavePosition();
+  TIniFile ini(GetIniFileName());
+  ini.WriteInteger(Main, "Speed", FSpeed);
+  ini.WriteInteger(Main, "Left", Left());
+  ini.WriteInteger(Main, "Top", Top());
+  ini.WriteInteger(Main, "Width", Width());
+  ini.WriteString(Main, "FontName", Font.Name());
+  ini.WriteInteger(Main, "FontSize", Font.Size());
+  ini.WriteString(Main, "FontStyle", FontStyleToText(Font.Style()));
+  ini.WriteInteger(Main, "FontCodePage", Font.Charset());
+  ini.WriteString(Main, "LastDir", FLastDir);
+  ini.WriteString(Main, "HyphenFile", GetHyphenFileName());
+  ini.WriteBool(Main, "HyphenAutoDetection", AutoDetectonOpen1->Checked());
+  ini.WriteBool(Main, "OnTop", GetOnTop());
+  ini.WriteBool(Main, "Underline", FUnderline);
+  if (!FTextFile.empty()) ini.WriteString(Main, "LastText", FTextFile);
+}

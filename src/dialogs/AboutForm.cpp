@@ -1,0 +1,34 @@
+#include "dialogs/AboutForm.h"
+
+#include "dialogs/VerInfo.h"
+
+TAboutForm::TAboutForm() {
+  Caption = "About";
+  Font = TFont("MS Sans Serif", 0);
+  Font.SetSize(8);
+  SetBounds(0, 0, 264, 209);
+  Memo.ReadOnly = true;
+  Memo.WordWrap = false;
+  Memo.Lines = {
+      "",
+      "------------ Help",
+      "Use right-click menu to access the features of the program.",
+      "To read a book, open it, use space to switch auto-scrolling on and off and follow the "
+      "underlined text.",
+      "You can adjust your speed of reading with Right and Left arrow keys.",
+      "The program supports hyphenations and it is highly recommended to use them for better "
+      "reading experience. The only format supported is TeX hyphenation file. Find the proper "
+      "file for your language(s) (for example ushyphen.tex for US English) and copy it (them) to "
+      "the folder of the exe file or to any of subfolders of your choice. Use auto-detection or "
+      "select manually if you read in different lanugages",
+      "",
+  };
+  Button1.Caption = "Ok";
+  Button1.ModalResult = mrOk;
+  OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+}
+
+void TAboutForm::FormCreate(TObject*) {
+  SoftCaptionPanel.Caption = "Pelvance v." + GetProgramVersion();
+  Memo.WordWrap = true;
+}

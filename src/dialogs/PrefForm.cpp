@@ -1,0 +1,63 @@
+#include "dialogs/PrefForm.h"
+
+#include <cstdio>
+
+#include "common/FontStyleText.h"
+
+TPrefForm::TPrefForm() {
+  Caption = "Preferences";
+  Font = TFont("MS Sans Serif", 0);
+  Font.SetSize(8);
+  SetBounds(0, 0, 272, 174);
+
+  GroupBox1.Caption = "Text Length";
+  GroupBox1.Visible = false;
+  Label1.Caption = "% of window width";
+  TrailSpin.MinValue = 1;
+  TrailSpin.MaxValue = 100;
+  TrailSpin.Value = 80;
+  GroupBox2.Caption = "Font";
+  Button3.Caption = "Font...";
+  Button3.OnClick = [this](TObject* Sender) { Button3Click(Sender); };
+  UnderLineCheck.Caption = "Underline place of reading";
+  StayOnTop.Caption = "Always stay on top of other windows";
+  Button1.Caption = "OK";
+  Button1.ModalResult = mrOk;
+  Button2.Caption = "Cancel";
+  Button2.ModalResult = mrCancel;
+}
+
+bool TPrefForm::Execute(TPreferences& Prefs) {
+  // The record is referred to only while the dialog is up, whatever ends it.
+  struct TClear {
+    TPreferences*& P;
+    ~TClear() { P = nullptr; }
+  } clear{FPrefs};
+  FPrefs = &Prefs;
+  TrailSpin.SetValue(Prefs.TrailPercent);
+  UpdateFontLabel();
+  StayOnTop.Checked = Prefs.OnTop;
+  UnderLineCheck.Checked = Prefs.Underline;
+  bool ok = ShowModal() == mrOk;
+  if (ok) {
+    Prefs.TrailPercent = TrailSpin.Value;
+    Prefs.OnTop = StayOnTop.Checked;
+    Prefs.Underline = UnderLineCheck.Checked;
+  }
+  return ok;
+}
+
+void TPrefForm::UpdateFontLabel() {
+  if (FPrefs == nullptr) return;
+  const TFont& font = FPrefs->Font;
+  FontLabel.Caption =
+      font.Name() + ", " + std::to_string(font.Size()) + ", " + FontStyleToText(font.Style());
+}
+
+void TPrefForm::Button3Click(TObject*) {
+  if (FPrefs == nullptr) return;
+  FontDialog.Font = FPrefs->Font;
+  if (!FontDialog.Execute()) return;
+  FPrefs->Font = FontDialog.Font;
+  UpdateFontLabel();
+}

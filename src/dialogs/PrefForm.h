@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Dialogs.h"
+#include "platform/Font.h"
+#include "platform/Forms.h"
+#include "platform/StdCtrls.h"
+
+// What the reading window lets the user change, exchanged with the
+// Preferences dialog. Font is a copy of the window's font that the dialog
+// edits in place.
+struct TPreferences {
+  int32_t TrailPercent = 100;  // visible trail in percent of the line width
+  TFont Font;
+  bool OnTop = false;
+  bool Underline = true;
+};
+
+// The Preferences dialog: created once at start-up and reused. The host
+// shows its controls (by these names) and writes the user's edits back into
+// them before ShowModal returns.
+class TPrefForm : public TForm {
+ public:
+  TPrefForm();
+
+  TGroupBox GroupBox1;  // "Text Length": designed hidden, its value passes through
+  TLabel Label1;
+  TSpinEdit TrailSpin;
+  TGroupBox GroupBox2;  // "Font"
+  TButton Button3;      // "Font..."
+  TLabel FontLabel;
+  TCheckBox UnderLineCheck;
+  TCheckBox StayOnTop;
+  TButton Button1;  // OK
+  TButton Button2;  // Cancel
+  TFontDialog FontDialog;
+
+  // Shows the dialog on Prefs. True when closed with OK, and only then are
+  // the controls copied back into Prefs; Prefs.Font may change either way.
+  bool Execute(TPreferences& Prefs);
+  // FontLabel := "name, size, style text" of the record's font.
+  void UpdateFontLabel();
+  void Button3Click(TObject* Sender);
+
+ private:
+  TPreferences* FPrefs = nullptr;  // the record being edited, only inside Execute
+};

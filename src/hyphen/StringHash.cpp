@@ -1,0 +1,173 @@
+#include "hyphen/StringHash.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/Exceptions.h"
+
+namespace {
+// Addresses below 64 KiB are never code: a small integer passed as a
+// callback is a caller's mistake, not a function.
+constexpr uintptr_t LowestCodeAddress = 65536;
+}  // namespace
+
+uint32_t HashKey(const char* Key, int32_t KeyLen, uint32_t Mask, const uint8_t* CaseMap) {
+  if (KeyLen <= 0) return 0;
+  uint32_t r = 0xFFFFFFFFu;
+  const auto* p = reinterpret_cast<const uint8_t*>(Key);
+  for (int32_t i = 0; i < KeyLen; ++i) r = CrcStep(r, CaseMap[p[i]]);
+  return r & Mask;
+}
+
+// ---------------------------------------------------------------------------
+
+TAbstractStringHash::TAbstractStringHash(int32_t Bits, THashGetStrProc GetStr, int32_t EmptyValue,
+                                         TCaseMode CaseMode, LCID Locale, bool InitNow) {
+  FEmptyValue = EmptyValue;
+  if (!GetStr.Code || reinterpret_cast<uintptr_t>(GetStr.Code) < LowestCodeAddress)
+    throw Exception("Valid HashGetStrProc expected");
+  FGetStr = GetStr;
+  FLocale = Locale;
+  FCaseMode = CaseMode;
+  BuildCaseMap();
+  // 2^Bits heads must fit the 32-bit node numbers.
+  FBits = Bits <= 0 ? 1 : (Bits > 30 ? 30 : Bits);
+  if (InitNow) Clear();
+}
+
+void TAbstractStringHash::BuildCaseMap() {
+  for (int c = 0; c < 256; ++c) FCaseMap[c] = uint8_t(c);
+  switch (FCaseMode) {
+    case cmLocaleUpper: {
+      char src[256];
+      char dst[256];
+      for (int c = 0; c < 256; ++c) src[c] = char(c);
+      // A locale whose map cannot be had keeps the identity map: a map of
+      // zeros would make every key of one length collide and compare equal.
+      if (LCMapStringA(FLocale, LCMAP_UPPERCASE, src, 256, dst, 256) == 256)
+        std::memcpy(FCaseMap, dst, 256);
+      break;
+    }
+    case cmCharUpper:
+      for (int c = 0; c < 256; ++c) {
+        char b = char(c);
+        if (CharUpperBuffA(&b, 1) != 1) throw Exception("CharUpperBuff failed");
+        FCaseMap[c] = uint8_t(b);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TAbstractStringHash::Clear() { InitNodes(int32_t(1) << FBits, FEmptyValue, -1); }
+
+bool TAbstractStringHash::KeyMatches(int32_t Node, const char* Key, int32_t KeyLen) {
+  int32_t item = GetNodeItem(Node);
+  if (item == FEmptyValue) return false;
+  const char* p = nullptr;
+  int32_t len = 0;
+  FGetStr(item, p, len);
+  if (len != KeyLen || !p) return false;
+  const auto* a = reinterpret_cast<const uint8_t*>(Key);
+  const auto* b = reinterpret_cast<const uint8_t*>(p);
+  for (int32_t i = 0; i < KeyLen; ++i)
+    if (FCaseMap[a[i]] != FCaseMap[b[i]]) return false;
+  return true;
+}
+
+bool TAbstractStringHash::Locate(const char* Key, int32_t KeyLen, int32_t& Node, int32_t& Prev) {
+  Prev = -1;
+  Node = int32_t(HashKey(Key, KeyLen, Mask(), FCaseMap));
+  while (Node != -1 && !KeyMatches(Node, Key, KeyLen)) {
+    Prev = Node;
+    Node = GetNodeNext(Node);
+  }
+  return Node != -1;
+}
+
+bool TAbstractStringHash::Find(const char* Key, int32_t KeyLen, int32_t& Item) {
+  int32_t node, prev;
+  if (!Locate(Key, KeyLen, node, prev)) return false;
+  Item = GetNodeItem(node);
+  return true;
+}
+
+TAddResult TAbstractStringHash::Add(const char* Key, int32_t KeyLen, int32_t Item,
+                                    TDupStrategy DupStrategy) {
+  int32_t node, prev;
+  if (Locate(Key, KeyLen, node, prev)) {
+    switch (DupStrategy) {
+      case dsKeep:
+        return arKept;
+      case dsReplace:
+        SetNodeItem(node, Item);
+        return arReplaced;
+      case dsAddDup: {
+        int32_t n = AllocNode(Item, node);
+        SetNodeNext(prev, n);
+        return arAddedDup;
+      }
+      case dsRaise:
+        throw Exception("duplicating hash item");
+      default:
+        throw Exception("unknown dup strategy");
+    }
+  }
+  int32_t n = AllocNode(Item, -1);
+  SetNodeNext(prev, n);
+  return arAdded;
+}
+
+// ---------------------------------------------------------------------------
+
+void TObjectPoolBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
+  if (Action == iaInitialize && Count > 0) std::memset(Items, 0, size_t(Count) * sizeof(THashNode));
+}
+
+// The buffers must exist before the heads can be built, so the heads are
+// made here rather than by the base constructor, whose virtual calls would
+// not reach this class yet.
+TStringHash::TStringHash(int32_t Bits, THashGetStrProc GetStr, int32_t EmptyValue,
+                         TCaseMode CaseMode, LCID Locale)
+    : TAbstractStringHash(Bits, GetStr, EmptyValue, CaseMode, Locale, false),
+      FFreeNodes(std::make_unique<TLongBuffer>()),
+      FNodes(std::make_unique<TObjectPoolBuffer>()) {
+  Clear();
+}
+
+TStringHash::~TStringHash() = default;
+
+void TStringHash::SetNode(int32_t Index, int32_t Item, int32_t Next) {
+  FNodes->FItems[Index] = {Item, Next};
+}
+void TStringHash::SetNodeItem(int32_t Index, int32_t Item) { FNodes->FItems[Index].Item = Item; }
+void TStringHash::SetNodeNext(int32_t Index, int32_t Next) { FNodes->FItems[Index].Next = Next; }
+int32_t TStringHash::GetNodeItem(int32_t Index) { return FNodes->FItems[Index].Item; }
+int32_t TStringHash::GetNodeNext(int32_t Index) { return FNodes->FItems[Index].Next; }
+void TStringHash::GetNode(int32_t Index, int32_t& Item, int32_t& Next) {
+  Item = FNodes->FItems[Index].Item;
+  Next = FNodes->FItems[Index].Next;
+}
+
+int32_t TStringHash::AllocNode(int32_t Item, int32_t Next) {
+  int32_t n;
+  if (FFreeNodes->FCount > 0) {
+    n = FFreeNodes->FItems[FFreeNodes->FHigh];
+    FFreeNodes->SetCount(FFreeNodes->FCount - 1);
+  } else {
+    FNodes->AppendItem();
+    n = FNodes->FHigh;
+  }
+  SetNode(n, Item, Next);
+  return n;
+}
+
+void TStringHash::FreeNode(int32_t Index) { FFreeNodes->Add(Index); }
+
+void TStringHash::InitNodes(int32_t Count, int32_t Item, int32_t Next) {
+  FNodes->SetCount(Count);
+  FNodes->TrimCapacity();
+  for (int32_t i = 0; i < Count; ++i) FNodes->FItems[i] = {Item, Next};
+  FFreeNodes->Clear();
+}

@@ -1,0 +1,315 @@
+#include "hyphen/TexHyphens.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+constexpr int32_t MaxSkip = 255;     // TTexStep::Skip is 8-bit
+constexpr int32_t KeyLenLimit = 32767;  // TTexPattern::KeyLen is 16-bit signed
+constexpr int32_t HashBits = 14;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsTrimmed(char c) {
+  return c == ' ' || c == ')' || c == ',' || c == '-' || c == '.' || c == ';';
+}
+}  // namespace
+
+std::string StripTexComments(const std::string& Text) {
+  // One pass: deleting each comment from the string in turn would cost a
+  // move of the rest of the text per comment.
+  std::string out;
+  out.reserve(Text.size());
+  size_t i = 0;
+  const size_t n = Text.size();
+  while (i < n) {
+    size_t pct = Text.find('%', i);
+    if (pct == std::string::npos) {
+      out.append(Text, i, n - i);
+      break;
+    }
+    out.append(Text, i, pct - i);
+    size_t lf = Text.find('\n', pct);
+    if (lf == std::string::npos) {
+      // No line feed anywhere after: every remaining "%" goes on its own.
+      for (size_t k = pct + 1; k < n; ++k)
+        if (Text[k] != '%') out.push_back(Text[k]);
+      break;
+    }
+    i = lf + 1;
+    while (i < n && (Text[i] == '\n' || Text[i] == '\r')) ++i;
+  }
+  return out;
+}
+
+bool ExtractPatterns(const std::string& Text, std::string& Block) {
+  static const std::string Open = "\\patterns{";
+  size_t start = Text.find(Open);
+  if (start == std::string::npos) return false;
+  size_t close = Text.find('}', start);
+  if (close == std::string::npos) return false;
+  start += Open.size();
+  Block.assign(Text, start, close - start);
+  return true;
+}
+
+std::vector<std::string_view> SplitPatterns(std::string_view Block) {
+  std::vector<std::string_view> tokens;
+  size_t n = Block.find('\0');
+  if (n == std::string_view::npos) n = Block.size();
+  size_t i = 0;
+  while (i < n) {
+    while (i < n && uint8_t(Block[i]) >= 1 && uint8_t(Block[i]) <= 32) ++i;
+    if (i >= n) break;
+    size_t start = i;
+    char quote = 0;
+    while (i < n) {
+      char c = Block[i];
+      if (quote) {
+        if (c == quote)
+          quote = 0;
+        else if (c == '\'' || c == '"')
+          quote = c;
+      } else if (c == '\'' || c == '"') {
+        quote = c;
+      } else if (uint8_t(c) <= 32) {
+        break;
+      }
+      ++i;
+    }
+    tokens.emplace_back(Block.substr(start, i - start));
+  }
+  return tokens;
+}
+
+void BuildLetterFlags(LCID Locale, bool (&Table)[256]) {
+  char src[256];
+  uint16_t types[256] = {};
+  for (int c = 0; c < 256; ++c) src[c] = char(c);
+  bool ok = GetStringTypeExA(Locale, CT_CTYPE1, src, 256, types);
+  for (int c = 0; c < 256; ++c) Table[c] = !ok || (types[c] & C1_ALPHA) != 0;
+}
+
+void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], int32_t& Lead,
+                    int32_t& Span) {
+  Lead = 0;
+  while (Lead < Len && !IsLetter[uint8_t(Word[Lead])]) ++Lead;
+  Span = Len - Lead;
+  while (Span > 0 && !IsLetter[uint8_t(Word[Lead + Span - 1])]) --Span;
+}
+
+// ---------------------------------------------------------------------------
+
+TTexHyphens::TTexHyphens(LCID Locale)
+    : TBuffer(sizeof(TTexPattern)),
+      FLetters(std::make_unique<TCharBuffer>()),
+      FLocale(Locale),
+      FWord(std::make_unique<TCharBuffer>()) {
+  FHash = std::make_unique<TStringHash>(
+      HashBits, THashGetStrProc::Of<&TTexHyphens::GetPatternKey>(this), -1, cmLocaleUpper, Locale);
+  BuildLetterFlags(Locale, FIsLetter);
+}
+
+TTexHyphens::~TTexHyphens() { FreeItems(); }
+
+void TTexHyphens::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
+  TBuffer::ProcessItems(Items, Action, Count);
+  if (Action == iaInitialize && Count > 0)
+    std::memset(Items, 0, size_t(Count) * sizeof(TTexPattern));
+}
+
+void TTexHyphens::GetPatternKey(int32_t Item, const char*& Key, int32_t& KeyLen) {
+  if (Item < 0 || Item >= FCount) return;
+  const TTexPattern& r = FItems[Item];
+  Key = FLetters->FItems ? FLetters->FItems + r.KeyStart : "";
+  KeyLen = r.KeyLen;
+}
+
+void TTexHyphens::LoadFromText(const std::string& Text) {
+  std::string block;
+  if (!ExtractPatterns(StripTexComments(Text), block)) return;
+  LoadPatterns(SplitPatterns(block));
+}
+
+void TTexHyphens::LoadPatterns(const std::vector<std::string_view>& Tokens) {
+  Clear();
+  FLetters->Clear();
+  FHash->Clear();
+  FMaxKeyLen = 0;
+  for (std::string_view t : Tokens) {
+    if (t.empty() || t[0] == '%') continue;
+
+    // Measure first, so that no length is cut to fit a record field.
+    int32_t letters = 0, segment = 0, steps = 0;
+    bool fits = true;
+    for (char c : t) {
+      if (IsDigit(c)) {
+        if (steps < MaxPatternSteps && segment > MaxSkip) fits = false;
+        ++steps;
+        segment = 0;
+      } else {
+        ++letters;
+        ++segment;
+      }
+    }
+    if (steps < MaxPatternSteps && segment > MaxSkip) fits = false;
+    if (letters > KeyLenLimit ||
+        int64_t(FLetters->FCount) + letters > std::numeric_limits<int32_t>::max())
+      fits = false;
+    if (!fits) continue;
+
+    AppendItem();
+    int32_t keyStart = FLetters->FCount;
+    TTexPattern& r0 = FItems[FHigh];
+    r0.Count = 0;
+    size_t segStart = 0;
+    auto closeSegment = [&](size_t end, uint8_t value) {
+      int32_t len = int32_t(end - segStart);
+      if (len > 0) FLetters->AddBytes(t.data() + segStart, len);
+      TTexPattern& r = FItems[FHigh];
+      if (r.Count < MaxPatternSteps) r.Steps[r.Count++] = {uint8_t(len), value};
+    };
+    for (size_t k = 0; k < t.size(); ++k) {
+      if (IsDigit(t[k])) {
+        closeSegment(k, uint8_t(t[k] - '0'));
+        segStart = k + 1;
+      }
+    }
+    closeSegment(t.size(), 0);
+
+    TTexPattern& r = FItems[FHigh];
+    r.KeyStart = keyStart;
+    r.KeyLen = int16_t(letters);
+    FMaxKeyLen = std::max(FMaxKeyLen, int32_t(letters));
+    FHash->Add(FLetters->FItems + keyStart, letters, FHigh, dsKeep);
+  }
+  FLetters->TrimCapacity();
+
+  const uint8_t* map = FHash->CaseMap();
+  FMappedLetters.resize(size_t(FLetters->FCount));
+  for (int32_t k = 0; k < FLetters->FCount; ++k)
+    FMappedLetters[size_t(k)] = map[uint8_t(FLetters->FItems[k])];
+  BuildPrefixFilter();
+}
+
+void TTexHyphens::BuildPrefixFilter() {
+  int64_t prefixes = 0;
+  for (int32_t k = 0; k < FCount; ++k) prefixes += FItems[k].KeyLen;
+  // About 16 bits per prefix keeps false hits near 6 %.
+  int log2 = 10;
+  while (log2 < 26 && (int64_t(1) << log2) < prefixes * 16) ++log2;
+  FPrefixShift = uint32_t(32 - log2);
+  FPrefixBits.assign(size_t(1) << (log2 - 6), 0);
+  for (int32_t k = 0; k < FCount; ++k) {
+    const uint8_t* key = FMappedLetters.data() + FItems[k].KeyStart;
+    uint32_t r = 0xFFFFFFFFu;
+    for (int32_t n = 0; n < FItems[k].KeyLen; ++n) {
+      r = CrcStep(r, key[n]);
+      uint32_t bit = (r * 0x9E3779B1u) >> FPrefixShift;
+      FPrefixBits[bit >> 6] |= uint64_t(1) << (bit & 63);
+    }
+  }
+}
+
+void TTexHyphens::ApplyPattern(int32_t Record, int32_t Base) {
+  const TTexPattern& r = FItems[Record];
+  int32_t p = Base;
+  for (int32_t s = 0; s < r.Count; ++s) {
+    p += r.Steps[s].Skip;
+    if (FValues[size_t(p)] < r.Steps[s].Value) FValues[size_t(p)] = r.Steps[s].Value;
+    if (FMaxIndex < p) FMaxIndex = p;
+  }
+}
+
+int32_t TTexHyphens::Hyphenate(const std::string& Word, TLongBuffer& Positions, int32_t MinLeft,
+                               int32_t MinRight) {
+  if (Word.size() > size_t(std::numeric_limits<int32_t>::max() - 8)) return Positions.FCount;
+  return HyphenateChars(Word.data(), int32_t(Word.size()), MinLeft, MinRight, true, Positions);
+}
+
+int32_t TTexHyphens::HyphenateChars(const char* Word, int32_t Len, int32_t MinLeft,
+                                    int32_t MinRight, bool OneBased, TLongBuffer& Positions) {
+  // Positions appended by this call start here (callers pass an empty list).
+  const int32_t first = Positions.FCount;
+  while (Len > 0 && IsTrimmed(Word[Len - 1])) --Len;
+  if (Len <= 0) return Positions.FCount;
+
+  FWord->Clear();
+  FWord->AddChar('.');
+  FWord->AddBytes(Word, Len);
+  FWord->AddChar('.');
+
+  const uint8_t* map = FHash->CaseMap();
+  const size_t dotted = size_t(Len) + 2;
+  if (FMappedWord.size() < dotted) FMappedWord.resize(dotted);
+  uint8_t* m = FMappedWord.data();
+  for (size_t k = 0; k < dotted; ++k) m[k] = map[uint8_t(FWord->FItems[k])];
+
+  // ApplyPattern reaches at most index Len + 3.
+  const size_t values = size_t(Len) + 4;
+  if (FValues.size() < values) FValues.resize(values);
+  std::fill_n(FValues.begin(), values, uint8_t(0));
+  FMaxIndex = -1;
+
+  if (FCount > 0) {
+    const uint32_t mask = FHash->Mask();
+    const uint8_t* pool = FMappedLetters.data();
+    const TTexPattern* recs = FItems;
+    // Every key is FWord from index s: the n letters from word character i,
+    // behind the leading dot when i = 0 and before the trailing dot when
+    // they reach the end. Keys from one start share their prefix, so the
+    // CRC register grows by one byte per length instead of being rerun, and
+    // keys longer than the longest pattern are not looked up at all (the
+    // result is a maximum, so the order of lookups does not matter).
+    for (int32_t i = 0; i < Len; ++i) {
+      const int32_t atStart = i == 0 ? 1 : 0;
+      const int32_t s = i + 1 - atStart;
+      const int32_t base = i + 2 - atStart;
+      uint32_t r = 0xFFFFFFFFu;
+      if (atStart) r = CrcStep(r, m[0]);
+      const int32_t most = Len - i;
+      for (int32_t n = 1; n <= most; ++n) {
+        r = CrcStep(r, m[i + n]);
+        int32_t keyLen = n + atStart;
+        if (keyLen > FMaxKeyLen || !MayBePrefix(r)) break;
+        uint32_t reg = r;
+        if (n == most) {
+          reg = CrcStep(r, m[Len + 1]);
+          ++keyLen;
+          if (keyLen > FMaxKeyLen) break;
+        }
+        const uint8_t* key = m + s;
+        int32_t rec;
+        if (FHash->FindInBucket(
+                reg & mask,
+                [&](int32_t it) {
+                  const TTexPattern& p = recs[it];
+                  return p.KeyLen == keyLen &&
+                         std::memcmp(pool + p.KeyStart, key, size_t(keyLen)) == 0;
+                },
+                rec))
+          ApplyPattern(rec, base);
+      }
+    }
+  }
+
+  for (int32_t k = 0; k <= FMaxIndex; ++k)
+    if (FValues[size_t(k)] & 1) Positions.Add(k - 2);
+
+  int32_t lead, span;
+  MeasureLetters(Word, Len, FIsLetter, lead, span);
+  int64_t minLeft = MinLeft, minRight = MinRight;
+  if (lead != 0 || span != Len) {
+    minLeft += lead;
+    minRight += Len - lead - span;
+  }
+  // Each end is tested once: with a margin widened by leading punctuation a
+  // second position may still stand inside it.
+  if (Positions.FCount > first && Positions.FItems[first] < minLeft) Positions.DeleteItems(first, 1);
+  if (Positions.FCount > first && Len - int64_t(Positions.FItems[Positions.FHigh]) < minRight)
+    Positions.DeleteItems(Positions.FHigh, 1);
+  if (OneBased)
+    for (int32_t k = first; k < Positions.FCount; ++k) ++Positions.FItems[k];
+  return Positions.FCount;
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hyphen/StringHash.h"
+#include "platform/Nls.h"
+#include "text/Buffers.h"
+#include "text/Hyphenator.h"
+
+// One step of a pattern: Skip pattern letters after the previous step (or
+// the pattern's start), then the TeX digit Value (0 to 9).
+struct TTexStep {
+  uint8_t Skip;
+  uint8_t Value;
+};
+
+// A pattern such as ".ach4": its letters ".ach" (every character but the
+// digits) sit in the letter pool at KeyStart, KeyLen of them; its steps are
+// (4, 4) and the closing step (0, 0). At most five steps are kept.
+struct TTexPattern {
+  uint8_t Count;
+  TTexStep Steps[5];
+  int32_t KeyStart;
+  int16_t KeyLen;
+};
+
+constexpr int32_t MaxPatternSteps = 5;
+
+// Removes "%" comments: a comment runs to its line feed and takes that line
+// feed and every CR or LF right after it, so the lines around it join; a
+// "%" with no line feed after it goes alone.
+std::string StripTexComments(const std::string& Text);
+// What lies between the first "\patterns{" and the first "}" after it;
+// false when either is missing.
+bool ExtractPatterns(const std::string& Text, std::string& Block);
+// Tokens of a pattern block: bytes 1..32 separate, a byte 0 ends the text,
+// and an apostrophe or double quote opens a stretch in which nothing
+// separates (the quotes stay in the token). The views point into Block.
+std::vector<std::string_view> SplitPatterns(std::string_view Block);
+// Table[c]: byte c is a letter of the locale. All true when the locale's
+// character types cannot be had.
+void BuildLetterFlags(LCID Locale, bool (&Table)[256]);
+// Lead: non-letters at the front of Word; Span: letters from there up to
+// the last letter.
+void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], int32_t& Lead,
+                    int32_t& Span);
+
+// One set of TeX hyphenation patterns, hyphenating by Liang's method as TeX
+// does (inter-letter values, the highest wins, odd allows a break), with
+// these choices of our own:
+//  - a substring that starts at the first letter is looked up only with the
+//    leading dot, one that ends at the last letter only with the trailing
+//    dot: ".ab1x" breaks "abxy" as ab-xy, "ab1x" never does;
+//  - trailing spaces and ")", ",", "-", "." and ";" are ignored;
+//  - the margins count letters, so leading or trailing punctuation widens
+//    them;
+//  - positions are 1-based: "xaby" with the pattern "a1b" gives 3 (xa-by).
+//
+// Letter case does not matter (the locale's upper-case map). Not re-entrant:
+// one set hyphenates one word at a time.
+class TTexHyphens : public TBuffer, public TAbstractHyphenator {
+public:
+  explicit TTexHyphens(LCID Locale);
+  ~TTexHyphens() override;
+
+  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
+  void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
+
+  // Replaces the set by the patterns of a file's text when the text holds a
+  // pattern block; leaves it as it was otherwise.
+  void LoadFromText(const std::string& Text);
+  // Replaces the set by these tokens, one pattern each. A token whose
+  // lengths the record cannot hold (more than 255 letters before a step,
+  // more than 32767 letters in all) is left out.
+  void LoadPatterns(const std::vector<std::string_view>& Tokens);
+
+  // Appends the break positions of Word (1-based, ascending: a hyphen may
+  // stand before that character) and returns Positions' count.
+  int32_t Hyphenate(const std::string& Word, TLongBuffer& Positions, int32_t MinLeft,
+                    int32_t MinRight) override;
+  int32_t HyphenateChars(const char* Word, int32_t Len, int32_t MinLeft, int32_t MinRight,
+                         bool OneBased, TLongBuffer& Positions);
+
+  // The HashGetStrProc of the hash: the letters of record Item.
+  void GetPatternKey(int32_t Item, const char*& Key, int32_t& KeyLen);
+
+  TStringHash& Hash() { return *FHash; }
+  const TCharBuffer& Letters() const { return *FLetters; }
+  const bool (&IsLetter() const)[256] { return FIsLetter; }
+  LCID Locale() const { return FLocale; }
+  // The longest key: no lookup of a longer one can match.
+  int32_t MaxKeyLen() const { return FMaxKeyLen; }
+
+  TTexPattern* FItems = nullptr;
+
+private:
+  void ApplyPattern(int32_t Record, int32_t Base);
+
+  std::unique_ptr<TCharBuffer> FLetters;
+  std::unique_ptr<TStringHash> FHash;
+  LCID FLocale;
+  std::unique_ptr<TCharBuffer> FWord;  // the word between its two dots
+  bool FIsLetter[256] = {};
+
+  // The letter pool and the word mapped through the hash's case map, so a
+  // lookup hashes and compares plain bytes.
+  std::vector<uint8_t> FMappedLetters;
+  std::vector<uint8_t> FMappedWord;
+  // Inter-letter values; Values[p] is the gap before word character p - 2.
+  // Grows with the longest word seen, so no word is too long for it.
+  std::vector<uint8_t> FValues;
+  int32_t FMaxIndex = -1;
+  int32_t FMaxKeyLen = 0;
+  // A bit for the CRC register of every prefix of every key (a Bloom filter
+  // with one probe). A clear bit proves that no key starts with the bytes
+  // looked at so far, so no longer key from that start can match.
+  // Until patterns are loaded every bit is set: nothing is ruled out.
+  std::vector<uint64_t> FPrefixBits{~uint64_t(0)};
+  uint32_t FPrefixShift = 26;
+
+  void BuildPrefixFilter();
+  bool MayBePrefix(uint32_t Register) const {
+    uint32_t bit = (Register * 0x9E3779B1u) >> FPrefixShift;
+    return (FPrefixBits[bit >> 6] >> (bit & 63)) & 1;
+  }
+};

@@ -1,0 +1,60 @@
+#include "platform/Bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Canvas.h"
+
+TBitmap::TBitmap() = default;
+
+TBitmap::~TBitmap() {
+  // The canvas refers to this bitmap; let it go before the pixels.
+  FCanvas.reset();
+  if (FPalette != 0) DeletePalette(FPalette);
+}
+
+TCanvas& TBitmap::Canvas() {
+  if (!FCanvas) FCanvas = std::make_unique<TCanvas>(*this);
+  return *FCanvas;
+}
+
+void TBitmap::SetWidth(int32_t Value) {
+  SetSize(Value, FHeight);
+}
+
+void TBitmap::SetHeight(int32_t Value) {
+  SetSize(FWidth, Value);
+}
+
+void TBitmap::SetSize(int32_t W, int32_t H) {
+  W = std::max<int32_t>(W, 0);
+  H = std::max<int32_t>(H, 0);
+  if (W == FWidth && H == FHeight) return;
+
+  // A zero side leaves no picture at all; the other side is still
+  // remembered, so growing back starts from a blank picture.
+  if (W == 0 || H == 0) {
+    std::vector<uint32_t>().swap(FPixels);
+    FWidth = W;
+    FHeight = H;
+    return;
+  }
+
+  const uint32_t Fill = ColorToPixel(FCanvas ? FCanvas->Brush.Color : clWhite);
+  std::vector<uint32_t> Pixels(size_t(W) * size_t(H), Fill);
+  if (!FPixels.empty()) {
+    const int32_t CopyW = std::min(W, FWidth);
+    const int32_t CopyH = std::min(H, FHeight);
+    for (int32_t Y = 0; Y < CopyH; ++Y)
+      std::memcpy(Pixels.data() + size_t(Y) * size_t(W), ScanLine(Y), size_t(CopyW) * 4);
+  }
+  FPixels.swap(Pixels);
+  FWidth = W;
+  FHeight = H;
+}
+
+void TBitmap::SetPalette(HPALETTE Value) {
+  if (Value == FPalette) return;
+  if (FPalette != 0) DeletePalette(FPalette);
+  FPalette = Value;
+}

@@ -1,0 +1,45 @@
+#include "platform/Dialogs.h"
+
+#include "platform/Nls.h"
+#include "platform/WidgetSet.h"
+
+bool TOpenDialog::Execute() {
+  TWidgetSet* ws = WidgetSet();
+  return ws != nullptr && ws->ExecuteOpenDialog(*this);
+}
+
+bool TFontDialog::Execute() {
+  TWidgetSet* ws = WidgetSet();
+  return ws != nullptr && ws->ExecuteFontDialog(*this);
+}
+
+bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {
+  TWidgetSet* ws = WidgetSet();
+  if (ws == nullptr) return false;
+  // The box edits a copy so that a cancelled edit leaves Value alone.
+  std::string edited = Value;
+  if (!ws->InputQuery(Caption, Prompt, edited)) return false;
+  Value = std::move(edited);
+  return true;
+}
+
+void MessageBeep(uint32_t Type) {
+  if (TWidgetSet* ws = WidgetSet()) ws->MessageBeep(Type);
+}
+
+bool TClipboard::HasFormat(uint32_t Format) {
+  TWidgetSet* ws = WidgetSet();
+  return Format == CF_TEXT && ws != nullptr && ws->ClipboardHasText();
+}
+
+std::string TClipboard::AsText() {
+  TWidgetSet* ws = WidgetSet();
+  if (ws == nullptr || !ws->ClipboardHasText()) return "";
+  // The program's text is 8-bit in the user's code page; the host's is UTF-8.
+  return Utf8ToAnsi(ws->ClipboardText(), GetACP());
+}
+
+TClipboard& Clipboard() {
+  static TClipboard clipboard;
+  return clipboard;
+}

@@ -1,0 +1,249 @@
+#include "platform/Forms.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/Menus.h"
+#include "platform/WidgetSet.h"
+
+namespace {
+// Runs an event handler the way the message loop would: an exception is
+// shown in the error box and the program goes on.
+template <class F>
+void Guarded(F&& Handler) {
+  try {
+    Handler();
+  } catch (const std::exception& E) {
+    Application().ShowException(E);
+  }
+}
+}  // namespace
+
+TForm::TForm() = default;
+
+TForm::~TForm() {
+  // Forms destroyed outside DestroyForms still let the host drop their window.
+  if (FKnownToHost) {
+    FKnownToHost = false;
+    if (TWidgetSet* ws = WidgetSet()) ws->FormDestroying(*this);
+  }
+}
+
+void TForm::SetLeft(int32_t Value) {
+  SetBounds(Value, FTop, FClientWidth, FClientHeight);
+}
+void TForm::SetTop(int32_t Value) {
+  SetBounds(FLeft, Value, FClientWidth, FClientHeight);
+}
+void TForm::SetWidth(int32_t Value) {
+  SetBounds(FLeft, FTop, Value, FClientHeight);
+}
+void TForm::SetClientHeight(int32_t Value) {
+  SetBounds(FLeft, FTop, FClientWidth, Value);
+}
+
+void TForm::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  AWidth = std::max(AWidth, 0);
+  AHeight = std::max(AHeight, 0);
+  bool moved = ALeft != FLeft || ATop != FTop;
+  bool sized = AWidth != FClientWidth || AHeight != FClientHeight;
+  if (!moved && !sized) return;
+  FLeft = ALeft;
+  FTop = ATop;
+  FClientWidth = AWidth;
+  FClientHeight = AHeight;
+  if (TWidgetSet* ws = WidgetSet(); ws != nullptr && FKnownToHost)
+    ws->SetFormBounds(*this, FLeft, FTop, FClientWidth, FClientHeight);
+  if (sized) SizeChanged(true);
+}
+
+void TForm::HostMoved(int32_t ALeft, int32_t ATop) {
+  FLeft = ALeft;
+  FTop = ATop;
+}
+
+void TForm::HostResized(int32_t AClientWidth, int32_t AClientHeight) {
+  AClientWidth = std::max(AClientWidth, 0);
+  AClientHeight = std::max(AClientHeight, 0);
+  if (AClientWidth == FClientWidth && AClientHeight == FClientHeight) return;
+  FClientWidth = AClientWidth;
+  FClientHeight = AClientHeight;
+  SizeChanged(true);
+}
+
+void TForm::SizeChanged(bool Notify) {
+  ResizeBackBuffer();
+  // The dirty rectangle may lie partly outside the new client area.
+  FDirty = IntersectRect(FDirty, ClientRect());
+  Invalidate();
+  if (Notify && OnResize) Guarded([&] { OnResize(this); });
+}
+
+void TForm::ResizeBackBuffer() {
+  // New area shows the form's colour until painted.
+  FBackBuffer.Canvas().Brush.Color = Color;
+  FBackBuffer.Canvas().Brush.Style = bsSolid;
+  FBackBuffer.SetSize(FClientWidth, FClientHeight);
+}
+
+void TForm::SetFormStyle(TFormStyle Value) {
+  if (Value == FFormStyle) return;
+  FFormStyle = Value;
+  if (TWidgetSet* ws = WidgetSet(); ws != nullptr && FKnownToHost)
+    ws->SetStayOnTop(*this, Value == fsStayOnTop);
+}
+
+void TForm::Invalidate() {
+  InvalidateRect(ClientRect());
+}
+
+void TForm::InvalidateRect(const TRect& R) {
+  TRect r = IntersectRect(R, ClientRect());
+  if (r.IsEmpty()) return;
+  FDirty = FDirty.IsEmpty() ? r : UnionRect(FDirty, r);
+  if (TWidgetSet* ws = WidgetSet(); ws != nullptr && FKnownToHost) ws->InvalidateForm(*this);
+}
+
+TRect TForm::TakeDirtyRect() {
+  TRect r = FDirty;
+  FDirty = TRect{};
+  return r;
+}
+
+void TForm::DoCreate() {
+  if (OnCreate) Guarded([&] { OnCreate(this); });
+}
+
+void TForm::DoDestroy() {
+  if (OnDestroy) Guarded([&] { OnDestroy(this); });
+}
+
+TRect TForm::Paint() {
+  TRect r = IntersectRect(TakeDirtyRect(), ClientRect());
+  if (r.IsEmpty() || FBackBuffer.Empty()) return TRect{};
+  TCanvas& canvas = Canvas();
+  canvas.Font = Font;
+  canvas.SetClipRect(r);
+  if (OnPaint) Guarded([&] { OnPaint(this); });
+  canvas.ResetClipRect();
+  return r;
+}
+
+void TForm::KeyDown(uint16_t& Key, TShiftState Shift) {
+  if (OnKeyDown) Guarded([&] { OnKeyDown(this, Key, Shift); });
+}
+
+void TForm::KeyPress(char& Key) {
+  if (OnKeyPress) Guarded([&] { OnKeyPress(this, Key); });
+}
+
+void TForm::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (OnMouseDown) Guarded([&] { OnMouseDown(this, Button, Shift, X, Y); });
+}
+
+void TForm::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (OnMouseUp) Guarded([&] { OnMouseUp(this, Button, Shift, X, Y); });
+  // The context menu opens when the right button is released in the client area.
+  if (Button == mbRight && PopupMenu != nullptr) {
+    TPoint p = ClientToScreen(Point(X, Y));
+    Guarded([&] { PopupMenu->Popup(p.X, p.Y); });
+  }
+}
+
+void TForm::Dispatch(TMessage& Message) {
+  DefaultHandler(Message);
+}
+
+void TForm::DefaultHandler(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_NCHITTEST:
+      Message.Result = HTCLIENT;
+      break;
+    case WM_ERASEBKGND:
+      Message.Result = 1;
+      break;
+    default:
+      Message.Result = 0;
+      break;
+  }
+}
+
+TModalResult TForm::ShowModal() {
+  ModalResult = mrNone;
+  TWidgetSet* ws = WidgetSet();
+  FVisible = true;
+  TModalResult result = mrCancel;
+  if (ws != nullptr) result = ws->ShowModal(*this);
+  FVisible = false;
+  // A dialog closed by the window system's own means counts as cancelled.
+  if (result == mrNone) result = mrCancel;
+  ModalResult = result;
+  return result;
+}
+
+// The application object.
+
+TApplication::~TApplication() {
+  DestroyForms();
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> Form) {
+  TForm* form = Form.get();
+  FForms.push_back(std::move(Form));
+  if (FMainForm == nullptr) FMainForm = form;
+  if (TWidgetSet* ws = WidgetSet()) {
+    ws->FormConstructed(*form);
+    form->FKnownToHost = true;
+  }
+  form->DoCreate();
+}
+
+void TApplication::Run() {
+  if (TWidgetSet* ws = WidgetSet(); ws != nullptr && !FTerminated) ws->RunMessageLoop();
+  DestroyForms();
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  if (TWidgetSet* ws = WidgetSet()) ws->Terminate();
+}
+
+void TApplication::Minimize() {
+  if (TWidgetSet* ws = WidgetSet()) ws->Minimize();
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  if (TWidgetSet* ws = WidgetSet()) {
+    ws->ShowException(E);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", E.what());
+}
+
+void TApplication::DestroyForms() {
+  // Reverse order of creation, each form's OnDestroy while all later ones are gone.
+  while (!FForms.empty()) {
+    std::unique_ptr<TForm> form = std::move(FForms.back());
+    FForms.pop_back();
+    form->DoDestroy();
+    if (form->FKnownToHost) {
+      form->FKnownToHost = false;
+      if (TWidgetSet* ws = WidgetSet()) ws->FormDestroying(*form);
+    }
+  }
+  FMainForm = nullptr;
+  FTerminated = false;
+}
+
+void TApplication::Activate() {
+  if (OnActivate) Guarded([&] { OnActivate(this); });
+}
+
+void TApplication::Deactivate() {
+  if (OnDeactivate) Guarded([&] { OnDeactivate(this); });
+}
+
+TApplication& Application() {
+  static TApplication application;
+  return application;
+}

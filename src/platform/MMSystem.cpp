@@ -1,0 +1,175 @@
+#include "platform/MMSystem.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using TNanos = int64_t;  // CLOCK_MONOTONIC, nanoseconds
+
+constexpr TNanos NanosPerMilli = 1'000'000;
+constexpr uint32_t MaxDelay = 65535;
+
+TNanos MonotonicNow() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return TNanos(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Sleeps to an absolute moment, so that time lost before the call (being
+// preempted, a slow callback) shortens the sleep instead of adding to it.
+void SleepUntil(TNanos Deadline) {
+  timespec ts{time_t(Deadline / 1'000'000'000), long(Deadline % 1'000'000'000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+struct TTimer {
+  TNanos Period;
+  TNanos Next;  // the deadline of the next tick
+  bool Periodic;
+  LPTIMECALLBACK Callback;
+  uintptr_t User;
+};
+
+// One thread serves every timer of the process, running the callbacks one
+// after another in deadline order, as the multimedia timer does; a slow
+// callback delays the others but never makes them drift, since each
+// deadline is the previous one plus the period.
+class TTimerService {
+ public:
+  uint32_t Add(uint32_t Delay, LPTIMECALLBACK Callback, uintptr_t User, bool Periodic) {
+    std::unique_lock lock(FLock);
+    if (FShutDown) return 0;
+    if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
+    do {
+      ++FLastID;
+    } while (FLastID == 0 || FTimers.contains(FLastID));
+    const TNanos period = TNanos(Delay) * NanosPerMilli;
+    FTimers.emplace(FLastID, TTimer{period, MonotonicNow() + period, Periodic, Callback, User});
+    FChanged.notify_all();
+    return FLastID;
+  }
+
+  uint32_t Kill(uint32_t ID) {
+    std::unique_lock lock(FLock);
+    if (FTimers.erase(ID) == 0) return MMSYSERR_INVALPARAM;
+    FChanged.notify_all();
+    // The callback may be running right now; once it returns the timer is
+    // gone for good. From the callback itself, waiting would never end.
+    if (std::this_thread::get_id() != FThread.get_id())
+      FIdle.wait(lock, [&] { return FRunningID != ID; });
+    return TIMERR_NOERROR;
+  }
+
+  // Stops the thread at process exit. Timers still alive simply stop; later
+  // calls find no thread and fail or return at once.
+  void ShutDown() {
+    {
+      std::lock_guard lock(FLock);
+      FShutDown = true;
+      FChanged.notify_all();
+    }
+    if (!FThread.joinable()) return;
+    if (std::this_thread::get_id() == FThread.get_id())
+      FThread.detach();  // exit called from a callback
+    else
+      FThread.join();
+  }
+
+ private:
+  void Run() {
+    // The default timer slack lets the kernel wake a sleeper up to 50 us late
+    // to batch wakeups; a clock wants its deadlines kept.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    // The system's own timer thread runs at the highest priority; where the
+    // process may (a real-time limit, or privileges) ours takes the lowest
+    // real-time priority, so that a busy machine does not delay the ticks.
+    // Callbacks only post messages, so this cannot starve anything. Refused
+    // is fine: the thread then keeps the normal policy.
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    std::unique_lock lock(FLock);
+    while (!FShutDown) {
+      if (FTimers.empty()) {
+        FChanged.wait(lock);
+        continue;
+      }
+      auto due = FTimers.begin();
+      for (auto it = FTimers.begin(); it != FTimers.end(); ++it)
+        if (it->second.Next < due->second.Next) due = it;
+      const TNanos deadline = due->second.Next;
+
+      // Far from the deadline the thread waits on the condition variable, so
+      // that a new or killed timer wakes it; the last millisecond is slept
+      // with clock_nanosleep to the exact deadline. No timer added meanwhile
+      // can be due earlier: the shortest delay is one millisecond.
+      if (MonotonicNow() < deadline - NanosPerMilli) {
+        FChanged.wait_until(lock, std::chrono::steady_clock::time_point(
+                                      std::chrono::nanoseconds(deadline - NanosPerMilli)));
+        continue;
+      }
+      const uint32_t id = due->first;
+      const TTimer timer = due->second;
+      lock.unlock();
+      SleepUntil(deadline);
+      lock.lock();
+      // Killed (or the process ending) while we slept.
+      auto it = FTimers.find(id);
+      if (FShutDown || it == FTimers.end()) continue;
+      if (timer.Periodic)
+        it->second.Next += timer.Period;  // missed ticks come back to back
+      else
+        FTimers.erase(it);
+
+      FRunningID = id;
+      lock.unlock();
+      timer.Callback(id, 0, timer.User, 0, 0);
+      lock.lock();
+      FRunningID = 0;
+      FIdle.notify_all();
+    }
+  }
+
+  std::mutex FLock;
+  std::condition_variable FChanged;  // timers added or killed, or shutting down
+  std::condition_variable FIdle;     // a callback has returned
+  std::map<uint32_t, TTimer> FTimers;
+  uint32_t FLastID = 0;
+  uint32_t FRunningID = 0;  // the timer whose callback runs now, 0 for none
+  bool FShutDown = false;
+  std::thread FThread;
+};
+
+// The service itself is never destroyed, so that a timer killed by a static
+// destructor after this one still finds it; only its thread is stopped.
+TTimerService& Service() {
+  static auto* service = new TTimerService;
+  return *service;
+}
+
+struct TServiceStopper {
+  ~TServiceStopper() { Service().ShutDown(); }
+} ServiceStopper;
+
+}  // namespace
+
+uint32_t timeSetEvent(uint32_t Delay, uint32_t /*Resolution*/, LPTIMECALLBACK Callback,
+                      uintptr_t User, uint32_t Event) {
+  if (Delay == 0 || Delay > MaxDelay || !Callback) return 0;
+  return Service().Add(Delay, Callback, User, (Event & TIME_PERIODIC) != 0);
+}
+
+uint32_t timeKillEvent(uint32_t TimerID) {
+  return Service().Kill(TimerID);
+}

@@ -1,0 +1,550 @@
+#include "platform/Nls.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Code pages that are not plain ICU converters.
+constexpr uint32_t cpSymbol = 42;
+constexpr uint32_t cpWestern = 1252;
+
+// What one code page means for a single byte, in both directions. Built once
+// per code page and never freed, so pointers to it stay valid for the run.
+struct TCodePageTable {
+  std::array<char32_t, 256> ToUnicode{};
+  std::unordered_map<char32_t, uint8_t> FromUnicode;  // exact mappings only
+  std::array<uint8_t, 256> Upper{};
+  std::array<uint8_t, 256> Lower{};
+  std::array<uint16_t, 256> Type{};  // CT_CTYPE1 bits
+  bool MultiByte = false;            // lead bytes exist
+  std::string ConverterName;         // empty: no ICU converter
+};
+
+uint8_t MapCase(const TCodePageTable& t, uint8_t b, bool Upper);
+uint16_t CharType1(char32_t ch);
+
+struct TConverterCloser {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using TConverterPtr = std::unique_ptr<UConverter, TConverterCloser>;
+
+TConverterPtr OpenConverter(const std::string& Name) {
+  if (Name.empty()) return nullptr;
+  UErrorCode err = U_ZERO_ERROR;
+  TConverterPtr conv(ucnv_open(Name.c_str(), &err));
+  if (U_FAILURE(err)) return nullptr;
+  return conv;
+}
+
+// ICU knows the Windows code pages under a few spellings; the first one that
+// opens is the one used.
+std::string FindConverterName(uint32_t CodePage) {
+  const std::string num = std::to_string(CodePage);
+  const std::string candidates[] = {"windows-" + num, "ibm-" + num, "cp" + num};
+  for (const auto& name : candidates)
+    if (OpenConverter(name)) return name;
+  if (CodePage == 10000) return "macintosh";
+  return {};
+}
+
+std::unique_ptr<TCodePageTable> BuildTable(uint32_t CodePage) {
+  auto table = std::make_unique<TCodePageTable>();
+  for (uint32_t b = 0; b < 256; ++b) table->ToUnicode[b] = char32_t(b);
+
+  if (CodePage == cpSymbol) {
+    // The symbol code page puts every printable byte into the private-use
+    // block that symbol fonts are indexed by; controls stay as they are.
+    for (uint32_t b = 0x20; b < 256; ++b) table->ToUnicode[b] = char32_t(0xF000 + b);
+  } else {
+    table->ConverterName = FindConverterName(CodePage);
+    TConverterPtr conv = OpenConverter(table->ConverterName);
+    if (conv) {
+      table->MultiByte = ucnv_getMaxCharSize(conv.get()) > 1;
+      UErrorCode err = U_ZERO_ERROR;
+      ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+      for (uint32_t b = 0; b < 256; ++b) {
+        const char src = char(b);
+        UChar dest[4];
+        err = U_ZERO_ERROR;
+        ucnv_reset(conv.get());
+        const int32_t n = ucnv_toUChars(conv.get(), dest, 4, &src, 1, &err);
+        // A lead byte on its own, an undefined byte or a byte that maps to
+        // more than one character keeps its Latin-1 meaning. Controls are
+        // the same in every Windows code page (ICU's IBM tables swap some).
+        const bool control = b < 0x20 || b == 0x7F;
+        if (!control && U_SUCCESS(err) && n == 1 && dest[0] != 0xFFFD)
+          table->ToUnicode[b] = dest[0];
+      }
+    }
+  }
+  for (uint32_t b = 0; b < 256; ++b) table->FromUnicode.emplace(table->ToUnicode[b], uint8_t(b));
+  for (uint32_t b = 0; b < 256; ++b) {
+    table->Upper[b] = MapCase(*table, uint8_t(b), true);
+    table->Lower[b] = MapCase(*table, uint8_t(b), false);
+    table->Type[b] = CharType1(table->ToUnicode[b]);
+  }
+  return table;
+}
+
+class TCodePageCache {
+ public:
+  const TCodePageTable& Get(uint32_t CodePage) {
+    std::lock_guard<std::mutex> lock(FLock);
+    auto& slot = FTables[CodePage];
+    if (!slot) slot = BuildTable(CodePage);
+    return *slot;
+  }
+
+ private:
+  std::mutex FLock;
+  std::map<uint32_t, std::unique_ptr<TCodePageTable>> FTables;
+};
+
+TCodePageCache& Cache() {
+  static TCodePageCache cache;
+  return cache;
+}
+
+// ByteToUnicode runs once per glyph, so each thread remembers the last table
+// it looked up and skips the lock while the code page stays the same.
+const TCodePageTable& TableFor(uint32_t CodePage) {
+  thread_local uint32_t lastPage = 0;
+  thread_local const TCodePageTable* lastTable = nullptr;
+  if (!lastTable || lastPage != CodePage) {
+    lastTable = &Cache().Get(CodePage);
+    lastPage = CodePage;
+  }
+  return *lastTable;
+}
+
+// ---- the user's code page --------------------------------------------------
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+bool OneOf(const std::string& s, std::initializer_list<const char*> list) {
+  for (const char* item : list)
+    if (s == item) return true;
+  return false;
+}
+
+std::atomic<uint32_t> GUserCodePage{0};
+
+uint32_t EnvironmentCodePage() {
+  static const uint32_t page = [] {
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(var);
+      if (value && *value) return AnsiCodePageForLocale(value);
+    }
+    return cpWestern;
+  }();
+  return page;
+}
+
+// The OEM (console) code page that Windows pairs with an ANSI code page.
+uint32_t OemCodePage(uint32_t Ansi) {
+  switch (Ansi) {
+    case 1250:
+      return 852;
+    case 1251:
+      return 866;
+    case 1253:
+      return 737;
+    case 1254:
+      return 857;
+    case 1255:
+      return 862;
+    case 1256:
+      return 720;
+    case 1257:
+      return 775;
+    case 1258:
+      return 1258;
+    case 874:
+      return 874;
+    default:
+      return 850;
+  }
+}
+
+// Upper or lower case of one byte: through Unicode and back, and unchanged
+// when the other case has no byte of its own in the code page.
+uint8_t MapCase(const TCodePageTable& t, uint8_t b, bool Upper) {
+  const char32_t ch = t.ToUnicode[b];
+  const char32_t mapped = char32_t(Upper ? u_toupper(UChar32(ch)) : u_tolower(UChar32(ch)));
+  if (mapped == ch) return b;
+  auto it = t.FromUnicode.find(mapped);
+  return it == t.FromUnicode.end() ? b : it->second;
+}
+
+uint16_t CharType1(char32_t ch) {
+  const UChar32 c = UChar32(ch);
+  const int8_t cat = u_charType(c);
+  uint16_t type = 0;
+  const bool cased = u_toupper(c) != c || u_tolower(c) != c || u_totitle(c) != c;
+  if (cat == U_UPPERCASE_LETTER || cat == U_LOWERCASE_LETTER || cat == U_TITLECASE_LETTER ||
+      cat == U_OTHER_LETTER || cased)
+    type |= C1_ALPHA;
+  if (u_hasBinaryProperty(c, UCHAR_UPPERCASE)) type |= C1_UPPER;
+  if (u_hasBinaryProperty(c, UCHAR_LOWERCASE)) type |= C1_LOWER;
+  if (cat == U_DECIMAL_DIGIT_NUMBER || (cat == U_OTHER_NUMBER && u_charDigitValue(c) >= 0))
+    type |= C1_DIGIT;
+  if (u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) type |= C1_SPACE;
+  if (c == '\t' || cat == U_SPACE_SEPARATOR) type |= C1_BLANK;
+  if (cat == U_CONTROL_CHAR) type |= C1_CNTRL;
+  switch (cat) {
+    case U_DASH_PUNCTUATION:
+    case U_START_PUNCTUATION:
+    case U_END_PUNCTUATION:
+    case U_CONNECTOR_PUNCTUATION:
+    case U_OTHER_PUNCTUATION:
+    case U_INITIAL_PUNCTUATION:
+    case U_FINAL_PUNCTUATION:
+    case U_MATH_SYMBOL:
+    case U_CURRENCY_SYMBOL:
+    case U_MODIFIER_SYMBOL:
+    case U_OTHER_SYMBOL:
+      type |= C1_PUNCT;
+      break;
+    default:
+      break;
+  }
+  if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) type |= C1_XDIGIT;
+  return type;
+}
+
+// The code page a locale identifier's language uses for 8-bit text.
+uint32_t CodePageForLcid(LCID Locale) {
+  if (Locale == LOCALE_USER_DEFAULT || Locale == LOCALE_SYSTEM_DEFAULT || Locale == 0)
+    return GetACP();
+  const uint32_t lang = Locale & 0x3FF;
+  const uint32_t sub = (Locale >> 10) & 0x3F;
+  switch (lang) {
+    case 0x19:
+    case 0x22:
+    case 0x23:
+    case 0x02:
+    case 0x2F:
+    case 0x3F:
+    case 0x40:
+    case 0x44:
+    case 0x50:
+    case 0x28:
+    case 0x6D:
+    case 0x85:
+      return 1251;
+    case 0x1A:  // Croatian, Serbian and Bosnian share one number
+      return (sub == 0x03 || sub == 0x07 || sub == 0x08 || sub == 0x0A || sub == 0x0C) ? 1251
+                                                                                       : 1250;
+    case 0x15:
+    case 0x05:
+    case 0x1B:
+    case 0x0E:
+    case 0x24:
+    case 0x18:
+    case 0x1C:
+    case 0x42:
+      return 1250;
+    case 0x08:
+      return 1253;
+    case 0x1F:
+      return 1254;
+    case 0x2C:
+    case 0x43:
+      return sub == 0x02 ? 1251 : 1254;  // Azeri, Uzbek: Cyrillic or Latin
+    case 0x0D:
+      return 1255;
+    case 0x01:
+    case 0x29:
+    case 0x20:
+    case 0x63:
+    case 0x8C:
+      return 1256;
+    case 0x27:
+    case 0x26:
+    case 0x25:
+      return 1257;
+    case 0x2A:
+      return 1258;
+    case 0x1E:
+      return 874;
+    default:
+      return cpWestern;
+  }
+}
+
+size_t Length(const char* Src, int32_t SrcLen) {
+  return SrcLen < 0 ? std::strlen(Src) + 1 : size_t(SrcLen);
+}
+
+}  // namespace
+
+uint32_t AnsiCodePageForLocale(const std::string& LocaleName) {
+  // language[_TERRITORY][.codeset][@modifier], or the same with '-' between
+  // the parts; a four-letter part is a script.
+  std::string name = Lower(LocaleName);
+  std::string modifier;
+  if (auto at = name.find('@'); at != std::string::npos) {
+    modifier = name.substr(at + 1);
+    name.resize(at);
+  }
+  if (auto dot = name.find('.'); dot != std::string::npos) name.resize(dot);
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("_-", start);
+    if (end == std::string::npos) end = name.size();
+    parts.push_back(name.substr(start, end - start));
+    start = end + 1;
+  }
+  const std::string& lang = parts[0];
+  std::string script;
+  for (size_t i = 1; i < parts.size(); ++i)
+    if (parts[i].size() == 4) script = parts[i];
+  const bool cyrillic = script == "cyrl" || modifier == "cyrillic";
+  const bool latin = script == "latn" || modifier == "latin";
+
+  if (lang == "sr") return latin ? 1250 : 1251;
+  if (lang == "az" || lang == "uz") return cyrillic ? 1251 : 1254;
+  if (lang == "bs") return cyrillic ? 1251 : 1250;
+  if (OneOf(lang, {"ru", "uk", "be", "bg", "mk", "kk", "ky", "tt", "mn", "tg", "ba", "sah", "cv",
+                   "os", "ce", "cu"}))
+    return 1251;
+  if (OneOf(lang, {"pl", "cs", "sk", "hu", "sl", "hr", "ro", "sq", "mo", "tk", "hsb", "dsb"}))
+    return 1250;
+  if (lang == "el") return 1253;
+  if (lang == "tr") return 1254;
+  if (lang == "he" || lang == "iw" || lang == "yi") return 1255;
+  if (OneOf(lang, {"ar", "fa", "ur", "ps", "sd", "ug", "prs", "ckb"})) return 1256;
+  if (OneOf(lang, {"lt", "lv", "et"})) return 1257;
+  if (lang == "vi") return 1258;
+  if (lang == "th") return 874;
+  return cpWestern;
+}
+
+uint32_t GetACP() {
+  const uint32_t pinned = GUserCodePage.load(std::memory_order_relaxed);
+  return pinned ? pinned : EnvironmentCodePage();
+}
+
+void SetUserAnsiCodePage(uint32_t CodePage) {
+  GUserCodePage.store(CodePage, std::memory_order_relaxed);
+}
+
+uint32_t CharsetToCodePage(uint8_t Charset) {
+  switch (Charset) {
+    case 2:
+      return cpSymbol;
+    case 77:
+      return 10000;
+    case 128:
+      return 932;
+    case 129:
+      return 949;
+    case 130:
+      return 1361;
+    case 134:
+      return 936;
+    case 136:
+      return 950;
+    case 161:
+      return 1253;
+    case 162:
+      return 1254;
+    case 163:
+      return 1258;
+    case 177:
+      return 1255;
+    case 178:
+      return 1256;
+    case 186:
+      return 1257;
+    case 204:
+      return 1251;
+    case 222:
+      return 874;
+    case 238:
+      return 1250;
+    case 255:
+      return OemCodePage(GetACP());
+    default:
+      return GetACP();  // 0 ANSI, 1 DEFAULT and sets Windows does not know
+  }
+}
+
+char32_t ByteToUnicode(uint32_t CodePage, uint8_t Byte) {
+  return TableFor(CodePage).ToUnicode[Byte];
+}
+
+bool UnicodeToByte(uint32_t CodePage, char32_t Ch, uint8_t& Byte) {
+  const TCodePageTable& t = TableFor(CodePage);
+  auto it = t.FromUnicode.find(Ch);
+  if (it == t.FromUnicode.end()) return false;
+  Byte = it->second;
+  return true;
+}
+
+std::string AnsiToUtf8(const std::string& Text, uint32_t CodePage) {
+  const TCodePageTable& t = TableFor(CodePage);
+  std::u16string wide;
+  if (t.MultiByte) {
+    // Double-byte text needs the converter itself; what it cannot decode
+    // falls back to the single-byte meaning.
+    TConverterPtr conv = OpenConverter(t.ConverterName);
+    UErrorCode err = U_ZERO_ERROR;
+    wide.resize(Text.size() * 2 + 1);
+    const int32_t n = ucnv_toUChars(conv.get(), reinterpret_cast<UChar*>(wide.data()),
+                                    int32_t(wide.size()), Text.data(), int32_t(Text.size()), &err);
+    if (U_SUCCESS(err)) {
+      wide.resize(size_t(n));
+    } else {
+      wide.clear();
+    }
+  }
+  std::string out;
+  out.reserve(Text.size() * 2);
+  auto put = [&out](char32_t c) {
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  };
+  if (t.MultiByte && !wide.empty()) {
+    for (size_t i = 0; i < wide.size(); ++i) {
+      char32_t c = wide[i];
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+          wide[i + 1] < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(wide[i + 1]) - 0xDC00);
+        ++i;
+      }
+      put(c);
+    }
+    return out;
+  }
+  for (unsigned char b : Text) put(t.ToUnicode[b]);
+  return out;
+}
+
+std::string Utf8ToAnsi(const std::string& Text, uint32_t CodePage) {
+  const TCodePageTable& t = TableFor(CodePage);
+  // Decode UTF-8; each byte of a malformed sequence is one unmappable character.
+  std::vector<char32_t> chars;
+  chars.reserve(Text.size());
+  for (size_t i = 0; i < Text.size();) {
+    const unsigned char b = static_cast<unsigned char>(Text[i]);
+    const size_t extra = b < 0x80         ? 0
+                         : (b >> 5) == 6  ? 1
+                         : (b >> 4) == 14 ? 2
+                         : (b >> 3) == 30 ? 3
+                                          : 4;
+    bool ok = extra < 4 && i + extra < Text.size();
+    char32_t c = extra == 0 ? b : char32_t(b & (0x3F >> extra));
+    for (size_t k = 1; ok && k <= extra; ++k) {
+      const unsigned char cb = static_cast<unsigned char>(Text[i + k]);
+      ok = (cb & 0xC0) == 0x80;
+      c = (c << 6) | (cb & 0x3F);
+    }
+    chars.push_back(ok ? c : char32_t(0xFFFD));
+    i += ok ? extra + 1 : 1;
+  }
+
+  if (t.MultiByte) {
+    TConverterPtr conv = OpenConverter(t.ConverterName);
+    if (conv) {
+      UErrorCode err = U_ZERO_ERROR;
+      ucnv_setSubstChars(conv.get(), "?", 1, &err);
+      std::u16string wide;
+      for (char32_t c : chars) {
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+          wide += char16_t(0xD800 + ((c - 0x10000) >> 10));
+          wide += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+          wide += char16_t(c > 0x10FFFF ? 0xFFFD : c);
+        }
+      }
+      std::string out(wide.size() * 4 + 4, '\0');
+      err = U_ZERO_ERROR;
+      const int32_t n =
+          ucnv_fromUChars(conv.get(), out.data(), int32_t(out.size()),
+                          reinterpret_cast<const UChar*>(wide.data()), int32_t(wide.size()), &err);
+      if (U_SUCCESS(err)) {
+        out.resize(size_t(n));
+        return out;
+      }
+    }
+  }
+  std::string out;
+  out.reserve(chars.size());
+  for (char32_t c : chars) {
+    auto it = t.FromUnicode.find(c);
+    out += it == t.FromUnicode.end() ? '?' : char(it->second);
+  }
+  return out;
+}
+
+int32_t LCMapStringA(LCID Locale, uint32_t MapFlags, const char* Src, int32_t SrcLen, char* Dest,
+                     int32_t DestLen) {
+  const bool upper = MapFlags == LCMAP_UPPERCASE;
+  if (!Src || SrcLen == 0 || DestLen < 0 || (!upper && MapFlags != LCMAP_LOWERCASE)) return 0;
+  const size_t len = Length(Src, SrcLen);
+  if (len > size_t(INT32_MAX)) return 0;
+  if (DestLen == 0) return int32_t(len);  // the size the caller needs
+  if (!Dest || size_t(DestLen) < len) return 0;
+  const TCodePageTable& t = TableFor(CodePageForLcid(Locale));
+  for (size_t i = 0; i < len; ++i)
+    Dest[i] = char((upper ? t.Upper : t.Lower)[static_cast<uint8_t>(Src[i])]);
+  return int32_t(len);
+}
+
+uint32_t CharUpperBuffA(char* Buffer, uint32_t Length) {
+  if (!Buffer) return 0;
+  const TCodePageTable& t = TableFor(GetACP());
+  for (uint32_t i = 0; i < Length; ++i) Buffer[i] = char(t.Upper[static_cast<uint8_t>(Buffer[i])]);
+  return Length;
+}
+
+bool GetStringTypeExA(LCID Locale, uint32_t InfoType, const char* Src, int32_t SrcLen,
+                      uint16_t* CharType) {
+  if (!Src || !CharType || SrcLen == 0 || InfoType != CT_CTYPE1) return false;
+  const TCodePageTable& t = TableFor(CodePageForLcid(Locale));
+  const size_t len = Length(Src, SrcLen);
+  for (size_t i = 0; i < len; ++i) CharType[i] = t.Type[static_cast<uint8_t>(Src[i])];
+  return true;
+}
+
+int32_t AnsiCompareText(const std::string& A, const std::string& B) {
+  const TCodePageTable& t = TableFor(GetACP());
+  const size_t n = std::min(A.size(), B.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t a = t.Upper[static_cast<uint8_t>(A[i])];
+    const int32_t b = t.Upper[static_cast<uint8_t>(B[i])];
+    if (a != b) return a - b;
+  }
+  return A.size() < B.size() ? -1 : A.size() > B.size() ? 1 : 0;
+}

@@ -1,0 +1,191 @@
+#include "shell/FormDialogs.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <functional>
+#include <vector>
+
+#include "dialogs/AboutForm.h"
+#include "dialogs/PrefForm.h"
+#include "shell/Guarded.h"
+#include "shell/QtText.h"
+
+namespace {
+
+// A dialog built from a form's control records. Each widget registers how
+// it takes its record's state (Load) and how it gives the user's edits back
+// (Store); captions are loaded again after a button's handler, which may
+// have changed them (the font label after "Font...").
+class TControlDialog : public QDialog {
+ public:
+  TControlDialog(TForm& Form, QWidget* Parent) : QDialog(Parent) {
+    setWindowTitle(AnsiToQString(Form.Caption));
+    setFixedSize(Form.ClientWidth(), Form.ClientHeight());
+  }
+
+  void Load() {
+    for (auto& load : FLoads) load();
+  }
+  void Store() {
+    for (auto& store : FStores) store();
+  }
+
+  QFrame* AddPanel(QWidget* Parent, QRect R, QFrame::Shape Shape, QFrame::Shadow Shadow) {
+    auto* panel = new QFrame(Parent);
+    panel->setGeometry(R);
+    panel->setFrameShape(Shape);
+    panel->setFrameShadow(Shadow);
+    return panel;
+  }
+
+  QLabel* AddLabel(QWidget* Parent, TLabel& Label, QRect R) {
+    auto* w = new QLabel(Parent);
+    w->setGeometry(R);
+    FLoads.push_back([w, &Label] { w->setText(AnsiToQString(Label.Caption)); });
+    return w;
+  }
+
+  QGroupBox* AddGroupBox(QWidget* Parent, TGroupBox& Box, QRect R) {
+    auto* w = new QGroupBox(Parent);
+    w->setGeometry(R);
+    FLoads.push_back([w, &Box] {
+      w->setTitle(AnsiToQString(Box.Caption));
+      w->setVisible(Box.Visible);
+    });
+    return w;
+  }
+
+  void AddCheckBox(QWidget* Parent, TCheckBox& Box, QRect R) {
+    auto* w = new QCheckBox(Parent);
+    w->setGeometry(R);
+    FLoads.push_back([w, &Box] {
+      w->setText(AnsiToQString(Box.Caption));
+      w->setChecked(Box.Checked);
+    });
+    FStores.push_back([w, &Box] { Box.Checked = w->isChecked(); });
+  }
+
+  void AddSpinEdit(QWidget* Parent, TSpinEdit& Spin, QRect R) {
+    auto* w = new QSpinBox(Parent);
+    w->setGeometry(R);
+    FLoads.push_back([w, &Spin] {
+      w->setRange(Spin.MinValue, Spin.MaxValue);
+      w->setValue(Spin.Value);
+    });
+    FStores.push_back([w, &Spin] { Spin.SetValue(w->value()); });
+  }
+
+  void AddMemo(QWidget* Parent, TMemo& Memo, QRect R) {
+    auto* w = new QPlainTextEdit(Parent);
+    w->setGeometry(R);
+    w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The memo has the colour of the buttons, as a read-only text here does.
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    w->setPalette(p);
+    FLoads.push_back([w, &Memo] {
+      QStringList lines;
+      for (const std::string& line : Memo.Lines) lines << AnsiToQString(line);
+      w->setPlainText(lines.join(u'\n'));
+      w->setReadOnly(Memo.ReadOnly);
+      w->setLineWrapMode(Memo.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    });
+  }
+
+  QPushButton* AddButton(QWidget* Parent, TButton& Button, QRect R) {
+    auto* w = new QPushButton(Parent);
+    w->setGeometry(R);
+    FLoads.push_back([w, &Button] { w->setText(AnsiToQString(Button.Caption)); });
+    connect(w, &QPushButton::clicked, this, [this, &Button] {
+      if (Button.OnClick) {
+        Store();
+        RunGuarded([&] { Button.OnClick(nullptr); });
+        Load();
+      }
+      if (Button.ModalResult != mrNone) done(Button.ModalResult);
+    });
+    return w;
+  }
+
+  TModalResult Run() {
+    Load();
+    // Dialog forms open in the middle of the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect r = screen->availableGeometry();
+      move(r.center() - QPoint(width() / 2, height() / 2));
+    }
+    int result = exec();
+    Store();
+    return result;
+  }
+
+ private:
+  std::vector<std::function<void()>> FLoads;
+  std::vector<std::function<void()>> FStores;
+};
+
+TModalResult ShowPrefForm(TPrefForm& Form, QWidget* Parent) {
+  TControlDialog d(Form, Parent);
+  const int w = d.width();
+  const int h = d.height();
+  const int bottom = 41;  // the strip of the two buttons
+  QFrame* panel =
+      d.AddPanel(&d, QRect(4, 4, w - 8, h - bottom - 4), QFrame::StyledPanel, QFrame::Sunken);
+  const int inner = panel->width() - 16;
+
+  QGroupBox* length = d.AddGroupBox(panel, Form.GroupBox1, QRect(8, 8, inner, 52));
+  d.AddLabel(length, Form.Label1, QRect(72, 24, inner - 80, 20));
+  d.AddSpinEdit(length, Form.TrailSpin, QRect(8, 22, 56, 24));
+
+  QGroupBox* font = d.AddGroupBox(panel, Form.GroupBox2, QRect(8, 4, inner, 58));
+  d.AddButton(font, Form.Button3, QRect(8, 22, 75, 25));
+  d.AddLabel(font, Form.FontLabel, QRect(90, 24, inner - 96, 20));
+
+  d.AddCheckBox(panel, Form.UnderLineCheck, QRect(8, 68, inner, 20));
+  d.AddCheckBox(panel, Form.StayOnTop, QRect(8, 92, inner, 20));
+
+  QPushButton* ok = d.AddButton(&d, Form.Button1, QRect(w - 164, h - 33, 75, 25));
+  d.AddButton(&d, Form.Button2, QRect(w - 84, h - 33, 75, 25));
+  ok->setDefault(true);
+  return d.Run();
+}
+
+TModalResult ShowAboutForm(TAboutForm& Form, QWidget* Parent) {
+  TControlDialog d(Form, Parent);
+  const int w = d.width();
+  const int h = d.height();
+  const int bottom = 36;  // the strip of the button
+  const int border = 4;
+
+  QLabel* caption =
+      d.AddLabel(&d, Form.SoftCaptionPanel, QRect(border, border, w - 2 * border, 32));
+  caption->setAlignment(Qt::AlignCenter);
+  QFont f = caption->font();
+  f.setPointSize(12);
+  caption->setFont(f);
+  QPalette p = caption->palette();
+  p.setColor(QPalette::WindowText, Qt::blue);
+  caption->setPalette(p);
+
+  d.AddMemo(&d, Form.Memo,
+            QRect(border, border + 32, w - 2 * border, h - bottom - 2 * border - 32));
+  QPushButton* ok = d.AddButton(&d, Form.Button1, QRect(w - 83, h - bottom + 5, 75, 25));
+  ok->setDefault(true);
+  return d.Run();
+}
+
+}  // namespace
+
+TModalResult ShowFormDialog(TForm& Form, QWidget* Parent) {
+  if (auto* pref = dynamic_cast<TPrefForm*>(&Form)) return ShowPrefForm(*pref, Parent);
+  if (auto* about = dynamic_cast<TAboutForm*>(&Form)) return ShowAboutForm(*about, Parent);
+  return mrCancel;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/Controls.h"
+
+class QWidget;
+class TForm;
+
+// Shows a dialog form (the Preferences dialog, the About box) modally as a
+// Qt dialog laid out from the form's controls: their state is copied into
+// the widgets before, and the user's edits back into the controls before any
+// button handler runs and before this returns. Forms it does not know are
+// cancelled at once.
+TModalResult ShowFormDialog(TForm& Form, QWidget* Parent);

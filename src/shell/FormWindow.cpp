@@ -1,0 +1,356 @@
+#include "shell/FormWindow.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWindow>
+#include <algorithm>
+
+#include "platform/Forms.h"
+#include "platform/Messages.h"
+#include "shell/Guarded.h"
+#include "shell/QtText.h"
+
+namespace {
+
+QRect ToQRect(const TRect& R) {
+  return QRect(R.Left, R.Top, R.Width(), R.Height());
+}
+
+TRect ToTRect(const QRect& R) {
+  return Rect(R.left(), R.top(), R.left() + R.width(), R.top() + R.height());
+}
+
+TMouseButton ButtonOf(Qt::MouseButton Button) {
+  switch (Button) {
+    case Qt::RightButton:
+      return mbRight;
+    case Qt::MiddleButton:
+      return mbMiddle;
+    default:
+      return mbLeft;
+  }
+}
+
+bool IsFormButton(Qt::MouseButton Button) {
+  return Button == Qt::LeftButton || Button == Qt::RightButton || Button == Qt::MiddleButton;
+}
+
+}  // namespace
+
+uint16_t VirtualKeyOf(int QtKey) {
+  if (QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) return uint16_t('A' + (QtKey - Qt::Key_A));
+  if (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9) return uint16_t('0' + (QtKey - Qt::Key_0));
+  if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F24) return uint16_t(0x70 + (QtKey - Qt::Key_F1));
+  switch (QtKey) {
+    case Qt::Key_Backspace:
+      return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return VK_RETURN;
+    case Qt::Key_Shift:
+      return 0x10;
+    case Qt::Key_Control:
+      return 0x11;
+    case Qt::Key_Alt:
+      return 0x12;
+    case Qt::Key_Pause:
+      return 0x13;
+    case Qt::Key_CapsLock:
+      return 0x14;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
+    case Qt::Key_Space:
+      return VK_SPACE;
+    case Qt::Key_PageUp:
+      return VK_PRIOR;
+    case Qt::Key_PageDown:
+      return VK_NEXT;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    case Qt::Key_Print:
+      return 0x2C;
+    case Qt::Key_Insert:
+      return 0x2D;
+    case Qt::Key_Delete:
+      return 0x2E;
+    case Qt::Key_Menu:
+      return 0x5D;
+    case Qt::Key_NumLock:
+      return 0x90;
+    case Qt::Key_ScrollLock:
+      return 0x91;
+    default:
+      return 0;
+  }
+}
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons) {
+  TShiftState s = 0;
+  if (Modifiers & Qt::ShiftModifier) s |= ssShift;
+  if (Modifiers & Qt::AltModifier) s |= ssAlt;
+  if (Modifiers & Qt::ControlModifier) s |= ssCtrl;
+  if (Buttons & Qt::LeftButton) s |= ssLeft;
+  if (Buttons & Qt::RightButton) s |= ssRight;
+  if (Buttons & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+TFormWindow::TFormWindow(TForm& Form) : QWidget(nullptr), FForm(Form) {
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  // The form paints every pixel of what it invalidates from its back
+  // buffer: Qt must neither erase nor fill a background first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);  // the cursor follows the zones under it
+  setMinimumSize(1, 1);
+}
+
+void TFormWindow::ApplyBounds(int32_t Left, int32_t Top, int32_t ClientWidth,
+                              int32_t ClientHeight) {
+  // Qt has no windows of size 0; such a form shows as one pixel.
+  QRect r(Left, Top, std::max(ClientWidth, 1), std::max(ClientHeight, 1));
+  if (geometry() != r) setGeometry(r);
+}
+
+void TFormWindow::ApplyStayOnTop(bool OnTop) {
+  Qt::WindowFlags flags = windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, OnTop);
+  if (flags == windowFlags()) return;
+  if (QWindow* w = windowHandle()) {
+    // setWindowFlags would recreate and hide the window (a flicker); the
+    // native window takes the hint in place instead.
+    overrideWindowFlags(flags);
+    w->setFlags(flags);
+    if (OnTop && isVisible()) raise();
+  } else {
+    setWindowFlags(flags);
+  }
+}
+
+void TFormWindow::ScheduleRepaint() {
+  // Inside paintEvent the form is painting what is dirty right now.
+  if (FPainting) return;
+  TRect d = FForm.DirtyRect();
+  if (!d.IsEmpty()) update(ToQRect(d));
+}
+
+void TFormWindow::ShowAsMainWindow() {
+  setWindowTitle(AnsiToQString(FForm.Caption));
+  FForm.SetVisible(true);
+  show();
+  activateWindow();
+  // A window is told its size when it first shows, whether or not the size
+  // changed: the form lays itself out for it then.
+  RunGuarded([&] {
+    if (FForm.OnResize) FForm.OnResize(&FForm);
+  });
+}
+
+void TFormWindow::paintEvent(QPaintEvent* Event) {
+  QRect area = Event->rect();
+  TRect painted;
+  FPainting = true;
+  RunGuarded([&] {
+    // What Qt asks for (an exposed part, say) is painted anew as well as
+    // what the form marked itself.
+    FForm.InvalidateRect(ToTRect(area));
+    painted = FForm.Paint();
+  });
+  FPainting = false;
+
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  TBitmap& buffer = FForm.BackBuffer();
+  QRect bufferRect;
+  if (!buffer.Empty()) {
+    // The back buffer's 0x00RRGGBB words are an RGB32 image as they stand:
+    // wrapped, not copied, and drawn one pixel to one pixel.
+    bufferRect = QRect(0, 0, buffer.Width(), buffer.Height());
+    QImage image(reinterpret_cast<const uchar*>(buffer.Bits()), buffer.Width(), buffer.Height(),
+                 qsizetype(buffer.Width()) * 4, QImage::Format_RGB32);
+    QRect copy = area & bufferRect;
+    if (!copy.isEmpty()) painter.drawImage(copy.topLeft(), image, copy);
+  }
+  // While the window system's size runs ahead of the form's, the part the
+  // back buffer does not cover shows the form's colour.
+  QRegion rest = QRegion(area) - QRegion(bufferRect);
+  if (!rest.isEmpty()) {
+    TColor c = FForm.Color;
+    QColor color(GetRValue(c), GetGValue(c), GetBValue(c));
+    for (const QRect& r : rest) painter.fillRect(r, color);
+  }
+  painter.end();
+
+  // Marked while painting, or larger than what Qt let us draw: once more.
+  QRect more =
+      ToQRect(FForm.DirtyRect()) | (QRegion(ToQRect(painted)) - QRegion(area)).boundingRect();
+  if (!more.isEmpty()) update(more);
+}
+
+void TFormWindow::keyPressEvent(QKeyEvent* Event) {
+  RunGuarded([&] {
+    TShiftState shift = ShiftStateOf(Event->modifiers(), QGuiApplication::mouseButtons());
+    uint16_t key = VirtualKeyOf(Event->key());
+    if (key != 0) FForm.KeyDown(key, shift);
+    // The character of the key comes after the key itself, as one byte of
+    // the user's code page; keys without a character give none.
+    std::string text = QStringToAnsi(Event->text());
+    if (text.size() == 1) {
+      char ch = text[0];
+      FForm.KeyPress(ch);
+    }
+  });
+}
+
+int32_t TFormWindow::HitTest(QPoint Local) const {
+  // The form converts the screen position back with its own idea of where
+  // the window is, so it gets the position in that same frame.
+  TPoint screen = FForm.ClientToScreen(Point(Local.x(), Local.y()));
+  TMessage m{WM_NCHITTEST, 0, MakeLParam(screen.X, screen.Y), 0};
+  FForm.Dispatch(m);
+  return int32_t(m.Result);
+}
+
+void TFormWindow::mousePressEvent(QMouseEvent* Event) {
+  RunGuarded([&] { PressButton(Event); });
+}
+
+void TFormWindow::PressButton(QMouseEvent* Event) {
+  Qt::MouseButton button = Event->button();
+  if (!IsFormButton(button)) return;
+  // The first button of a new press: whatever an earlier press was doing
+  // is over (a menu or dialog opened by it may have taken its release).
+  if (Event->buttons() == button) FDrag = dmNone;
+  QPoint local = Event->position().toPoint();
+  TShiftState shift = ShiftStateOf(Event->modifiers(), Event->buttons());
+
+  if (FDrag == dmClient) {
+    FForm.MouseDown(ButtonOf(button), shift, local.x(), local.y());
+    return;
+  }
+  if (FDrag != dmNone) return;
+
+  int32_t hit = HitTest(local);
+  if (hit == HTCAPTION || hit == HTLEFT || hit == HTRIGHT) {
+    if (button == Qt::RightButton && hit == HTCAPTION) {
+      TPoint screen = FForm.ClientToScreen(Point(local.x(), local.y()));
+      TMessage m{WM_NCRBUTTONDOWN, WPARAM(hit), MakeLParam(screen.X, screen.Y), 0};
+      FForm.Dispatch(m);
+      return;
+    }
+    if (button != Qt::LeftButton) return;
+    FDragStart = Event->globalPosition().toPoint();
+    FDragGeometry = geometry();
+    QWindow* w = windowHandle();
+    if (hit == HTCAPTION) {
+      FDrag = w != nullptr && w->startSystemMove() ? dmSystem : dmMove;
+    } else {
+      Qt::Edge edge = hit == HTLEFT ? Qt::LeftEdge : Qt::RightEdge;
+      if (w != nullptr && w->startSystemResize(edge))
+        FDrag = dmSystem;
+      else
+        FDrag = hit == HTLEFT ? dmSizeLeft : dmSizeRight;
+    }
+    return;
+  }
+  FDrag = dmClient;
+  FForm.MouseDown(ButtonOf(button), shift, local.x(), local.y());
+}
+
+void TFormWindow::mouseMoveEvent(QMouseEvent* Event) {
+  RunGuarded([&] {
+    QPoint delta = Event->globalPosition().toPoint() - FDragStart;
+    QRect g = FDragGeometry;
+    switch (FDrag) {
+      case dmMove:
+        move(g.topLeft() + delta);
+        break;
+      case dmSizeRight:
+        ApplyBounds(g.x(), g.y(), std::max(g.width() + delta.x(), 1), height());
+        break;
+      case dmSizeLeft: {
+        // The right edge stays where it was.
+        int32_t w = std::max(g.width() - delta.x(), 1);
+        ApplyBounds(g.x() + g.width() - w, g.y(), w, height());
+        break;
+      }
+      case dmNone:
+        UpdateCursor(Event->position().toPoint());
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+void TFormWindow::mouseReleaseEvent(QMouseEvent* Event) {
+  RunGuarded([&] {
+    Qt::MouseButton button = Event->button();
+    TDragMode drag = FDrag;
+    if (Event->buttons() == Qt::NoButton || (drag != dmClient && button == Qt::LeftButton))
+      FDrag = dmNone;
+    // Only a press the form itself received gets its release; the end of a
+    // move or resize is the window system's business.
+    if (drag == dmClient && IsFormButton(button)) {
+      QPoint local = Event->position().toPoint();
+      FForm.MouseUp(ButtonOf(button), ShiftStateOf(Event->modifiers(), Event->buttons()), local.x(),
+                    local.y());
+    }
+    if (FDrag == dmNone) UpdateCursor(Event->position().toPoint());
+  });
+}
+
+void TFormWindow::UpdateCursor(QPoint Local) {
+  int32_t hit = HitTest(Local);
+  if (hit == HTLEFT || hit == HTRIGHT)
+    setCursor(Qt::SizeHorCursor);
+  else
+    unsetCursor();
+}
+
+void TFormWindow::moveEvent(QMoveEvent*) {
+  RunGuarded([&] {
+    QRect g = geometry();
+    if (g.x() != FForm.Left() || g.y() != FForm.Top()) FForm.HostMoved(g.x(), g.y());
+  });
+}
+
+void TFormWindow::resizeEvent(QResizeEvent*) {
+  RunGuarded([&] {
+    // The height is the form's own (it follows the fonts); only the width
+    // is the user's.
+    if (width() != FForm.ClientWidth()) FForm.HostResized(width(), FForm.ClientHeight());
+  });
+}
+
+void TFormWindow::closeEvent(QCloseEvent* Event) {
+  // The window system's close ends the program the same way "Exit" does;
+  // the window goes when the form is destroyed.
+  Event->ignore();
+  RunGuarded([] { Application().Terminate(); });
+}
+
+bool TFormWindow::focusNextPrevChild(bool) {
+  // Tab is a key like any other for the form.
+  return false;
+}

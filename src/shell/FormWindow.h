@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+#include <cstdint>
+
+#include "platform/Controls.h"
+
+class TForm;
+
+// The on-screen window of the main form: borderless, never erased, and a
+// one-to-one view of the form's back buffer. The form decides everything
+// (hit test, painting, keys, clicks); this window only turns Qt's events into
+// the form's calls and carries out the moves and resizes the form asks for.
+class TFormWindow : public QWidget {
+ public:
+  explicit TFormWindow(TForm& Form);
+
+  TForm& Form() const { return FForm; }
+  // Makes the window's place and client size what the form says.
+  void ApplyBounds(int32_t Left, int32_t Top, int32_t ClientWidth, int32_t ClientHeight);
+  void ApplyStayOnTop(bool OnTop);
+  // The form has a dirty rectangle: have Qt paint it soon.
+  void ScheduleRepaint();
+  void ShowAsMainWindow();
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void moveEvent(QMoveEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  bool focusNextPrevChild(bool Next) override;
+
+ private:
+  // What a held button is doing: the form got the press (client), or the
+  // window is being moved or sized by hand because the window system would
+  // not do it (no window manager).
+  enum TDragMode : uint8_t { dmNone, dmClient, dmSystem, dmMove, dmSizeLeft, dmSizeRight };
+
+  int32_t HitTest(QPoint Local) const;
+  void PressButton(QMouseEvent* Event);
+  void UpdateCursor(QPoint Local);
+
+  TForm& FForm;
+  TDragMode FDrag = dmNone;
+  QPoint FDragStart;    // screen position of the press
+  QRect FDragGeometry;  // the window's geometry at the press
+  bool FPainting = false;
+};
+
+// Qt's key code as the window system's virtual-key code; 0 for keys that
+// have none.
+uint16_t VirtualKeyOf(int QtKey);
+TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons);

@@ -1,0 +1,150 @@
+#include "shell/QtWidgetSet.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QObject>
+
+#include "platform/Forms.h"
+#include "platform/Messages.h"
+#include "shell/FormDialogs.h"
+#include "shell/FormWindow.h"
+#include "shell/Guarded.h"
+#include "shell/MenuPopup.h"
+#include "shell/QtText.h"
+#include "shell/StdDialogs.h"
+
+TQtWidgetSet::TQtWidgetSet() : FWakeTarget(std::make_unique<QObject>()) {
+  // The main form's window ends the program through the form, never by
+  // Qt's own rule of the last window closed (a closed dialog would do it).
+  QApplication::setQuitOnLastWindowClosed(false);
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, FWakeTarget.get(),
+                   [this](Qt::ApplicationState State) {
+                     bool active = State == Qt::ApplicationActive;
+                     if (active == FActive) return;
+                     FActive = active;
+                     RunGuarded([active] {
+                       if (active)
+                         Application().Activate();
+                       else
+                         Application().Deactivate();
+                     });
+                   });
+}
+
+TQtWidgetSet::~TQtWidgetSet() = default;
+
+void TQtWidgetSet::PrepareEnvironment() {
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  qunsetenv("QT_SCALE_FACTOR");
+  qunsetenv("QT_SCREEN_SCALE_FACTORS");
+  qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+}
+
+TFormWindow* TQtWidgetSet::WindowOf(const TForm& Form) const {
+  return FMainWindow != nullptr && &FMainWindow->Form() == &Form ? FMainWindow.get() : nullptr;
+}
+
+QWidget* TQtWidgetSet::DialogParent() const {
+  // Dialogs stay above the reading window, even one that stays on top.
+  if (QWidget* active = QApplication::activeModalWidget()) return active;
+  return FMainWindow.get();
+}
+
+void TQtWidgetSet::FormConstructed(TForm& Form) {
+  if (&Form != Application().MainForm() || FMainWindow != nullptr) return;
+  FMainWindow = std::make_unique<TFormWindow>(Form);
+  // What the form was given before the host knew it.
+  FMainWindow->ApplyBounds(Form.Left(), Form.Top(), Form.ClientWidth(), Form.ClientHeight());
+  FMainWindow->ApplyStayOnTop(Form.FormStyle() == fsStayOnTop);
+}
+
+void TQtWidgetSet::FormDestroying(TForm& Form) {
+  if (WindowOf(Form) != nullptr) FMainWindow.reset();
+}
+
+void TQtWidgetSet::SetFormBounds(TForm& Form, int32_t Left, int32_t Top, int32_t ClientWidth,
+                                 int32_t ClientHeight) {
+  if (TFormWindow* w = WindowOf(Form)) w->ApplyBounds(Left, Top, ClientWidth, ClientHeight);
+}
+
+void TQtWidgetSet::SetStayOnTop(TForm& Form, bool OnTop) {
+  if (TFormWindow* w = WindowOf(Form)) w->ApplyStayOnTop(OnTop);
+}
+
+void TQtWidgetSet::InvalidateForm(TForm& Form) {
+  if (TFormWindow* w = WindowOf(Form)) w->ScheduleRepaint();
+}
+
+TModalResult TQtWidgetSet::ShowModal(TForm& Form) {
+  return ShowFormDialog(Form, DialogParent());
+}
+
+void TQtWidgetSet::RunMessageLoop() {
+  if (FMainWindow != nullptr) FMainWindow->ShowAsMainWindow();
+  // Terminate may come before the loop (from a form's creation); Qt would
+  // forget a quit asked for then.
+  if (FTerminating) return;
+  QApplication::exec();
+}
+
+void TQtWidgetSet::Terminate() {
+  FTerminating = true;
+  QCoreApplication::quit();
+}
+
+void TQtWidgetSet::Minimize() {
+  if (FMainWindow != nullptr) FMainWindow->showMinimized();
+}
+
+void TQtWidgetSet::ShowException(const std::exception& E) {
+  // The standard error box: the message as a sentence.
+  std::string message = E.what();
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+  QMessageBox::critical(DialogParent(), QCoreApplication::applicationName(),
+                        AnsiToQString(message));
+}
+
+void TQtWidgetSet::PopupMenu(TPopupMenu& Menu, int32_t ScreenX, int32_t ScreenY) {
+  ShowPopupMenu(Menu, ScreenX, ScreenY, DialogParent());
+}
+
+bool TQtWidgetSet::ExecuteOpenDialog(TOpenDialog& Dialog) {
+  return ::ExecuteOpenDialog(Dialog, DialogParent());
+}
+
+bool TQtWidgetSet::ExecuteFontDialog(TFontDialog& Dialog) {
+  return ::ExecuteFontDialog(Dialog, DialogParent());
+}
+
+bool TQtWidgetSet::InputQuery(const std::string& Caption, const std::string& Prompt,
+                              std::string& Value) {
+  return ExecuteInputQuery(Caption, Prompt, Value, DialogParent());
+}
+
+bool TQtWidgetSet::ClipboardHasText() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data != nullptr && data->hasText();
+}
+
+std::string TQtWidgetSet::ClipboardText() {
+  return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void TQtWidgetSet::MessageBeep(uint32_t) {
+  QApplication::beep();
+}
+
+void TQtWidgetSet::WakeUp() {
+  if (FWakePending.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      FWakeTarget.get(),
+      [this] {
+        // Cleared first: a post while draining wakes the loop once more.
+        FWakePending.store(false);
+        RunGuarded([] { ProcessPostedMessages(); });
+      },
+      Qt::QueuedConnection);
+}

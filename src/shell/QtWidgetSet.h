@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "platform/WidgetSet.h"
+
+class QObject;
+class QWidget;
+class TFormWindow;
+
+// The desktop's widget set, made of Qt widgets. The main form gets a window
+// of its own for its whole life; dialog forms become Qt dialogs only while
+// they are shown. Everything but WakeUp runs on the Qt (user-interface)
+// thread.
+class TQtWidgetSet final : public TWidgetSet {
+ public:
+  TQtWidgetSet();
+  ~TQtWidgetSet() override;
+
+  // One pixel of a form is one pixel of the screen: Qt must not scale. Call
+  // before the QApplication is made.
+  static void PrepareEnvironment();
+
+  void FormConstructed(TForm& Form) override;
+  void FormDestroying(TForm& Form) override;
+  void SetFormBounds(TForm& Form, int32_t Left, int32_t Top, int32_t ClientWidth,
+                     int32_t ClientHeight) override;
+  void SetStayOnTop(TForm& Form, bool OnTop) override;
+  void InvalidateForm(TForm& Form) override;
+  TModalResult ShowModal(TForm& Form) override;
+
+  void RunMessageLoop() override;
+  void Terminate() override;
+  void Minimize() override;
+  void ShowException(const std::exception& E) override;
+
+  void PopupMenu(TPopupMenu& Menu, int32_t ScreenX, int32_t ScreenY) override;
+  bool ExecuteOpenDialog(TOpenDialog& Dialog) override;
+  bool ExecuteFontDialog(TFontDialog& Dialog) override;
+  bool InputQuery(const std::string& Caption, const std::string& Prompt,
+                  std::string& Value) override;
+  bool ClipboardHasText() override;
+  std::string ClipboardText() override;
+  void MessageBeep(uint32_t Type) override;
+
+  void WakeUp() override;
+
+ private:
+  TFormWindow* WindowOf(const TForm& Form) const;
+  QWidget* DialogParent() const;
+
+  std::unique_ptr<TFormWindow> FMainWindow;
+  // Receives the queued calls that drain the posted messages on the Qt thread.
+  std::unique_ptr<QObject> FWakeTarget;
+  // One wake-up call in flight is enough: it drains everything posted so far.
+  std::atomic<bool> FWakePending{false};
+  bool FTerminating = false;
+  bool FActive = false;
+};
+
+// Installs a widget set for the lifetime of the scope.
+class TWidgetSetScope {
+ public:
+  explicit TWidgetSetScope(TWidgetSet& WidgetSet) { SetWidgetSet(&WidgetSet); }
+  ~TWidgetSetScope() { SetWidgetSet(nullptr); }
+  TWidgetSetScope(const TWidgetSetScope&) = delete;
+  TWidgetSetScope& operator=(const TWidgetSetScope&) = delete;
+};

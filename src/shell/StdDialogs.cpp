@@ -1,0 +1,170 @@
+#include "shell/StdDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
+#include <algorithm>
+#include <array>
+
+#include "platform/Dialogs.h"
+#include "platform/Font.h"
+#include "shell/QtText.h"
+
+QStringList QtNameFilters(const std::string& Filter) {
+  QStringList parts = AnsiToQString(Filter).split(u'|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+    for (QString& p : patterns) {
+      p = p.trimmed();
+      if (p == u"*.*") p = QStringLiteral("*");
+    }
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
+  }
+  return filters;
+}
+
+bool ExecuteOpenDialog(TOpenDialog& Dialog, QWidget* Parent) {
+  QFileDialog dialog(Parent);
+  if (!Dialog.Title.empty()) dialog.setWindowTitle(AnsiToQString(Dialog.Title));
+  // The same dialog everywhere, also on a bare X server with no desktop.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // The chosen name need not exist.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  QStringList filters = QtNameFilters(Dialog.Filter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (!Dialog.InitialDir.empty()) dialog.setDirectory(FileNameToQString(Dialog.InitialDir));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return false;
+  Dialog.FileName = QStringToFileName(files.first());
+  return true;
+}
+
+namespace {
+
+// The scripts a face can be chosen for, with the character set each gives
+// the font. Qt knows writing systems, not Windows scripts: the Latin writing
+// system stands for the Latin-based scripts.
+struct TScript {
+  const char* Name;
+  TFontCharset Charset;
+  QFontDatabase::WritingSystem System;
+};
+
+constexpr std::array<TScript, 10> Scripts{{
+    {"Western", ANSI_CHARSET, QFontDatabase::Latin},
+    {"Central European", EASTEUROPE_CHARSET, QFontDatabase::Latin},
+    {"Cyrillic", RUSSIAN_CHARSET, QFontDatabase::Cyrillic},
+    {"Greek", GREEK_CHARSET, QFontDatabase::Greek},
+    {"Turkish", TURKISH_CHARSET, QFontDatabase::Latin},
+    {"Hebrew", HEBREW_CHARSET, QFontDatabase::Hebrew},
+    {"Arabic", ARABIC_CHARSET, QFontDatabase::Arabic},
+    {"Baltic", BALTIC_CHARSET, QFontDatabase::Latin},
+    {"Vietnamese", VIETNAMESE_CHARSET, QFontDatabase::Vietnamese},
+    {"Thai", THAI_CHARSET, QFontDatabase::Thai},
+}};
+
+// Offers the scripts of a face and selects the one of Charset when the face
+// has it. A face with none of them (a symbol face) offers Western.
+void FillScripts(QComboBox& Combo, const QString& Family, int Charset) {
+  QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(Family);
+  Combo.clear();
+  for (const TScript& s : Scripts)
+    if (systems.contains(s.System)) Combo.addItem(QString::fromLatin1(s.Name), int(s.Charset));
+  if (Combo.count() == 0) Combo.addItem(QString::fromLatin1(Scripts[0].Name), int(ANSI_CHARSET));
+  int index = Combo.findData(Charset);
+  Combo.setCurrentIndex(index < 0 ? 0 : index);
+}
+
+// The dialog offers face, style and size only: its effects (underline,
+// strike-out) are hidden, and its writing-system filter gives way to a
+// script choice that decides the character set.
+QComboBox* AdaptFontDialog(QFontDialog& Dialog) {
+  for (QGroupBox* box : Dialog.findChildren<QGroupBox*>())
+    if (!box->findChildren<QCheckBox*>().isEmpty()) box->hide();
+
+  auto* script = new QComboBox(&Dialog);
+  QList<QComboBox*> combos = Dialog.findChildren<QComboBox*>(Qt::FindDirectChildrenOnly);
+  QComboBox* systems = nullptr;
+  for (QComboBox* c : combos)
+    if (c != script) systems = c;
+  if (systems != nullptr && Dialog.layout() != nullptr &&
+      Dialog.layout()->replaceWidget(systems, script) != nullptr) {
+    systems->hide();
+    for (QLabel* label : Dialog.findChildren<QLabel*>())
+      if (label->buddy() == systems) {
+        label->setText(QStringLiteral("Sc&ript:"));
+        label->setBuddy(script);
+      }
+  } else {
+    // An unknown dialog layout: the script choice goes below everything.
+    if (Dialog.layout() != nullptr) Dialog.layout()->addWidget(script);
+  }
+  return script;
+}
+
+QFont ToQFont(const TFont& Font) {
+  QFont f(AnsiToQString(Font.Name()));
+  if (Font.Size() > 0) f.setPointSize(Font.Size());
+  f.setBold(Font.Style().Contains(fsBold));
+  f.setItalic(Font.Style().Contains(fsItalic));
+  return f;
+}
+
+}  // namespace
+
+bool ExecuteFontDialog(TFontDialog& Dialog, QWidget* Parent) {
+  QFontDialog dialog(Parent);
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  QComboBox* script = AdaptFontDialog(dialog);
+  dialog.setCurrentFont(ToQFont(Dialog.Font));
+  // The face the dialog settled on for the font's name (a name the system
+  // lacks shows as its substitute): choosing it again is no change of face.
+  const QString shownFamily = dialog.currentFont().family();
+  TFontCharset charset = Dialog.Font.Charset();
+  FillScripts(*script, shownFamily, charset == DEFAULT_CHARSET ? ANSI_CHARSET : charset);
+  // Another face keeps the chosen script when it has it.
+  QObject::connect(&dialog, &QFontDialog::currentFontChanged, script, [script](const QFont& f) {
+    FillScripts(*script, f.family(), script->currentData().toInt());
+  });
+  if (dialog.exec() != QDialog::Accepted) return false;
+
+  QFont chosen = dialog.selectedFont();
+  TFont& font = Dialog.Font;
+  if (chosen.family().compare(shownFamily, Qt::CaseInsensitive) != 0) {
+    font.SetName(QStringToAnsi(chosen.family()));
+    font.SetCharset(TFontCharset(script->currentData().toInt()));
+  }
+  if (chosen.pointSize() > 0) font.SetSize(chosen.pointSize());
+  // Bold as the window system counts it; underline and strike-out are not
+  // offered and pass through as they came.
+  TFontStyles style = font.Style();
+  if (chosen.weight() >= QFont::Bold)
+    style.Include(fsBold);
+  else
+    style.Exclude(fsBold);
+  if (chosen.italic())
+    style.Include(fsItalic);
+  else
+    style.Exclude(fsItalic);
+  font.SetStyle(style);
+  return true;
+}
+
+bool ExecuteInputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value,
+                       QWidget* Parent) {
+  bool ok = false;
+  QString text = QInputDialog::getText(Parent, AnsiToQString(Caption), AnsiToQString(Prompt),
+                                       QLineEdit::Normal, AnsiToQString(Value), &ok);
+  if (!ok) return false;
+  Value = QStringToAnsi(text);
+  return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string>
+
+#include "platform/Graphics.h"
+
+class QWidget;
+class TOpenDialog;
+class TFontDialog;
+
+// "description|pattern|description|pattern" as Qt's name filters; a
+// pattern list "*.a;*.b" becomes "*.a *.b" and "*.*" (any name) becomes "*".
+QStringList QtNameFilters(const std::string& Filter);
+
+bool ExecuteOpenDialog(TOpenDialog& Dialog, QWidget* Parent);
+bool ExecuteFontDialog(TFontDialog& Dialog, QWidget* Parent);
+bool ExecuteInputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value,
+                       QWidget* Parent);

@@ -1,0 +1,171 @@
+#include "text/CharTrail.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/Drawing.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "platform/Exceptions.h"
+
+namespace {
+constexpr char HyphenMinus = 45;
+}
+
+void THyphenResBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
+  if (Action == iaInitialize) std::memset(Items, 0, size_t(Count) * sizeof(THyphenPiece));
+}
+
+void THyphenResBuffer::AddPiece(char Ch, int32_t Width, int32_t NextPos) {
+  AppendItem();
+  FItems[FHigh] = {Ch, Width, NextPos};
+}
+
+TCharTrailBuffer::TCharTrailBuffer(int32_t StartX, TOneLineText& Source)
+    : TBuffer(sizeof(TTrailCell)), FStartX(StartX), FSource(&Source) {
+  FGrowDen = 4;
+}
+
+void TCharTrailBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
+  auto* cells = static_cast<TTrailCell*>(Items);
+  if (Action == iaInitialize) {
+    std::memset(Items, 0, size_t(Count) * sizeof(TTrailCell));
+    int32_t i = 0;
+    try {
+      for (; i < Count; ++i) cells[i].Glyph = std::make_unique<TBitmap>().release();
+    } catch (...) {
+      // Slots that got no bitmap must not keep the ones made before.
+      while (i-- > 0) {
+        delete cells[i].Glyph;
+        cells[i].Glyph = nullptr;
+      }
+      throw;
+    }
+  } else {
+    for (int32_t i = 0; i < Count; ++i) {
+      delete cells[i].Glyph;
+      cells[i].Glyph = nullptr;
+    }
+  }
+}
+
+bool TCharTrailBuffer::First(TCanvas& Canvas, int32_t MaxWidth, TAbstractHyphenator* Hyphens,
+                             TTrailIter& Iter) {
+  Iter.Index = -1;
+  Iter.Total = 0;
+  Iter.Canvas = &Canvas;
+  Iter.MaxWidth = MaxWidth;
+  Iter.Hyphens = Hyphens;
+  return Next(Iter);
+}
+
+bool TCharTrailBuffer::Next(TTrailIter& Iter) {
+  if (Iter.Canvas == nullptr) return false;
+  const int32_t wanted = Iter.Index == -1 ? 0 : Iter.Index + 1;
+  if (!LayoutTo(wanted, *Iter.Canvas, Iter.MaxWidth, Iter.Hyphens)) return false;
+  Iter.Index = wanted;
+  Iter.Total = int32_t(uint32_t(Iter.Total) + uint32_t(FItems[wanted].Width));
+  return true;
+}
+
+bool TCharTrailBuffer::LayoutTo(int32_t Index, TCanvas& Canvas, int32_t MaxWidth,
+                                TAbstractHyphenator* Hyphens) {
+  while (FCount - 1 < Index) {
+    int32_t x = FCount > 0 ? FItems[FHigh].X + FItems[FHigh].Width : FStartX;
+    if (!FSource->InRange(FNextPos)) break;
+    bool fits = false;
+    int32_t length = 0;
+    FSource->MeasureWord(Canvas, FNextPos, x, MaxWidth, fits, length);
+    bool lineStart = false;
+    if (!fits) {
+      if (Hyphens != nullptr) {
+        THyphenResBuffer pieces;
+        if (FSource->HyphenateToFit(Canvas, *Hyphens, HyphenMinus, FNextPos, x, MaxWidth, pieces)) {
+          // The rest of the word is measured again from the hyphen's edge on
+          // the next pass.
+          FNextPos = AddPieces(pieces, x, Canvas);
+          continue;
+        }
+      }
+      x = FStartX;
+      lineStart = true;
+    }
+    FNextPos = PlaceChars(FNextPos, length, x, lineStart, Canvas);
+  }
+  return FCount - 1 >= Index;
+}
+
+void TCharTrailBuffer::RenderCell(int32_t Index, TCanvas& Canvas) {
+  if (Index < 0 || Index >= FCount) return;
+  const TTrailCell& cell = FItems[Index];
+  TBitmap& glyph = *cell.Glyph;
+  const std::string ch(1, cell.Ch);
+  // A zero height first discards the old picture, so the glyph starts blank.
+  glyph.SetHeight(0);
+  glyph.SetWidth(cell.Width);
+  glyph.SetHeight(Canvas.TextHeight(ch));
+  TCanvas& target = glyph.Canvas();
+  if (cell.Kind == ckLineBreak) {
+    DrawZigZag(target, (cell.Width - 3) / 2, 0, glyph.Height(), 3);
+  } else {
+    target.Font.Assign(Canvas.Font);
+    target.TextOut(0, 0, ch);
+  }
+}
+
+void TCharTrailBuffer::RenderAll(TCanvas& Canvas) {
+  for (int32_t i = 0; i < FCount; ++i) RenderCell(i, Canvas);
+}
+
+int32_t TCharTrailBuffer::CurrentPos() const {
+  return FCount > 0 ? FItems[0].TextPos : FNextPos;
+}
+
+void TCharTrailBuffer::DeleteFirst() {
+  if (FCount > 0) DeleteItems(0, 1);
+}
+
+void TCharTrailBuffer::Restart(int32_t Position) {
+  Clear();
+  FNextPos = Position;
+}
+
+int32_t TCharTrailBuffer::PlaceChars(int32_t FirstPos, int32_t Count, int32_t& X, bool LineStart,
+                                     TCanvas& Canvas) {
+  for (int32_t p = FirstPos; p < FirstPos + Count; ++p) {
+    TCharKind kind;
+    char c = FSource->GetChar(p, kind);
+    int32_t w = FSource->CharWidth(Canvas, p);
+    AddCell(c, kind, p, X, w, LineStart && p == FirstPos, Canvas);
+    X += w;
+  }
+  return FirstPos + Count;
+}
+
+int32_t TCharTrailBuffer::AddPieces(THyphenResBuffer& Pieces, int32_t& X, TCanvas& Canvas) {
+  if (Pieces.FCount == 0) throw Exception("Zero-count is not allowed");
+  for (int32_t i = 0; i < Pieces.FCount; ++i) {
+    const THyphenPiece piece = Pieces.FItems[i];
+    // A word's piece stands for its own character; the final hyphen for the
+    // position where the rest of the word begins.
+    const int32_t pos = i < Pieces.FHigh ? piece.NextPos - 1 : piece.NextPos;
+    AddCell(piece.Ch, ckNormal, pos, X, piece.Width, false, Canvas);
+    X += piece.Width;
+  }
+  return Pieces.FItems[Pieces.FHigh].NextPos;
+}
+
+void TCharTrailBuffer::AddCell(char Ch, TCharKind Kind, int32_t TextPos, int32_t X, int32_t Width,
+                               bool LineStart, TCanvas& Canvas) {
+  AppendItem();
+  TTrailCell& cell = FItems[FHigh];
+  cell.Ch = Ch;
+  cell.X = X;
+  cell.Width = Width;
+  cell.Kind = Kind;
+  cell.TextPos = TextPos;
+  cell.LineStart = LineStart;
+  if (LineStart && FHigh > 0) FPrevLineEnd = FItems[FHigh - 1].X + FItems[FHigh - 1].Width;
+  RenderCell(FHigh, Canvas);
+}

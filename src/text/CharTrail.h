@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+
+#include "text/Buffers.h"
+#include "text/OneLineText.h"
+
+class TBitmap;
+class TCanvas;
+class TAbstractHyphenator;
+class THyphenBuffer;
+
+// One laid-out character. Cells are moved by byte copies (see TBuffer), so
+// the glyph is held by pointer and belongs to the slot: the trail's item hook
+// creates it when the slot comes into existence and frees it when the slot
+// goes, and an appended cell draws into the bitmap its slot already has.
+struct TTrailCell {
+  char Ch;          // shown character: a space for CR and LF, '-' for an inserted hyphen
+  int32_t X;        // left column in its layout line
+  int32_t Width;    // pixels
+  TCharKind Kind;   // ckNormal for every cell of a hyphenated word
+  int32_t TextPos;  // 1-based text position the cell stands for
+  bool LineStart;   // first cell placed at the start column after a word did not fit
+  TBitmap* Glyph;   // Width wide, as high as the font's text height
+};
+
+// One character of a word being hyphenated. NextPos is the text position
+// after the character; for the inserted hyphen, where the rest of the word
+// begins.
+struct THyphenPiece {
+  char Ch;
+  int32_t Width;
+  int32_t NextPos;
+};
+
+// The scratch pieces of one hyphenation attempt.
+class THyphenResBuffer : public TBuffer {
+ public:
+  THyphenResBuffer() : TBuffer(sizeof(THyphenPiece)) { FGrowDen = 4; }
+  ~THyphenResBuffer() override { FreeItems(); }
+  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
+  void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
+  void AddPiece(char Ch, int32_t Width, int32_t NextPos);
+  THyphenPiece* FItems = nullptr;
+};
+
+// A walk over the trail's cells that lays them out as it goes.
+struct TTrailIter {
+  int32_t Index = -1;  // current cell; -1 before the first
+  int32_t Total = 0;   // widths of the cells visited so far
+  TCanvas* Canvas = nullptr;
+  int32_t MaxWidth = 0;
+  TAbstractHyphenator* Hyphens = nullptr;  // nullptr: no hyphenation
+};
+
+// The laid-out cells from the reading position on. Words are laid out lazily,
+// only when a cell past the last one is asked for; cell 0 is the reading
+// position and leaves from the front as the text scrolls away. Layout lines
+// are MaxWidth wide and start at the start column; a word that does not fit
+// is hyphenated at the rightmost point that fits, or starts a new layout
+// line (running past the right edge when it is longer than a line).
+//
+// The trail reads the text without owning it: the text must outlive it.
+class TCharTrailBuffer : public TBuffer {
+ public:
+  TCharTrailBuffer(int32_t StartX, TOneLineText& Source);
+  ~TCharTrailBuffer() override { FreeItems(); }
+  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
+  // Every slot, spare ones too, owns a glyph bitmap.
+  void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
+
+  bool First(TCanvas& Canvas, int32_t MaxWidth, TAbstractHyphenator* Hyphens, TTrailIter& Iter);
+  // Moves to the next cell, laying it out if needed; false (and Iter left
+  // as it was) at the end of the text.
+  bool Next(TTrailIter& Iter);
+  // Lays out words until cell Index exists; false when the text ends first.
+  bool LayoutTo(int32_t Index, TCanvas& Canvas, int32_t MaxWidth, TAbstractHyphenator* Hyphens);
+  // Draws the cell's character into its glyph (a zigzag for a line break).
+  void RenderCell(int32_t Index, TCanvas& Canvas);
+  // Redraws every glyph, e.g. in a new font; widths and columns stay.
+  void RenderAll(TCanvas& Canvas);
+
+  // The reading position: cell 0's text position, or the next position to
+  // lay out when there is no cell.
+  int32_t CurrentPos() const;
+  void DeleteFirst();
+  int32_t TextLength() const { return FSource->Length(); }
+  // Drops every cell; layout resumes at Position. PrevLineEnd is kept.
+  void Restart(int32_t Position);
+  // Right edge of the cell before the most recent LineStart cell.
+  int32_t PrevLineEnd() const { return FPrevLineEnd; }
+  int32_t NextPos() const { return FNextPos; }
+  int32_t StartX() const { return FStartX; }
+  TOneLineText& Source() { return *FSource; }
+
+  // Scores the catalogue's pattern sets on the text's opening words (at most
+  // MaxSteps) and returns the best entry's index, or -1. Lives with the
+  // hyphenation catalogue.
+  int32_t DetectHyphenation(THyphenBuffer& Catalogue, int32_t MaxSteps);
+
+  // The steps of LayoutTo. Each returns the next text position to lay out
+  // and advances X past what it placed.
+  int32_t PlaceChars(int32_t FirstPos, int32_t Count, int32_t& X, bool LineStart, TCanvas& Canvas);
+  // Raises Exception("Zero-count is not allowed") for an empty buffer.
+  int32_t AddPieces(THyphenResBuffer& Pieces, int32_t& X, TCanvas& Canvas);
+  void AddCell(char Ch, TCharKind Kind, int32_t TextPos, int32_t X, int32_t Width, bool LineStart,
+               TCanvas& Canvas);
+
+  TTrailCell* FItems = nullptr;
+
+ protected:
+  int32_t FStartX;
+  TOneLineText* FSource;  // not owned
+  int32_t FNextPos = 1;
+  int32_t FPrevLineEnd = 0;
+};

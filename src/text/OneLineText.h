@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Object.h"
+
+class TCanvas;
+class TAbstractHyphenator;
+class THyphenResBuffer;
+
+// How a text position reads to the layout.
+enum TCharKind : uint8_t {
+  ckTextStart,  // position 1, whatever stands there
+  ckLineBreak,  // a CR or LF not preceded by CR or LF
+  ckMoreBreak,  // a CR or LF after a CR or LF (second byte of CR LF, empty lines)
+  ckNormal,
+};
+
+// Collapses every run of separators (bytes 1-32 other than CR and LF, plus CR
+// and LF when KeepLineBreaks is false) into one space and drops the run at
+// the very start; every other byte, NUL included, is kept as it is.
+// "  a\t\tb \r\n  c" gives "a b \r\n c" with KeepLineBreaks.
+void NormalizeText(const std::string& Source, bool KeepLineBreaks, std::string& Dest);
+
+// The book as one line: the normalised text and what the layout asks about a
+// single position. Positions count from 1; every question about a position
+// outside 1..length is safe and reads a space.
+class TOneLineText : public TObject {
+ public:
+  // The longest word the layout measures, places or hyphenates in one piece.
+  // A longer run without a space or hyphen (a binary file, an encoded block)
+  // is taken in pieces of this many characters, so that one huge "word"
+  // neither turns into millions of cells at once nor makes re-measuring its
+  // rest quadratic. Real words are far shorter.
+  static constexpr int32_t MaxWordLength = 1024;
+
+  void SetText(const std::string& Raw);
+  const std::string& Line() const { return FLine; }
+  int32_t Length() const { return int32_t(FLine.size()); }
+
+  bool InRange(int32_t Pos) const { return Pos >= 1 && int64_t(Pos) <= int64_t(FLine.size()); }
+  // The character shown at Pos: CR, LF and positions outside the text read as
+  // a space. Kind is meaningful only for positions inside the text.
+  char GetChar(int32_t Pos, TCharKind& Kind) const;
+  char CharAt(int32_t Pos) const;
+  // Width in the canvas's font: a line break is four spaces wide.
+  int32_t CharWidth(TCanvas& Canvas, int32_t Pos) const;
+
+  // Walks the word at Pos: up to and including the first space or hyphen
+  // (CR and LF count as spaces), or to the end of the text. Length is the
+  // number of positions walked; Fits tells whether StartX plus the width of
+  // all of them (the terminating space included) stays within MaxWidth.
+  void MeasureWord(TCanvas& Canvas, int32_t Pos, int32_t StartX, int32_t MaxWidth, bool& Fits,
+                   int32_t& Length) const;
+  // Splits the word at Pos (without its terminating space or hyphen) at the
+  // rightmost point of Hyphens where its first part plus HyphenChar fits
+  // between StartX and MaxWidth. On success Pieces holds the first part's
+  // characters and a final '-' piece, as wide as HyphenChar, whose NextPos
+  // is where the rest begins; otherwise the result is false and Pieces holds the whole word.
+  bool HyphenateToFit(TCanvas& Canvas, TAbstractHyphenator& Hyphens, char HyphenChar, int32_t Pos,
+                      int32_t StartX, int32_t MaxWidth, THyphenResBuffer& Pieces) const;
+
+ private:
+  std::string FLine;
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/CorvennaForm.h"
+#include "app/Program.h"
+#include "platform/Canvas.h"
+#include "platform/Nls.h"
+#include "platform/VersionApi.h"
+#include "support/Paths.h"
+#include "support/TestWidgetSet.h"
+#include "text/CharTrail.h"
+#include "text/OneLineText.h"
+#include "timer/MMTimer.h"
+#include "dialogs/PrefForm.h"
+#include "dialogs/AboutForm.h"
+#include "dialogs/VerInfo.h"
+
+// The reading window on the headless host, running as if the program file
+// were <temp>/pelvance: the settings file and the pattern files live in the
+// test's own folder.
+class TAppTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Dir = TestPaths::MakeTempDir();
+    OverrideModuleFileName(Dir + "/pelvance");
+    SetUserAnsiCodePage(1252);
+    Host = std::make_unique<TTestWidgetSet>();
+  }
+  void TearDown() override {
+    Host.reset();  // destroys any forms left
+    SetUserAnsiCodePage(0);
+    OverrideModuleFileName("");
+  }
+
+  // Program start without the message loop.
+  TCorvennaForm& Start() {
+    CreatePelvanceForms();
+    Form = CorvennaForm;
+    return *Form;
+  }
+  // Program end: the forms are destroyed and the settings written.
+  void Stop() {
+    Application().DestroyForms();
+    Form = nullptr;
+  }
+
+  std::string IniPath() const { return Dir + "/pelvance.ini"; }
+  void WriteFile(const std::string& Name, const std::string& Content) const {
+    std::ofstream(Dir + "/" + Name, std::ios::binary) << Content;
+  }
+  std::string ReadFile(const std::string& Name) const {
+    std::ifstream f(Dir + "/" + Name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  // A text several lines long at the designed width: "w000 w001 ...".
+  static std::string Words(int Count) {
+    std::string s;
+    char buf[16];
+    for (int i = 0; i < Count; ++i) {
+      std::snprintf(buf, sizeof buf, "w%03d ", i);
+      s += buf;
+    }
+    return s;
+  }
+
+  TColor ScreenPixel(int32_t X, int32_t Y) { return Form->Canvas().Pixel(X, Y); }
+  // Paints what is waiting, as the host would.
+  void Paint() { Host->ProcessPending(); }
+
+  std::string Dir;
+  std::unique_ptr<TTestWidgetSet> Host;
+  TCorvennaForm* Form = nullptr;
+};

@@ -1,0 +1,77 @@
+#include "app/AppFixture.h"
+
+namespace {
+int32_t NWidth(const TFont& Font) {
+  TBitmap b;
+  b.SetSize(1, 1);
+  b.Canvas().Font = Font;
+  return b.Canvas().TextWidth("n");
+}
+}  // namespace
+
+TEST(TickIntervalTest, ThreeColumnsPerTickInSixteenBits) {
+  struct {
+    uint32_t P;
+    uint16_t Interval;
+  } rows[] = {
+      {2400, 75},     // 300 characters a minute with an "n" 8 pixels wide
+      {2100, 85},     // ... 7 pixels wide
+      {180000, 1},
+      {180001, 0},    // too fast for the timer: it does not run
+      {1, 48928},     // 180000 keeps its low 16 bits
+      {2, 24464},
+      {0, 0},
+  };
+  for (const auto& r : rows) EXPECT_EQ(TCorvennaForm::TickInterval(r.P), r.Interval) << r.P;
+}
+
+TEST_F(TAppTest, ClockIsTimedFromTheSpeedAndTheWidthOfN) {
+  TCorvennaForm& f = Start();
+  const int32_t n = NWidth(f.Font);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(f.PixelsPerMinute(), uint32_t(n * 300));
+  f.SetReadingText(Words(100), 1);
+  f.SetPaused(false);
+  EXPECT_EQ(f.Clock()->Interval(), 180000 / (n * 300));
+  EXPECT_TRUE(f.Clock()->Enabled());
+
+  uint16_t key = VK_RIGHT;
+  f.KeyDown(key, 0);
+  EXPECT_EQ(f.Speed(), 330);
+  EXPECT_EQ(f.Clock()->Interval(), 180000 / (n * 330));
+  EXPECT_NE(f.StatusText().find("330 ch/min"), std::string::npos);
+
+  // GoToPosition keeps scrolling on and re-times; SetPosition leaves the clock.
+  f.GoToPosition(50);
+  EXPECT_FALSE(f.Paused());
+  EXPECT_TRUE(f.Clock()->Enabled());
+  f.SetPaused(true);
+  EXPECT_FALSE(f.Clock()->Enabled());
+}
+
+TEST_F(TAppTest, LeftArrowStopsAtThirty) {
+  WriteFile("pelvance.ini", "[MAIN]\r\nSpeed=45\r\n");
+  TCorvennaForm& f = Start();
+  uint16_t left = VK_LEFT;
+  f.KeyDown(left, 0);
+  EXPECT_EQ(f.Speed(), 15);
+  f.KeyDown(left, 0);
+  EXPECT_EQ(f.Speed(), 15);
+}
+
+// A speed below 1 from a hand-edited file runs the clock as at speed 1
+// instead of dividing by zero or wrapping to a period of 0.
+TEST_F(TAppTest, SpeedBelowOneKeepsASensibleInterval) {
+  for (const char* speed : {"0", "-300"}) {
+    WriteFile("pelvance.ini", std::string("[MAIN]\r\nSpeed=") + speed + "\r\n");
+    TCorvennaForm& f = Start();
+    const int32_t n = NWidth(f.Font);
+    EXPECT_EQ(f.PixelsPerMinute(), uint32_t(n)) << speed;
+    f.SetReadingText(Words(10), 1);
+    f.SetPaused(false);
+    EXPECT_EQ(f.Clock()->Interval(), uint16_t(180000 / n)) << speed;
+    EXPECT_NE(f.Clock()->TimerID(), 0u);
+    f.SetPaused(true);
+    Stop();
+  }
+}

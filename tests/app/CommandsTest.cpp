@@ -1,0 +1,149 @@
+#include <unistd.h>
+
+#include "app/AppFixture.h"
+#include "platform/IniFile.h"
+
+TEST_F(TAppTest, OpeningTheShownFileGoesToItsStoredPosition) {
+  WriteFile("a.txt", Words(300));
+  TCorvennaForm& f = Start();
+  Host->AnswerOpen(Dir + "/a.txt");
+  f.Opentext1Click(nullptr);
+  EXPECT_EQ(f.TextFile(), Dir + "/a.txt");
+  EXPECT_EQ(f.LastDir(), Dir + "/");
+  EXPECT_EQ(f.Trail()->CurrentPos(), 1);
+  EXPECT_NE(f.Title().find(" - a.txt"), std::string::npos);
+  f.SetPosition(300);
+  // Looked up before the reached position is stored: back to the old entry
+  // (none: the default), while 300 is stored; once more goes to 300.
+  f.Opentext1Click(nullptr);
+  EXPECT_EQ(f.Trail()->CurrentPos(), 1);
+  f.Opentext1Click(nullptr);
+  EXPECT_EQ(f.Trail()->CurrentPos(), 300);
+  EXPECT_TRUE(f.Paused());
+  ASSERT_EQ(Host->OpenDialogs.size(), 3u);
+  EXPECT_EQ(f.OpenDialog.Filter, "(Text files)|*.txt|(All files)|*.*");
+  EXPECT_EQ(f.OpenDialog.InitialDir, Dir + "/");
+}
+
+TEST_F(TAppTest, CancelledOpenChangesNothing) {
+  TCorvennaForm& f = Start();
+  f.Opentext1Click(nullptr);
+  EXPECT_EQ(Host->OpenDialogs.size(), 1u);
+  EXPECT_EQ(f.LastDir(), "");
+}
+
+TEST_F(TAppTest, AMissingFileShowsNothingButKeepsTheFolder) {
+  WriteFile("a.txt", Words(30));
+  TCorvennaForm& f = Start();
+  f.OpenTextFile(Dir + "/a.txt", 1);
+  f.SetPosition(40);
+  Host->AnswerOpen(Dir + "/sub/none.txt");
+  f.Opentext1Click(nullptr);
+  EXPECT_EQ(f.Trail()->TextLength(), 0);
+  EXPECT_EQ(f.TextFile(), "");
+  EXPECT_EQ(f.LastDir(), Dir + "/sub/");
+  EXPECT_NE(f.Title().find("Right click for the menu"), std::string::npos);
+  // The position reached in the replaced file is not stored.
+  EXPECT_EQ(f.ReadPosition(Dir + "/a.txt", -1), -1);
+  EXPECT_TRUE(Host->Errors.empty());
+}
+
+// A file that exists but cannot be read: the error box, and nothing changes.
+TEST_F(TAppTest, AnUnreadableFileLeavesEverythingAsItWas) {
+  WriteFile("a.txt", Words(30));
+  const std::string big = Dir + "/huge.txt";
+  {
+    // Too long to be addressed by 32-bit positions, so the loader refuses it.
+    std::ofstream(big, std::ios::binary).put('x');
+    ASSERT_EQ(truncate(big.c_str(), int64_t(1) << 31), 0);
+  }
+  TCorvennaForm& f = Start();
+  Host->AnswerOpen(Dir + "/a.txt");
+  f.Opentext1Click(nullptr);
+  f.SetPosition(40);
+  Host->AnswerOpen(big);
+  f.Opentext1->Click();
+  ASSERT_EQ(Host->Errors.size(), 1u);
+  EXPECT_NE(Host->Errors[0].find("huge.txt"), std::string::npos);
+  EXPECT_EQ(f.TextFile(), Dir + "/a.txt");
+  EXPECT_EQ(f.Trail()->CurrentPos(), 40);
+  EXPECT_EQ(f.Trail()->TextLength(), 150);
+  EXPECT_EQ(f.LastDir(), Dir + "/");
+}
+
+TEST_F(TAppTest, PasteTakesTheClipboardInTheAnsiCodePage) {
+  TCorvennaForm& f = Start();
+  f.Pastetext1Click(nullptr);
+  EXPECT_EQ(Host->Beeps, std::vector<uint32_t>{0xFFFFFFFF});
+  EXPECT_EQ(f.Trail()->TextLength(), 0);
+
+  Host->ClipboardUtf8 = "Gr\u00fc\u00dfe \u4e16 ok";
+  f.SetPaused(false);
+  f.Pastetext1->Click();
+  EXPECT_EQ(f.Text()->Line(), "Gr\xfc\xdf" "e ? ok");
+  EXPECT_TRUE(f.Paused());  // opening the menu paused it; the new text stays paused
+  EXPECT_EQ(f.Title(), "Pelvance " + GetProgramVersion() + " - ");
+  EXPECT_EQ(Host->Beeps.size(), 1u);
+}
+
+TEST_F(TAppTest, FindStartsAtTheReadingPosition) {
+  TCorvennaForm& f = Start();
+  f.SetReadingText("alpha beta\r\ngamma beta delta", 1);
+  std::vector<std::string> offered;
+  std::string answer = "BETA";
+  Host->OnInputQuery = [&](const std::string& Caption, const std::string& Prompt,
+                           std::string& Value) {
+    EXPECT_EQ(Caption, "Enter the string");
+    EXPECT_EQ(Prompt, "");
+    offered.push_back(Value);
+    Value = answer;
+    return true;
+  };
+  f.Find1Click(nullptr);
+  EXPECT_EQ(f.Trail()->CurrentPos(), 7);
+  f.Find1Click(nullptr);  // the current position matches: it stays
+  EXPECT_EQ(f.Trail()->CurrentPos(), 7);
+  f.SetPosition(8);
+  f.Find1Click(nullptr);
+  EXPECT_EQ(f.Trail()->CurrentPos(), 19);
+  EXPECT_EQ(offered, (std::vector<std::string>{"", "BETA", "BETA"}));
+  EXPECT_TRUE(Host->Beeps.empty());
+
+  answer = "beta gamma";  // broken by a line break in the text
+  f.Find1Click(nullptr);
+  EXPECT_EQ(Host->Beeps.size(), 1u);
+  EXPECT_EQ(f.Trail()->CurrentPos(), 19);
+  answer = "";
+  f.Find1Click(nullptr);
+  EXPECT_EQ(Host->Beeps.size(), 2u);
+
+  Host->OnInputQuery = nullptr;  // cancelled: the string stays
+  f.Find1Click(nullptr);
+  EXPECT_EQ(f.SearchText(), "");
+  EXPECT_EQ(Host->Beeps.size(), 2u);
+}
+
+TEST_F(TAppTest, MenuLayoutAndSimpleCommands) {
+  TCorvennaForm& f = Start();
+  std::vector<std::string> captions;
+  for (int32_t i = 0; i < f.PopupMenu1.Items.Count(); ++i)
+    captions.push_back(f.PopupMenu1.Items.Items(i)->Caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Navigate", "-", "Open text...", "Paste text", "-",
+                                                "Preferences...", "Hyphenation", "-", "About...",
+                                                "-", "Exit"}));
+  EXPECT_EQ(f.Navigate1->Items(0)->Caption, "Jump to start");
+  EXPECT_EQ(f.Navigate1->Items(1)->Caption, "Find from current...");
+
+  f.SetReadingText(Words(100), 1);
+  f.SetPosition(200);
+  f.Gostart1->Click();
+  EXPECT_EQ(f.Trail()->CurrentPos(), 1);
+
+  // Opening the menu always pauses.
+  f.SetPaused(false);
+  f.PopupMenu1.Popup(0, 0);
+  EXPECT_TRUE(f.Paused());
+
+  f.Exit1->Click();
+  EXPECT_EQ(Host->TerminateCount, 1);
+}

@@ -1,0 +1,161 @@
+#include "app/AppFixture.h"
+#include "common/Drawing.h"
+
+namespace {
+bool IsBlack(TColor C) { return C == clBlack; }
+}  // namespace
+
+// The window's layout at the designed width: status strip, margin frame,
+// line picture, all painted on every paint.
+TEST_F(TAppTest, PaintedGeometryAtTheDesignedWidth) {
+  TCorvennaForm& f = Start();
+  Paint();
+  const int32_t s = f.StatusHeight();
+  const int32_t w = f.ClientWidth();
+  const int32_t b = f.ClientHeight();
+  const int32_t t = f.UnderlineThickness();
+  ASSERT_GT(s, 8);
+  EXPECT_EQ(f.LineWidth(), 403);
+  EXPECT_EQ(f.LineBitmap()->Width(), 403);
+  EXPECT_EQ(t, 1);  // 11 points
+  EXPECT_EQ(b, s + f.LineBitmap()->Height() + 6);
+  EXPECT_EQ(f.LineOrigin(), Point(3, s + 3));
+  EXPECT_EQ(f.UnderlineTop(), f.LineBitmap()->Height() - t);
+
+  // Status strip: background left of the text, the two boxes drawn in white.
+  for (int32_t y = 0; y < s; ++y) EXPECT_EQ(ScreenPixel(0, y), clSilver) << y;
+  EXPECT_EQ(ScreenPixel(w - s, 2), clWhite);      // close box corner
+  EXPECT_EQ(ScreenPixel(w - 4, s - 2), clWhite);  // close box opposite corner
+  EXPECT_EQ(ScreenPixel(w - 2 * s, 2), clWhite);  // minimize box corner
+  EXPECT_EQ(ScreenPixel(w - 2 * s + 2, s - 4), clWhite);  // its bar
+  EXPECT_EQ(ScreenPixel(w - s - 6, s - 4), clWhite);
+  EXPECT_EQ(ScreenPixel(w - 1, 0), clSilver);  // right of the close box
+
+  // Margin: a silver frame line, then two lines of the form's colour.
+  for (int32_t x = 0; x < w; ++x) {
+    EXPECT_EQ(ScreenPixel(x, s), clSilver) << x;
+    EXPECT_EQ(ScreenPixel(x, b - 1), clSilver) << x;
+  }
+  for (int32_t y = s; y < b; ++y) {
+    EXPECT_EQ(ScreenPixel(0, y), clSilver);
+    EXPECT_EQ(ScreenPixel(w - 1, y), clSilver);
+  }
+  for (int32_t y = s + 1; y < b - 1; ++y) {
+    EXPECT_EQ(ScreenPixel(1, y), clWhite);
+    EXPECT_EQ(ScreenPixel(w - 2, y), clWhite);
+  }
+  EXPECT_EQ(ScreenPixel(2, s + 2), clWhite);
+  EXPECT_EQ(ScreenPixel(w - 3, b - 3), clWhite);
+
+  // Paused: a black rule along the top underline row, the line's width exactly.
+  const int32_t y = s + 3 + f.UnderlineTop();
+  EXPECT_EQ(ScreenPixel(2, y), clWhite);
+  for (int32_t x = 3; x < 3 + 403; ++x) ASSERT_TRUE(IsBlack(ScreenPixel(x, y))) << x;
+  EXPECT_EQ(ScreenPixel(3 + 403, y), clWhite);
+}
+
+TEST_F(TAppTest, UnderlineStripIsDarkestLeftOfTheMiddle) {
+  TCorvennaForm& f = Start();
+  f.SetReadingText(Words(200), 1);
+  TBitmap& strip = *f.UnderlineBitmap();
+  ASSERT_EQ(strip.Width(), 403);
+  ASSERT_EQ(strip.Height(), 1);
+  for (int32_t x = 0; x < 403; ++x) {
+    bool black = x >= 197 && x <= 200;
+    EXPECT_EQ(IsBlack(strip.Canvas().Pixel(x, 0)), black) << x;
+  }
+  EXPECT_EQ(strip.Canvas().Pixel(133, 0), clWhite);
+  EXPECT_EQ(strip.Canvas().Pixel(269, 0), clWhite);
+  EXPECT_EQ(strip.Canvas().Pixel(402, 0), clWhite);
+
+  // Right after SetPosition the head is at column 0 and the strip lies in
+  // the line picture unshifted.
+  int32_t hx = -1;
+  ASSERT_TRUE(f.GetHeadX(hx));
+  EXPECT_EQ(hx, 0);
+  TCanvas& line = f.LineBitmap()->Canvas();
+  for (int32_t x = 0; x < 403; ++x)
+    ASSERT_EQ(line.Pixel(x, f.UnderlineTop()), strip.Canvas().Pixel(x, 0)) << x;
+
+  // Without the option the line has no underline at all; the rule stays.
+  f.SetPaused(true);
+  TPreferences prefs;
+  Host->OnShowModal = [](TForm& Dialog) {
+    static_cast<TPrefForm&>(Dialog).UnderLineCheck.Checked = false;
+    return mrOk;
+  };
+  f.Preferences1Click(nullptr);
+  EXPECT_FALSE(f.Underline());
+  for (int32_t x = 0; x < 403; ++x) ASSERT_EQ(line.Pixel(x, f.UnderlineTop()), f.BackColor());
+  Paint();
+  EXPECT_TRUE(IsBlack(ScreenPixel(200, f.LineOrigin().Y + f.UnderlineTop())));
+}
+
+TEST_F(TAppTest, LineIsCopiedToTheWindowAndTheHeadMarkedWhilePaused) {
+  TCorvennaForm& f = Start();
+  f.SetReadingText(Words(200), 1);
+  for (int i = 0; i < 10; ++i) f.ScrollStep(3);
+  Paint();
+  const TPoint o = f.LineOrigin();
+  int32_t hx = 0;
+  ASSERT_TRUE(f.GetHeadX(hx));
+  ASSERT_EQ(hx, 30);
+  TCanvas& line = f.LineBitmap()->Canvas();
+  for (int32_t y = 0; y < f.UnderlineTop(); ++y) {
+    for (int32_t x = 0; x < 403; ++x) {
+      TColor expected = line.Pixel(x, y);
+      if (x == hx) expected = clBlack;
+      if (x == hx - 2 || x == hx - 1 || x == hx + 1 || x == hx + 2) expected = clWhite;
+      ASSERT_EQ(ScreenPixel(o.X + x, o.Y + y), expected) << x << "," << y;
+    }
+  }
+  // Scrolling on: no marks, the picture as it is.
+  f.SetPaused(false);
+  Paint();
+  for (int32_t y = 0; y <= f.UnderlineTop(); ++y)
+    for (int32_t x = hx - 2; x <= hx + 2; ++x)
+      ASSERT_EQ(ScreenPixel(o.X + x, o.Y + y), line.Pixel(x, y));
+  f.SetPaused(true);
+}
+
+TEST_F(TAppTest, StatusShowsPercentAndSpeedAndTakesTheFileNameLiterally) {
+  TCorvennaForm& f = Start();
+  WriteFile("100%.txt", Words(50));
+  f.OpenTextFile(Dir + "/100%.txt", 1);
+  EXPECT_EQ(f.Title(), "Pelvance " + GetProgramVersion() + " - 100%.txt");
+  EXPECT_EQ(f.StatusText(), f.Title() + " 0% 300 ch/min");
+  f.GoToPosition(f.Trail()->TextLength());
+  EXPECT_EQ(f.ReadPercent(), 100);
+  f.GoToPosition(f.Trail()->TextLength() - 1);
+  EXPECT_EQ(f.ReadPercent(), 99);
+}
+
+TEST_F(TAppTest, ActivationOnlyChangesTheStatusColour) {
+  TCorvennaForm& f = Start();
+  Paint();
+  Application().Activate();
+  EXPECT_EQ(f.StatusColor(), clGray);
+  Paint();
+  EXPECT_EQ(ScreenPixel(0, 0), clGray);
+  Application().Deactivate();
+  EXPECT_EQ(f.StatusColor(), clSilver);
+  Paint();
+  EXPECT_EQ(ScreenPixel(0, 0), clSilver);
+}
+
+// Only the invalidated part is painted, and a step outside the status
+// strip leaves the strip's pixels alone.
+TEST_F(TAppTest, PaintingIsClippedToWhatChanged) {
+  TCorvennaForm& f = Start();
+  f.SetReadingText(Words(200), 1);
+  Paint();
+  f.Canvas().SetPixel(0, 0, RGB(1, 2, 3));  // a mark the next paints must not touch
+  f.SetPaused(false);
+  f.TakeDirtyRect();
+  f.ScrollStep(3);
+  TRect dirty = f.DirtyRect();
+  EXPECT_GE(dirty.Top, f.LineOrigin().Y);
+  f.Paint();
+  EXPECT_EQ(ScreenPixel(0, 0), RGB(1, 2, 3));
+  f.SetPaused(true);
+}

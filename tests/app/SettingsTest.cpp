@@ -1,0 +1,149 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/AppFixture.h"
+#include "platform/IniFile.h"
+
+TEST_F(TAppTest, SettingsRoundTrip) {
+  WriteFile("book.txt", Words(300));
+  WriteFile("pelvance.ini",
+            "[MAIN]\r\nSpeed=420\r\nLeft=-20\r\nTop=3000\r\nWidth=500\r\n"
+            "FontName=Liberation Sans\r\nFontSize=14\r\nFontStyle=xBOLDx italic\r\n"
+            "FontCodePage=300\r\nLastDir=" +
+                Dir + "/\r\nOnTop=2\r\nUnderline=0\r\nLastText=" + Dir +
+                "/book.txt\r\nLastPos=77\r\nHyphenAutoDetection=0\r\nHyphenFile=\r\n");
+  TCorvennaForm& f = Start();
+  EXPECT_EQ(f.Speed(), 420);
+  EXPECT_EQ(f.Left(), -20);  // not range-checked
+  EXPECT_EQ(f.Top(), 3000);
+  EXPECT_EQ(f.Width(), 500);
+  EXPECT_EQ(f.Font.Name(), "Liberation Sans");
+  EXPECT_EQ(f.Font.Size(), 14);
+  EXPECT_EQ(f.UnderlineThickness(), 2);
+  EXPECT_TRUE(f.Font.Style().Contains(fsBold));
+  EXPECT_TRUE(f.Font.Style().Contains(fsItalic));
+  EXPECT_EQ(f.Font.Charset(), 44);  // the low 8 bits of 300
+  EXPECT_EQ(f.LastDir(), Dir + "/");
+  EXPECT_TRUE(f.GetOnTop());
+  EXPECT_FALSE(f.Underline());
+  EXPECT_FALSE(f.AutoDetectonOpen1->Checked());
+  EXPECT_EQ(f.TextFile(), Dir + "/book.txt");
+  EXPECT_EQ(f.Trail()->CurrentPos(), 77);  // no entry in "Positions": LastPos
+  EXPECT_EQ(f.TrailPercent(), 100);
+  f.SetPosition(123);
+  Stop();
+
+  TIniFile ini(IniPath());
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Speed", 0), 420);
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Left", 0), -20);
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Width", 0), 500);
+  // Written with the style text's trailing space (reading trims it).
+  EXPECT_NE(ReadFile("pelvance.ini").find("FontStyle=Bold Italic \r\n"), std::string::npos);
+  EXPECT_EQ(ini.ReadInteger("MAIN", "FontCodePage", 0), 44);
+  EXPECT_EQ(ini.ReadString("MAIN", "OnTop", ""), "1");
+  EXPECT_EQ(ini.ReadString("MAIN", "Underline", ""), "0");
+  EXPECT_EQ(ini.ReadString("MAIN", "HyphenAutoDetection", ""), "0");
+  EXPECT_EQ(ini.ReadInteger("MAIN", "LastPos", 0), 77);  // never written, kept
+  EXPECT_EQ(ini.ReadInteger("Positions", TCorvennaForm::MakePositionKey(Dir + "/book.txt"), 0),
+            123);
+
+  // The next start opens the file where reading stopped.
+  TCorvennaForm& again = Start();
+  EXPECT_EQ(again.Trail()->CurrentPos(), 123);
+  EXPECT_EQ(again.Font.Style(), f.Font.Style());
+}
+
+TEST_F(TAppTest, MalformedValuesGiveDefaults) {
+  WriteFile("pelvance.ini",
+            "[MAIN]\r\nSpeed=abc\r\nWidth=0x12C\r\nFontCodePage=204\r\nUnderline=yes\r\n"
+            "LastText=" +
+                Dir + "/gone.txt\r\n");
+  TCorvennaForm& f = Start();
+  EXPECT_EQ(f.Speed(), 300);
+  EXPECT_EQ(f.Width(), 300);  // hexadecimal
+  EXPECT_EQ(f.Font.Charset(), RUSSIAN_CHARSET);
+  EXPECT_TRUE(f.Underline());
+  // The last file is gone: no text, no file, the hint in the title.
+  EXPECT_EQ(f.Trail()->TextLength(), 0);
+  EXPECT_EQ(f.TextFile(), "");
+  EXPECT_NE(f.Title().find("Right click for the menu"), std::string::npos);
+  EXPECT_TRUE(Host->Errors.empty());
+}
+
+// Values a hand-edited file can hold that would make the window unusable.
+TEST_F(TAppTest, AbsurdFontSizesAndWidthsAreKeptUsable) {
+  struct {
+    const char* Size;
+    int32_t Expected;
+  } rows[] = {{"0", 1}, {"-12", 1}, {"5000", 200}};
+  for (const auto& r : rows) {
+    WriteFile("pelvance.ini", std::string("[MAIN]\r\nFontSize=") + r.Size + "\r\nWidth=2\r\n");
+    TCorvennaForm& f = Start();
+    EXPECT_EQ(f.Font.Size(), r.Expected) << r.Size;
+    EXPECT_EQ(f.ClientWidth(), f.MinClientWidth()) << r.Size;
+    EXPECT_GE(f.LineWidth(), 1);
+    EXPECT_GE(f.UnderlineThickness(), 1);
+    f.SetReadingText(Words(30), 1);
+    f.ScrollStep(3);
+    Paint();
+    EXPECT_TRUE(Host->Errors.empty()) << r.Size;
+    Stop();
+  }
+}
+
+TEST_F(TAppTest, UnwritableSettingsAreReportedAndTheProgramStillEnds) {
+  // The settings path is a folder: nothing can be written there.
+  std::filesystem::create_directory(IniPath());
+  TCorvennaForm& f = Start();
+  f.SetReadingText(Words(10), 1);
+  Stop();
+  ASSERT_EQ(Host->Errors.size(), 1u);
+  EXPECT_EQ(Host->Errors[0], "Unable to write to " + IniPath());
+  EXPECT_TRUE(Host->Forms.empty());
+}
+
+TEST_F(TAppTest, ReadOnlyFolderLeavesTheOldSettingsIntact) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  const std::string old = "[MAIN]\r\nSpeed=90\r\n";
+  WriteFile("pelvance.ini", old);
+  Start();
+  chmod(Dir.c_str(), 0555);
+  Stop();
+  chmod(Dir.c_str(), 0755);
+  ASSERT_FALSE(Host->Errors.empty());
+  EXPECT_EQ(ReadFile("pelvance.ini"), old);
+}
+
+TEST(PositionKeyTest, FoldsAsciiCaseAndHashesUnsigned) {
+  struct {
+    std::string Name, Key;
+  } rows[] = {
+      {"abc", "PTHBIJIDGFA"},
+      {"ABC", "PTHBIJIDGFA"},
+      {"", "PTHA"},
+      {"a", "PTHGF"},
+      {"\xe9", "PTHCDD"},                          // accented letters are not folded
+      {"/home/user/book.txt", "PTHEBDDAAAHGE"},  // 4133000764: above 2^31, no sign
+  };
+  for (const auto& r : rows) EXPECT_EQ(TCorvennaForm::MakePositionKey(r.Name), r.Key) << r.Name;
+}
+
+TEST_F(TAppTest, PositionsAreKeptPerPathIgnoringAsciiCase) {
+  WriteFile("a.txt", Words(300));
+  TCorvennaForm& f = Start();
+  f.OpenTextFile(Dir + "/a.txt", 1);
+  f.SetPosition(500);
+  // Pasting stores the file's position; the pasted text adds no entry.
+  Host->ClipboardUtf8 = "pasted words";
+  f.Pastetext1Click(nullptr);
+  EXPECT_EQ(f.TextFile(), "");
+  EXPECT_EQ(f.ReadPosition(Dir + "/a.txt", 1), 500);
+  std::string upper = Dir + "/A.TXT";
+  EXPECT_EQ(f.ReadPosition(upper, 1), 500);
+  Stop();
+  EXPECT_EQ(ReadFile("pelvance.ini").find("pasted"), std::string::npos);
+  // Exit with pasted text leaves LastText as it was: never set here.
+  EXPECT_EQ(TIniFile(IniPath()).ReadString("MAIN", "LastText", "<absent>"), "<absent>");
+}

@@ -1,0 +1,156 @@
+#include <vector>
+
+#include "app/AppFixture.h"
+
+namespace {
+// A font whose advances are all equal makes columns exact.
+void UseMonoFont(TCorvennaForm& F) {
+  F.Font = TFont("Liberation Mono", -13);
+  F.UpdateLayoutSize();
+  F.Relayout();
+}
+
+struct TVisit {
+  int32_t Index, Clip;
+};
+}  // namespace
+
+TEST_F(TAppTest, DrawTrailWalksOnceAroundTheRing) {
+  TCorvennaForm& f = Start();
+  UseMonoFont(f);
+  std::vector<TVisit> visits;
+  auto record = [&](int32_t Index, int32_t Clip) { visits.push_back({Index, Clip}); };
+  TTrailDrawInfo info;
+
+  // Nothing to lay out.
+  EXPECT_EQ(f.DrawTrail(info, record), 0);
+  EXPECT_TRUE(visits.empty());
+
+  // A text that ends before the line is full: every cell drawn whole.
+  f.SetReadingText("ab cd", 1);
+  visits.clear();
+  EXPECT_EQ(f.DrawTrail(info, record), 2);
+  ASSERT_EQ(visits.size(), 5u);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(visits[i].Index, i);
+  for (const TVisit& v : visits) EXPECT_EQ(v.Clip, 0);
+  EXPECT_EQ(info.LastCell, 4);
+  EXPECT_EQ(info.Clip, 0);
+  // The head sits after the last cell, fully revealed.
+  EXPECT_EQ(f.HeadCell(), 4);
+  EXPECT_EQ(f.HeadRemain(), 0);
+  int32_t hx = 0;
+  ASSERT_TRUE(f.GetHeadX(hx));
+  const int32_t cw = f.Trail()->FItems[0].Width;
+  EXPECT_EQ(hx, 5 * cw);
+
+  // A long text: the first layout line, then the first cell of the next one,
+  // which starts at column 0 over the old picture and is left out whole.
+  f.SetReadingText(Words(200), 1);
+  visits.clear();
+  EXPECT_EQ(f.DrawTrail(info, record), 1);
+  const TTrailCell& last = f.Trail()->FItems[info.LastCell];
+  EXPECT_TRUE(last.LineStart);
+  EXPECT_EQ(last.X, 0);
+  EXPECT_EQ(info.Clip, last.Width);
+  for (size_t i = 0; i + 1 < visits.size(); ++i) {
+    EXPECT_EQ(visits[i].Clip, 0);
+    EXPECT_FALSE(f.Trail()->FItems[visits[i].Index].LineStart);
+  }
+  EXPECT_EQ(visits.back().Clip, last.Width);
+  EXPECT_EQ(f.HeadCell(), info.LastCell);
+  EXPECT_EQ(f.HeadRemain(), last.Width);
+  ASSERT_TRUE(f.GetHeadX(hx));
+  EXPECT_EQ(hx, 0);
+}
+
+TEST_F(TAppTest, SetPositionBeyondTheEndShowsTheTextFromItsStart) {
+  TCorvennaForm& f = Start();
+  f.SetReadingText("one two three", 1);
+  f.SetPosition(1000);
+  EXPECT_EQ(f.Trail()->CurrentPos(), 1);
+  EXPECT_GT(f.Trail()->FCount, 0);
+}
+
+TEST_F(TAppTest, ScrollStepRevealsColumnsAndDropsScrolledOutCells) {
+  TCorvennaForm& f = Start();
+  UseMonoFont(f);
+  f.SetReadingText(Words(200), 1);
+  const int32_t head = f.HeadCell();
+  const int32_t cw = f.Trail()->FItems[0].Width;
+  ASSERT_GT(cw, 3);
+  TBitmap& glyph = *f.Trail()->FItems[head].Glyph;
+  TCanvas& line = f.LineBitmap()->Canvas();
+
+  f.ScrollStep(1);
+  EXPECT_EQ(f.HeadRemain(), cw - 1);
+  EXPECT_EQ(f.ShiftCount(), 1);
+  for (int32_t y = 0; y < glyph.Height(); ++y)
+    ASSERT_EQ(line.Pixel(0, y), glyph.Canvas().Pixel(0, y)) << y;
+
+  // One character's width of columns drops the first cell: the reading
+  // position moves on by one character.
+  for (int32_t i = 1; i < cw; ++i) f.ScrollStep(1);
+  EXPECT_EQ(f.Trail()->CurrentPos(), 2);
+  EXPECT_EQ(f.HeadCell(), head - 1);
+  EXPECT_EQ(f.ShiftCount(), 0);
+  EXPECT_EQ(f.HeadRemain(), 0);
+
+  // The next step lays out the next cell and reveals its first column.
+  f.ScrollStep(3);
+  EXPECT_EQ(f.HeadCell(), head);
+  EXPECT_EQ(f.HeadRemain(), cw - 3);
+  int32_t hx = 0;
+  ASSERT_TRUE(f.GetHeadX(hx));
+  EXPECT_EQ(hx, cw + 3);
+  EXPECT_TRUE(f.Paused());
+}
+
+TEST_F(TAppTest, ScrollingStopsByItselfAtTheEndOfTheText) {
+  TCorvennaForm& f = Start();
+  f.SetReadingText("end", 1);
+  f.SetPaused(false);
+  EXPECT_TRUE(f.Clock()->Enabled());
+  f.ScrollStep(3);
+  EXPECT_TRUE(f.Paused());
+  EXPECT_FALSE(f.Clock()->Enabled());
+  // On again: the next tick stops it at once.
+  f.SetPaused(false);
+  f.ScrollStep(3);
+  EXPECT_TRUE(f.Paused());
+
+  // An empty text as well.
+  f.SetReadingText("", 1);
+  f.SetPaused(false);
+  f.ScrollStep(3);
+  EXPECT_TRUE(f.Paused());
+}
+
+// The timer's thread only posts; the step runs when the queue is drained.
+TEST_F(TAppTest, ATickIsPostedAndStepsOnTheWindowThread) {
+  TCorvennaForm& f = Start();
+  UseMonoFont(f);
+  f.SetReadingText(Words(200), 1);
+  const int32_t remain = f.HeadRemain();
+  f.ClockTick(f.Clock());
+  EXPECT_EQ(f.HeadRemain(), remain);
+  EXPECT_EQ(ProcessPostedMessages(), 1);
+  EXPECT_EQ(f.HeadRemain(), remain - 3);
+}
+
+// The status strip is repainted only when the percentage changes.
+TEST_F(TAppTest, ScrollStepInvalidatesTheStatusOnlyWhenThePercentageChanges) {
+  TCorvennaForm& f = Start();
+  UseMonoFont(f);
+  f.SetReadingText(Words(40), 1);  // 200 characters: 2 characters per percent
+  const int32_t cw = f.Trail()->FItems[0].Width;
+  int changes = 0;
+  for (int32_t step = 0; step < 4 * cw; ++step) {
+    const int32_t before = f.ReadPercent();
+    f.TakeDirtyRect();
+    f.ScrollStep(1);
+    const bool statusDirty = f.DirtyRect().Top < f.StatusHeight();
+    EXPECT_EQ(statusDirty, f.ReadPercent() != before) << step;
+    changes += statusDirty;
+  }
+  EXPECT_EQ(changes, 2);
+}

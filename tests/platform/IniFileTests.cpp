@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/Exceptions.h"
+#include "platform/IniFile.h"
+#include "support/Paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Spit(const std::string& Path, const std::string& Data) {
+  std::ofstream(Path, std::ios::binary) << Data;
+}
+
+ino_t Inode(const std::string& Path) {
+  struct stat st {};
+  stat(Path.c_str(), &st);
+  return st.st_ino;
+}
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  std::string Dir = TestPaths::MakeTempDir();
+  std::string Path = Dir + "/Pelvance.ini";
+
+  // Runs a write that must fail, and checks the message and that nothing
+  // in the folder changed.
+  void ExpectWriteFails(TIniFile& Ini, const std::string& Value) {
+    const std::string before = fs::exists(Ini.FileName()) ? Slurp(Ini.FileName()) : "";
+    try {
+      Ini.WriteString("MAIN", "Key", Value);
+      FAIL() << "no exception";
+    } catch (const EIniFileException& e) {
+      EXPECT_EQ(e.Message(), "Unable to write to " + Ini.FileName());
+    }
+    if (fs::exists(Ini.FileName())) {
+      EXPECT_EQ(Slurp(Ini.FileName()), before);
+    }
+  }
+
+  size_t EntriesInDir() const {
+    return size_t(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()));
+  }
+};
+
+TEST_F(IniFileTest, ReadsValuesAsTheProfileFunctionsDo) {
+  Spit(Path,
+       "; settings\r\n"
+       "  [ Main ] trailing\r\n"
+       "  Speed  =   450  \r\n"
+       "Quoted=\"a b \"\r\n"
+       "Single='x'\r\n"
+       "Mixed=\"x'\r\n"
+       "Lone=\"\r\n"
+       "Empty=\r\n"
+       "NoValue\r\n"
+       "Eq=a=b\r\n"
+       "Dup=first\r\n"
+       "dup=second\r\n"
+       ";Commented=1\r\n"
+       "[Open\n"
+       "Unix=lf\n"
+       "Mac=cr\r"
+       "[main]\r\n"
+       "Later=ignored\r\n"
+       "[Other]\r\n"
+       "Speed=9\r\n");
+  TIniFile ini(Path);
+  const struct {
+    const char* Section;
+    const char* Key;
+    const char* Default;
+    const char* Expected;
+  } rows[] = {
+      {"MAIN", "speed", "d", "450"},
+      {" main ", " SPEED ", "d", "450"},
+      {"Main", "Quoted", "d", "a b "},
+      {"Main", "Single", "d", "x"},
+      {"Main", "Mixed", "d", "\"x'"},
+      {"Main", "Lone", "d", "\""},
+      {"Main", "Empty", "d", ""},
+      {"Main", "NoValue", "d", "d"},
+      {"Main", "Eq", "d", "a=b"},
+      {"Main", "DUP", "d", "first"},
+      {"Main", ";Commented", "d", "1"},
+      {"Main", "[Open", "d", "d"},
+      {"Main", "Unix", "d", "lf"},
+      {"Main", "Mac", "d", "cr"},
+      {"Main", "Later", "d", "d"},
+      {"Other", "Speed", "d", "9"},
+      {"Main", "", "d", "d"},
+      {"Missing", "Speed", "'quoted default'  ", "quoted default"},
+      {"Main", "Missing", "keep ", "keep"},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(ini.ReadString(r.Section, r.Key, r.Default), r.Expected) << r.Section << "/" << r.Key;
+}
+
+TEST_F(IniFileTest, LongValuesAreCutAt2047Characters) {
+  Spit(Path, "[A]\r\nLong=" + std::string(3000, 'v') + "\r\n");
+  EXPECT_EQ(TIniFile(Path).ReadString("A", "Long", ""), std::string(2047, 'v'));
+}
+
+TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsNotCreated) {
+  TIniFile ini(Path);
+  EXPECT_EQ(ini.ReadString("MAIN", "FontName", "Times New Roman"), "Times New Roman");
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Speed", 300), 300);
+  EXPECT_TRUE(ini.ReadBool("MAIN", "Underline", true));
+  EXPECT_FALSE(fs::exists(Path));
+  // A folder in place of the file reads as missing too.
+  fs::create_directory(Path);
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Speed", 300), 300);
+}
+
+TEST(StrToIntDef, FollowsTheIntegerRules) {
+  const std::pair<const char*, int32_t> rows[] = {
+      {"300", 300},
+      {"  -17", -17},
+      {"+5", 5},
+      {"0x12C", 300},
+      {"0X12c", 300},
+      {"$FF", 255},
+      {"x1A", 26},
+      {"-$10", -16},
+      {"-0x10", -16},
+      {"0xFFFFFFFF", -1},
+      {"$80000000", INT32_MIN},
+      {"$100000000", 99},
+      {"2147483647", INT32_MAX},
+      {"2147483648", 99},
+      {"-2147483648", INT32_MIN},
+      {"-2147483649", 99},
+      {"-$80000000", INT32_MIN},
+      {"-$80000001", 99},
+      {"00000000000000000012", 12},
+      {"99999999999999999999", 99},
+      {"", 99},
+      {" ", 99},
+      {"-", 99},
+      {"$", 99},
+      {"0x", 99},
+      {"12 ", 99},
+      {"\t12", 99},
+      {"1e3", 99},
+      {"abc", 99},
+      {"true", 99},
+      {"0", 0},
+      {"-0", 0},
+      {"12a", 99},
+      {"$fg", 99},
+      {"+-1", 99},
+  };
+  for (auto [text, expected] : rows)
+    EXPECT_EQ(StrToIntDef(text, 99), expected) << '"' << text << '"';
+}
+
+TEST_F(IniFileTest, IntegersAndBooleansReadThroughStrings) {
+  Spit(Path,
+       "[MAIN]\r\nSpeed=0x12C\r\nLeft=\"-40\"\r\nTop=12 px\r\nTwo=2\r\nZero=0x0\r\n"
+       "Word=true\r\nNothing=\r\n");
+  TIniFile ini(Path);
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Speed", 1), 300);
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Left", 1), -40);
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Top", 1), 1);
+  const std::tuple<const char*, bool, bool> bools[] = {
+      {"Two", false, true},   {"Zero", true, false},   {"Word", true, true},
+      {"Word", false, false}, {"Nothing", true, true}, {"Missing", false, false},
+  };
+  for (auto [key, def, expected] : bools)
+    EXPECT_EQ(ini.ReadBool("MAIN", key, def), expected) << key;
+}
+
+TEST_F(IniFileTest, WritesSpliceIntoTheOriginalLines) {
+  Spit(Path,
+       "; my settings\r\n"
+       "[MAIN]\r\n"
+       "speed = 300\r\n"
+       "; keep this\r\n"
+       "Left=1\r\n"
+       "\r\n"
+       "[Positions]\n"
+       "/a.txt=5\n"
+       "\n"
+       "# trailer");
+  TIniFile ini(Path);
+  ini.WriteInteger("Main", "SPEED", 450);          // in place, spelling kept
+  ini.WriteString("MAIN", "FontName", "  Arial");  // after the section's last key
+  ini.WriteBool("positions", "/b.txt", true);      // the last line gets a line end
+  ini.WriteString("New", "Key", "");               // a new section at the end
+  EXPECT_EQ(Slurp(Path),
+            "; my settings\r\n"
+            "[MAIN]\r\n"
+            "speed=450\r\n"
+            "; keep this\r\n"
+            "Left=1\r\n"
+            "FontName=Arial\r\n"
+            "\r\n"
+            "[Positions]\n"
+            "/a.txt=5\n"
+            "\n"
+            "# trailer\r\n"
+            "/b.txt=1\r\n"
+            "[New]\r\n"
+            "Key=\r\n");
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Speed", 0), 450);
+  EXPECT_EQ(ini.ReadString("MAIN", "FontName", ""), "Arial");
+  EXPECT_TRUE(ini.ReadBool("Positions", "/b.txt", false));
+}
+
+TEST_F(IniFileTest, ByteOrderMarkIsKept) {
+  Spit(Path, "\xEF\xBB\xBF[MAIN]\r\nSpeed=1\r\n");
+  TIniFile ini(Path);
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Speed", 0), 1);
+  ini.WriteInteger("MAIN", "Speed", 2);
+  EXPECT_EQ(Slurp(Path), "\xEF\xBB\xBF[MAIN]\r\nSpeed=2\r\n");
+}
+
+TEST_F(IniFileTest, FirstWriteCreatesTheFile) {
+  TIniFile ini(Path);
+  ini.WriteString("App1", "key1", "string1");
+  ini.WriteString("App1", "key2", "string2");
+  ini.WriteString("App2", "key4", "string4");
+  ini.WriteString("App3", "key5", "string5");
+  EXPECT_EQ(Slurp(Path),
+            "[App1]\r\nkey1=string1\r\nkey2=string2\r\n[App2]\r\nkey4=string4\r\n"
+            "[App3]\r\nkey5=string5\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat(Path.c_str(), &st), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(IniFileTest, UnchangedValueLeavesTheFileAlone) {
+  Spit(Path, "[MAIN]\nSpeed =  300 \n");
+  chmod(Path.c_str(), 0640);
+  TIniFile ini(Path);
+  const ino_t before = Inode(Path);
+  ini.WriteInteger("MAIN", "Speed", 300);
+  EXPECT_EQ(Inode(Path), before);
+  EXPECT_EQ(Slurp(Path), "[MAIN]\nSpeed =  300 \n");
+  ini.WriteInteger("MAIN", "Speed", 301);
+  EXPECT_NE(Inode(Path), before);  // replaced as a whole, never rewritten in place
+  struct stat st {};
+  stat(Path.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(EntriesInDir(), 1u);  // no temporary file left behind
+}
+
+TEST_F(IniFileTest, FilePathsAsKeysRoundTrip) {
+  TIniFile ini(Path);
+  ini.WriteString("MAIN", "Speed", "300");
+  // A line break would otherwise forge a section and a key of its own.
+  const std::string forged = "/books/a\n[MAIN]\nSpeed=1.txt";
+  // "=" in a name: the entry is found again and replaced, not added on every save.
+  const std::string equals = "/books/x=y.txt";
+  for (int32_t pos : {77, 78}) {
+    ini.WriteInteger("Positions", forged, pos);
+    ini.WriteInteger("Positions", equals, pos + 100);
+  }
+  ini.WriteString("MAIN", "LastText", "x\r\nSpeed=5");
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Speed", 0), 300);
+  EXPECT_EQ(ini.ReadInteger("Positions", forged, 0), 78);
+  EXPECT_EQ(ini.ReadInteger("Positions", equals, 0), 178);
+  EXPECT_EQ(ini.ReadInteger("Positions", "/books/x", 0), 0);
+  EXPECT_EQ(ini.ReadString("MAIN", "LastText", ""), "x  Speed=5");
+  EXPECT_EQ(Slurp(Path),
+            "[MAIN]\r\nSpeed=300\r\nLastText=x  Speed=5\r\n[Positions]\r\n"
+            "/books/a [MAIN] Speed=1.txt=78\r\n/books/x=y.txt=178\r\n");
+}
+
+TEST_F(IniFileTest, LinkToTheFileStaysALink) {
+  const std::string real = Dir + "/real.ini";
+  Spit(real, "[MAIN]\r\n");
+  fs::create_symlink(real, Path);
+  TIniFile(Path).WriteInteger("MAIN", "Speed", 5);
+  EXPECT_TRUE(fs::is_symlink(Path));
+  EXPECT_EQ(Slurp(real), "[MAIN]\r\nSpeed=5\r\n");
+}
+
+TEST_F(IniFileTest, FailedWritesRaiseAndKeepTheOldFile) {
+  // A folder that is a file, a folder that does not exist, a file system
+  // that refuses new files: these stop even a privileged user.
+  Spit(Dir + "/plain", "x");
+  for (const std::string& bad : {Dir + "/plain/Pelvance.ini", Dir + "/none/Pelvance.ini",
+                                 std::string("/proc/Pelvance.ini")}) {
+    TIniFile ini(bad);
+    ExpectWriteFails(ini, "1");
+  }
+  // A read-only file stays as it is.
+  Spit(Path, "[MAIN]\r\nKey=old\r\n");
+  chmod(Path.c_str(), 0444);
+  TIniFile ini(Path);
+  ExpectWriteFails(ini, "new");
+  chmod(Path.c_str(), 0644);
+  EXPECT_EQ(EntriesInDir(), 2u);
+}
+
+TEST_F(IniFileTest, DiskFullLeavesTheOldFileAndNoTemporaryFile) {
+  Spit(Path, "[MAIN]\r\nKey=old\r\n");
+  // A file-size limit makes the temporary file's write fail the way a full
+  // disk does, for any user.
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  TIniFile ini(Path);
+  ExpectWriteFails(ini, std::string(5000, 'n'));
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(Slurp(Path), "[MAIN]\r\nKey=old\r\n");
+  EXPECT_EQ(EntriesInDir(), 1u);
+}
+
+TEST_F(IniFileTest, ReadOnlyFolderFailsForOrdinaryUsers) {
+  if (geteuid() == 0) GTEST_SKIP() << "a privileged user writes into any folder";
+  Spit(Path, "[MAIN]\r\nKey=old\r\n");
+  chmod(Dir.c_str(), 0555);
+  TIniFile ini(Path);
+  ExpectWriteFails(ini, "new");
+  chmod(Dir.c_str(), 0755);
+  EXPECT_EQ(EntriesInDir(), 1u);
+}
+
+}  // namespace

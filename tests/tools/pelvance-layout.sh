@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# pelvance-layout: one line per cell (index, position, X, width, kind,
+# line start, byte), on a monospaced font so that every width is known.
+# Usage: pelvance-layout.sh BINDIR SOURCEDIR
+set -euo pipefail
+bin=$1
+tool="$bin/pelvance-layout"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+layout() { "$tool" --font "Liberation Mono" --size 10 "$@"; }
+
+# The advance of every character of the face.
+printf 'a' > "$tmp/a.txt"
+w=$(layout --width 1000 "$tmp/a.txt" | cut -f4)
+[ "$w" -gt 0 ] || fail "no width"
+
+expect() {  # expect NAME WANT-FILE ARGS...
+  local name=$1 want=$2
+  shift 2
+  layout "$@" > "$tmp/out" || fail "$name: status $?"
+  diff "$want" "$tmp/out" || fail "$name"
+}
+row() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@"; }
+
+# Leading and doubled blanks are normalised away; no line is full.
+printf '  aa \t bb' > "$tmp/t1.txt"
+{
+  row 0 1 0 "$w" 0 0 97
+  row 1 2 "$w" "$w" 3 0 97
+  row 2 3 $((2 * w)) "$w" 3 0 32
+  row 3 4 $((3 * w)) "$w" 3 0 98
+  row 4 5 $((4 * w)) "$w" 3 0 98
+} > "$tmp/want"
+expect "plain" "$tmp/want" --width 1000 "$tmp/t1.txt"
+
+# CR LF: a line break and a second break, four spaces wide each.
+printf 'x\r\ny' > "$tmp/t2.txt"
+{
+  row 0 1 0 "$w" 0 0 120
+  row 1 2 "$w" $((4 * w)) 1 0 32
+  row 2 3 $((5 * w)) $((4 * w)) 2 0 32
+  row 3 4 $((9 * w)) "$w" 3 0 121
+} > "$tmp/want"
+expect "line breaks" "$tmp/want" --width 1000 "$tmp/t2.txt"
+
+# A word that does not fit wraps to column 0 and starts a line.
+printf 'aa bbb' > "$tmp/t3.txt"
+{
+  row 0 1 0 "$w" 0 0 97
+  row 1 2 "$w" "$w" 3 0 97
+  row 2 3 $((2 * w)) "$w" 3 0 32
+  row 3 4 0 "$w" 3 1 98
+  row 4 5 "$w" "$w" 3 0 98
+  row 5 6 $((2 * w)) "$w" 3 0 98
+} > "$tmp/want"
+expect "wrap" "$tmp/want" --width $((5 * w)) "$tmp/t3.txt"
+
+# With patterns the word is split where "xa-" fits; the hyphen cell carries
+# the position where the rest begins, and the rest starts a new line. The
+# cells of a split word are all of the normal kind, the first one too.
+printf '\\patterns{a1b}' > "$tmp/p.tex"
+printf 'xaby' > "$tmp/t4.txt"
+{
+  row 0 1 0 "$w" 3 0 120
+  row 1 2 "$w" "$w" 3 0 97
+  row 2 3 $((2 * w)) "$w" 3 0 45
+  row 3 3 0 "$w" 3 1 98
+  row 4 4 "$w" "$w" 3 0 121
+} > "$tmp/want"
+expect "hyphenated" "$tmp/want" --width $((3 * w)) --hyphen "$tmp/p.tex" "$tmp/t4.txt"
+# Without them the whole word wraps instead.
+layout --width $((3 * w)) "$tmp/t4.txt" | cut -f7 | tr '\n' ' ' | grep -qx '120 97 98 121 ' ||
+  fail "unhyphenated"
+
+# Start position and cell count.
+{
+  row 0 3 0 "$w" 3 0 32
+  row 1 4 "$w" "$w" 3 0 98
+} > "$tmp/want"
+expect "pos and cells" "$tmp/want" --width 1000 --pos 3 --cells 2 "$tmp/t1.txt"
+layout --cells 0 "$tmp/t1.txt" > "$tmp/out"
+[ ! -s "$tmp/out" ] || fail "cells 0"
+layout --pos 99 "$tmp/t1.txt" > "$tmp/out"
+[ ! -s "$tmp/out" ] || fail "start past the end"
+
+# Errors: status 2 and a message.
+for args in "$tmp/none.txt" "--hyphen $tmp/none.tex $tmp/t1.txt" "--width x $tmp/t1.txt" \
+  "--bogus $tmp/t1.txt" "--size" ""; do
+  set +e
+  # shellcheck disable=SC2086
+  layout $args > /dev/null 2> "$tmp/err"
+  rc=$?
+  set -e
+  [ "$rc" = 2 ] || fail "'$args' gave status $rc"
+  [ -s "$tmp/err" ] || fail "'$args' gave no message"
+done
+echo "pelvance-layout: ok"

@@ -1,0 +1,114 @@
+// pelvance-layout [--font NAME] [--size POINTS] [--width PIXELS] [--pos N]
+//                 [--cells N] [--hyphen FILE.tex] TEXTFILE
+//
+// Lays a text out as the reading window does (the text normalised into one
+// line, layout lines WIDTH pixels wide from column 0, words hyphenated with
+// the pattern file when one is given) and prints one line per cell: index,
+// text position, X, width, kind, line start (0/1) and the character as a
+// decimal byte, separated by tabs.
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "hyphen/TexHyphens.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "platform/Nls.h"
+#include "text/CharTrail.h"
+#include "text/OneLineText.h"
+#include "text/TextUtils.h"
+
+namespace {
+
+struct TOptions {
+  std::string Font = "Times New Roman";
+  int32_t Size = 11;
+  int32_t Width = 400;
+  int32_t Pos = 1;
+  int32_t Cells = 200;
+  std::string Hyphen;
+  std::string File;
+};
+
+int Usage(const char* Why) {
+  std::fprintf(stderr,
+               "pelvance-layout: %s\n"
+               "usage: pelvance-layout [--font NAME] [--size POINTS] [--width PIXELS] [--pos N]\n"
+               "                       [--cells N] [--hyphen FILE.tex] TEXTFILE\n",
+               Why);
+  return 2;
+}
+
+bool ParseInt(const char* S, int32_t Min, int32_t& Value) {
+  const char* end = S + std::strlen(S);
+  auto [p, ec] = std::from_chars(S, end, Value);
+  return ec == std::errc() && p == end && Value >= Min;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TOptions o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (a == "--font" || a == "--hyphen") {
+      const char* v = value();
+      if (!v) return Usage("missing value");
+      (a == "--font" ? o.Font : o.Hyphen) = v;
+    } else if (a == "--size" || a == "--width" || a == "--pos" || a == "--cells") {
+      const char* v = value();
+      int32_t* target = a == "--size" ? &o.Size : a == "--width" ? &o.Width
+                        : a == "--pos"    ? &o.Pos
+                                          : &o.Cells;
+      if (!v || !ParseInt(v, a == "--cells" || a == "--width" ? 0 : 1, *target))
+        return Usage(("bad value for " + a).c_str());
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      return Usage(("unknown option " + a).c_str());
+    } else if (o.File.empty()) {
+      o.File = a;
+    } else {
+      return Usage("more than one text file");
+    }
+  }
+  if (o.File.empty()) return Usage("no text file");
+
+  try {
+    TOneLineText text;
+    text.SetText(LoadFileToString(o.File));
+    std::unique_ptr<TTexHyphens> hyphens;
+    if (!o.Hyphen.empty()) {
+      std::string patterns = LoadFileToString(o.Hyphen);
+      hyphens = std::make_unique<TTexHyphens>(LOCALE_USER_DEFAULT);
+      hyphens->LoadFromText(patterns);
+    }
+
+    TBitmap picture;
+    picture.SetSize(o.Width > 0 ? o.Width : 1, 1);
+    TCanvas& canvas = picture.Canvas();
+    canvas.Font.SetName(o.Font);
+    canvas.Font.SetSize(o.Size);
+
+    TCharTrailBuffer trail(0, text);
+    trail.Restart(o.Pos);
+    TTrailIter it;
+    std::string line;
+    for (bool ok = o.Cells > 0 && trail.First(canvas, o.Width, hyphens.get(), it);
+         ok && it.Index < o.Cells; ok = it.Index + 1 < o.Cells && trail.Next(it)) {
+      const TTrailCell& c = trail.FItems[it.Index];
+      line = std::to_string(it.Index) + '\t' + std::to_string(c.TextPos) + '\t' +
+             std::to_string(c.X) + '\t' + std::to_string(c.Width) + '\t' +
+             std::to_string(int(c.Kind)) + '\t' + (c.LineStart ? "1" : "0") + '\t' +
+             std::to_string(int(uint8_t(c.Ch))) + '\n';
+      std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pelvance-layout: %s\n", e.what());
+    return 2;
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
