@@ -159,12 +159,12 @@ class TFontRasterizer {
     }
     FT_Activate_Size(FSize.get());
     FT_UInt Index = FT_Get_Char_Index(FFace, FT_ULong(Ch));
-    if (Index == 0 && FSymbolMap != nullptr && FSymbolMap != FFace->charmap) {
+    if (Index == 0 && FSymbolMap != nullptr) {
       // Symbol fonts index their glyphs by byte, in the private-use area.
       FT_Set_Charmap(FFace, FSymbolMap);
       Index = FT_Get_Char_Index(FFace, 0xF000u + Byte);
       if (Index == 0) Index = FT_Get_Char_Index(FFace, Byte);
-      FT_Set_Charmap(FFace, FUnicodeMap);
+      if (FUnicodeMap != nullptr) FT_Set_Charmap(FFace, FUnicodeMap);
     }
     // Index 0 is the face's "missing glyph" (.notdef), drawn with its advance.
     if (FT_Load_Glyph(FFace, Index, FT_LOAD_DEFAULT) != 0) {

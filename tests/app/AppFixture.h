@@ -9,6 +9,9 @@
 
 #include "app/CorvennaForm.h"
 #include "app/Program.h"
+#include "dialogs/AboutForm.h"
+#include "dialogs/PrefForm.h"
+#include "dialogs/VerInfo.h"
 #include "platform/Canvas.h"
 #include "platform/Nls.h"
 #include "platform/VersionApi.h"
@@ -17,15 +20,12 @@
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 #include "timer/MMTimer.h"
-#include "dialogs/PrefForm.h"
-#include "dialogs/AboutForm.h"
-#include "dialogs/VerInfo.h"
 
 // The reading window on the headless host, running as if the program file
 // were <temp>/pelvance: the settings file and the pattern files live in the
 // test's own folder.
 class TAppTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Dir = TestPaths::MakeTempDir();
     OverrideModuleFileName(Dir + "/pelvance");

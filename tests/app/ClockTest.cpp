@@ -14,13 +14,11 @@ TEST(TickIntervalTest, ThreeColumnsPerTickInSixteenBits) {
     uint32_t P;
     uint16_t Interval;
   } rows[] = {
-      {2400, 75},     // 300 characters a minute with an "n" 8 pixels wide
-      {2100, 85},     // ... 7 pixels wide
-      {180000, 1},
-      {180001, 0},    // too fast for the timer: it does not run
-      {1, 48928},     // 180000 keeps its low 16 bits
-      {2, 24464},
-      {0, 0},
+      {2400, 75},                // 300 characters a minute with an "n" 8 pixels wide
+      {2100, 85},                // ... 7 pixels wide
+      {180000, 1}, {180001, 0},  // too fast for the timer: it does not run
+      {1, 48928},                // 180000 keeps its low 16 bits
+      {2, 24464},  {0, 0},
   };
   for (const auto& r : rows) EXPECT_EQ(TCorvennaForm::TickInterval(r.P), r.Interval) << r.P;
 }

@@ -80,7 +80,9 @@ TEST_F(TAppTest, PasteTakesTheClipboardInTheAnsiCodePage) {
   Host->ClipboardUtf8 = "Gr\u00fc\u00dfe \u4e16 ok";
   f.SetPaused(false);
   f.Pastetext1->Click();
-  EXPECT_EQ(f.Text()->Line(), "Gr\xfc\xdf" "e ? ok");
+  EXPECT_EQ(f.Text()->Line(),
+            "Gr\xfc\xdf"
+            "e ? ok");
   EXPECT_TRUE(f.Paused());  // opening the menu paused it; the new text stays paused
   EXPECT_EQ(f.Title(), "Pelvance " + GetProgramVersion() + " - ");
   EXPECT_EQ(Host->Beeps.size(), 1u);

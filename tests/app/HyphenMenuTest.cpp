@@ -14,7 +14,7 @@ const char* const KText = "akkka cakkkc dakkkd eakkke fakkkf gakkkg ";
 }  // namespace
 
 class THyphenMenuTest : public TAppTest {
-protected:
+ protected:
   void SetUp() override {
     TAppTest::SetUp();
     WriteFile("bb.tex", "% b patterns\n\\patterns{\nb1b\n}\n");
@@ -110,7 +110,8 @@ TEST_F(THyphenMenuTest, ManualChoiceLastsWhileDetectionIsOff) {
 TEST_F(THyphenMenuTest, ChosenPatternsHyphenateTheLine) {
   TCorvennaForm& f = Start();
   std::string text;
-  for (int i = 0; i < 40; ++i) text += "xabbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbx ";
+  for (int i = 0; i < 40; ++i)
+    text += "xabbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbx ";
   f.SetReadingText(text, 1);
   ASSERT_EQ(f.GetHyphenFileName(), "bb.tex");
   bool hyphen = false;

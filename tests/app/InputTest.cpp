@@ -20,14 +20,14 @@ TEST_F(TAppTest, HitTestZones) {
     int32_t X, Y;
     LRESULT Answer;
   } rows[] = {
-      {0, 0, HTCAPTION},          {w - 2 * s - 1, s - 1, HTCAPTION},
-      {w - 2 * s, 0, HTCLIENT},   // between drag zone and minimize box
-      {w - s, 0, HTCLIENT},       // minimize box
-      {w - 3, 0, HTCLIENT},       // close box
-      {w - 2, 0, HTRIGHT},        {w - 1, s - 1, HTRIGHT},
-      {0, s, HTLEFT},             {2, y, HTLEFT},
-      {3, y, HTCLIENT},           {w - 3, y, HTCLIENT},
-      {w - 2, y, HTRIGHT},        {w - 1, f.ClientHeight() - 1, HTRIGHT},
+      {0, 0, HTCAPTION},        {w - 2 * s - 1, s - 1, HTCAPTION},
+      {w - 2 * s, 0, HTCLIENT},  // between drag zone and minimize box
+      {w - s, 0, HTCLIENT},      // minimize box
+      {w - 3, 0, HTCLIENT},      // close box
+      {w - 2, 0, HTRIGHT},      {w - 1, s - 1, HTRIGHT},
+      {0, s, HTLEFT},           {2, y, HTLEFT},
+      {3, y, HTCLIENT},         {w - 3, y, HTCLIENT},
+      {w - 2, y, HTRIGHT},      {w - 1, f.ClientHeight() - 1, HTRIGHT},
   };
   for (const auto& r : rows) EXPECT_EQ(HitTestAt(f, r.X, r.Y), r.Answer) << r.X << "," << r.Y;
   // Erasing is refused: painting covers everything.
@@ -133,8 +133,12 @@ TEST_F(TAppTest, PageKeysStayAPageBeforeTheEnd) {
     uint16_t Key;
     int32_t To;
   } rows[] = {
-      {1, VK_PRIOR, 1},        {50, VK_PRIOR, 1},        {500, VK_PRIOR, 400},
-      {500, VK_NEXT, 600},     {n - 150, VK_NEXT, n - 100}, {n - 50, VK_NEXT, n - 100},
+      {1, VK_PRIOR, 1},
+      {50, VK_PRIOR, 1},
+      {500, VK_PRIOR, 400},
+      {500, VK_NEXT, 600},
+      {n - 150, VK_NEXT, n - 100},
+      {n - 50, VK_NEXT, n - 100},
       {n - 50, VK_PRIOR, n - 150},
   };
   for (const auto& r : rows) {

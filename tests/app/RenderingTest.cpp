@@ -2,7 +2,9 @@
 #include "common/Drawing.h"
 
 namespace {
-bool IsBlack(TColor C) { return C == clBlack; }
+bool IsBlack(TColor C) {
+  return C == clBlack;
+}
 }  // namespace
 
 // The window's layout at the designed width: status strip, margin frame,
@@ -24,9 +26,9 @@ TEST_F(TAppTest, PaintedGeometryAtTheDesignedWidth) {
 
   // Status strip: background left of the text, the two boxes drawn in white.
   for (int32_t y = 0; y < s; ++y) EXPECT_EQ(ScreenPixel(0, y), clSilver) << y;
-  EXPECT_EQ(ScreenPixel(w - s, 2), clWhite);      // close box corner
-  EXPECT_EQ(ScreenPixel(w - 4, s - 2), clWhite);  // close box opposite corner
-  EXPECT_EQ(ScreenPixel(w - 2 * s, 2), clWhite);  // minimize box corner
+  EXPECT_EQ(ScreenPixel(w - s, 2), clWhite);              // close box corner
+  EXPECT_EQ(ScreenPixel(w - 4, s - 2), clWhite);          // close box opposite corner
+  EXPECT_EQ(ScreenPixel(w - 2 * s, 2), clWhite);          // minimize box corner
   EXPECT_EQ(ScreenPixel(w - 2 * s + 2, s - 4), clWhite);  // its bar
   EXPECT_EQ(ScreenPixel(w - s - 6, s - 4), clWhite);
   EXPECT_EQ(ScreenPixel(w - 1, 0), clSilver);  // right of the close box

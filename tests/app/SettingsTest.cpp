@@ -124,7 +124,7 @@ TEST(PositionKeyTest, FoldsAsciiCaseAndHashesUnsigned) {
       {"ABC", "PTHBIJIDGFA"},
       {"", "PTHA"},
       {"a", "PTHGF"},
-      {"\xe9", "PTHCDD"},                          // accented letters are not folded
+      {"\xe9", "PTHCDD"},                        // accented letters are not folded
       {"/home/user/book.txt", "PTHEBDDAAAHGE"},  // 4133000764: above 2^31, no sign
   };
   for (const auto& r : rows) EXPECT_EQ(TCorvennaForm::MakePositionKey(r.Name), r.Key) << r.Name;

@@ -25,9 +25,9 @@ TEST_F(TAppTest, FirstStartWithoutSettingsUsesTheDesign) {
 
   Stop();
   TIniFile ini(IniPath());
-  for (const char* key : {"Speed", "Left", "Top", "Width", "FontName", "FontSize", "FontStyle",
-                          "FontCodePage", "LastDir", "HyphenFile", "HyphenAutoDetection", "OnTop",
-                          "Underline"})
+  for (const char* key :
+       {"Speed", "Left", "Top", "Width", "FontName", "FontSize", "FontStyle", "FontCodePage",
+        "LastDir", "HyphenFile", "HyphenAutoDetection", "OnTop", "Underline"})
     EXPECT_NE(ini.ReadString("MAIN", key, "<absent>"), "<absent>") << key;
   EXPECT_EQ(ini.ReadString("MAIN", "LastPos", "<absent>"), "<absent>");
   EXPECT_EQ(ini.ReadString("MAIN", "LastText", "<absent>"), "<absent>");

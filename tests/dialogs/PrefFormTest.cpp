@@ -4,7 +4,7 @@
 #include "support/TestWidgetSet.h"
 
 class TPrefFormTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { Application().CreateForm(Form); }
   TTestWidgetSet Host;  // destroys the form at the end
   TPrefForm* Form = nullptr;
@@ -67,7 +67,7 @@ TEST_F(TPrefFormTest, FontButtonEditsTheRecordsFontInPlace) {
     ++fontDialogs;
     EXPECT_EQ(Dialog.Font.Name(), "Arial");
     if (fontDialogs == 1) return false;  // cancelled: nothing changes
-    TFont chosen = Dialog.Font;  // effects come back as they went in
+    TFont chosen = Dialog.Font;          // effects come back as they went in
     chosen.SetName("Liberation Serif");
     chosen.SetStyle(TFontStyles{chosen.Style()}.Include(fsBold));
     Dialog.Font = chosen;

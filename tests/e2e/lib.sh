@@ -287,3 +287,19 @@ open_file_via_menu() {
   xdotool key Return
   wait_named_window_gone Open
 }
+
+# Drags with the left button from one screen point by DX, DY in small steps.
+drag() {
+  local x=$1 y=$2 dx=$3 dy=$4 i
+  xdotool mousemove "$x" "$y"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.2
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove "$((x + dx * i / 10))" "$((y + dy * i / 10))"
+    sleep 0.05
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.3
+}

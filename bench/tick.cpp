@@ -1,0 +1,56 @@
+// One scrolling tick of the reading window: ScrollStep(3) and the painting
+// of what it invalidated, with the designed font and width.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/CorvennaForm.h"
+#include "app/Program.h"
+#include "platform/Forms.h"
+#include "platform/VersionApi.h"
+#include "text/CharTrail.h"
+
+namespace {
+std::string Book() {
+  static const char* const words[] = {"the",    "reading", "window", "shows",    "one",
+                                      "line",   "of",      "text",   "which",    "scrolls",
+                                      "slowly", "towards", "a",      "reader's", "eye"};
+  std::string s;
+  for (int i = 0; s.size() < 200000; ++i) {
+    s += words[(i * 7) % 15];
+    s += ' ';
+  }
+  return s;
+}
+
+void BM_Tick(benchmark::State& State) {
+  std::string dir = std::filesystem::temp_directory_path() / "pelvance-bench-tick";
+  std::filesystem::create_directories(dir);
+  OverrideModuleFileName(dir + "/pelvance");
+  CreatePelvanceForms();
+  TCorvennaForm& f = *CorvennaForm;
+  f.SetReadingText(Book(), 1);
+  f.Paint();
+  for (auto _ : State) {
+    f.ScrollStep(3);
+    TRect painted = f.Paint();
+    benchmark::DoNotOptimize(painted);
+    if (f.Paused()) {  // the end of the book: start again
+      State.PauseTiming();
+      f.SetPosition(1);
+      f.Paint();
+      State.ResumeTiming();
+    }
+  }
+  State.counters["LineWidth"] = f.LineWidth();
+  Application().DestroyForms();
+  OverrideModuleFileName("");
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_Tick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}  // namespace
+
+BENCHMARK_MAIN();

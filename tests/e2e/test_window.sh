@@ -1,0 +1,38 @@
+# The window's own controls: dragging the status strip moves the window,
+# dragging its right edge widens it, and a press on the close box ends the
+# program before the button is released; the new place and width are stored.
+source "$(dirname "$0")/lib.sh"
+
+start_reader
+S=$STATUS_HEIGHT
+drag "$((WX + 50))" "$((WY + S / 2))" 120 80
+read -r x y w h < <(window_geometry)
+[ "$x,$y" = "169,202" ] || fail "dragging the status strip by 120,80 put the window at $x,$y"
+[ "$w" = 409 ] || fail "moving changed the width to $w"
+
+WX=$x WY=$y
+drag "$((WX + WW - 2))" "$((WY + WH - 8))" 60 0
+read -r x y w h < <(window_geometry)
+[ "$x,$y,$w" = "169,202,469" ] || fail "dragging the right edge by 60 gave $x,$y width $w"
+[ "$h" = "$WH" ] || fail "widening changed the height from $WH to $h"
+WW=$w
+# The line is laid out for the new width: the underline rule of the paused
+# empty line runs along the whole of it.
+screenshot
+rule=$(count_color "$((WW - 6))" 1 "$((WX + 3))" "$((WY + WH - 4))" 000000)
+[ "$rule" = "$((WW - 6))" ] || fail "the rule covers $rule of $((WW - 6)) columns after widening"
+
+# Close box: a press is enough.
+xdotool mousemove "$((WX + WW - 6))" "$((WY + S / 2))"
+sleep 0.2
+xdotool mousedown 1
+wait_exit 30
+xdotool mouseup 1
+[ "$(ini_get MAIN Left),$(ini_get MAIN Top),$(ini_get MAIN Width)" = "169,202,469" ] ||
+  fail "stored place $(ini_get MAIN Left),$(ini_get MAIN Top) width $(ini_get MAIN Width)"
+
+# The stored place and width are where the next start opens.
+start_reader
+[ "$WX,$WY,$WW" = "169,202,469" ] || fail "the next start opened at $WX,$WY width $WW"
+exit_via_menu
+echo "ok"
