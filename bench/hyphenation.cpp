@@ -86,8 +86,7 @@ void BM_Libhyphen(benchmark::State& State) {
       char** rep = nullptr;
       int* pos = nullptr;
       int* cut = nullptr;
-      hnj_hyphen_hyphenate2(dict, w.data(), int(w.size()), marks.data(), nullptr, &rep, &pos,
-                            &cut);
+      hnj_hyphen_hyphenate2(dict, w.data(), int(w.size()), marks.data(), nullptr, &rep, &pos, &cut);
       for (size_t k = 0; k < w.size(); ++k) points += marks[k] & 1;
       if (rep) {
         for (size_t k = 0; k < w.size(); ++k) std::free(rep[k]);

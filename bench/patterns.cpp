@@ -71,7 +71,10 @@ void BM_LoadSynthetic(benchmark::State& State) {
   State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(text.size()));
   State.SetComplexityN(int64_t(text.size()));
 }
-BENCHMARK(BM_LoadSynthetic)->RangeMultiplier(2)->Range(1, 16)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_LoadSynthetic)
+    ->RangeMultiplier(2)
+    ->Range(1, 16)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
 void BM_StripComments(benchmark::State& State) {
@@ -80,7 +83,10 @@ void BM_StripComments(benchmark::State& State) {
   State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(text.size()));
   State.SetComplexityN(int64_t(text.size()));
 }
-BENCHMARK(BM_StripComments)->RangeMultiplier(2)->Range(1, 16)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_StripComments)
+    ->RangeMultiplier(2)
+    ->Range(1, 16)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
 }  // namespace

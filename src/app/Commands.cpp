@@ -9,12 +9,16 @@
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 #include "text/TextUtils.h"
+#include "timer/MMTimer.h"
 
 void TCorvennaForm::SetReadingText(const std::string& Text, int32_t Position) {
   SavePosition();
   FText->SetText(Text);
   SetPosition(Position);
+  // Normally the menu has paused already; the timer is stopped here too so
+  // that a paused window never scrolls.
   FPaused = true;
+  if (FClock != nullptr) FClock->SetEnabled(false);
   FTextFile.clear();
   UpdateTitle();
   if (AutoDetectonOpen1->Checked()) AutoDetectHyphenation();

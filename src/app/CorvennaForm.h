@@ -207,6 +207,7 @@ class TCorvennaForm : public TForm {
   std::unique_ptr<TMMTimer00> FClock;
   std::unique_ptr<TBitmap> FUnderlineBitmap;
   bool FUnderline = true;
+  int32_t FStatusHeight = 0;  // S: the status picture's height, kept apart from its width
   // FormCreate is running: the window does not exist for the window system
   // yet, so size changes bring no resize event.
   bool FCreating = false;

@@ -18,7 +18,7 @@ void SetStatusFont(TCanvas& Canvas) {
 }
 
 int32_t TCorvennaForm::StatusHeight() const {
-  return FStatusBitmap != nullptr ? FStatusBitmap->Height() : 0;
+  return FStatusHeight;
 }
 
 int32_t TCorvennaForm::LineWidth() const {
@@ -72,6 +72,7 @@ void TCorvennaForm::UpdateLayoutSize() {
   TCanvas& sc = FStatusBitmap->Canvas();
   SetStatusFont(sc);
   int32_t s = sc.TextHeight("A");
+  FStatusHeight = s;
   FStatusBitmap->SetSize(ClientWidth(), s);
   // A window too narrow for both boxes, a piece of drag zone and a line would
   // leave nothing to draw into; it is widened, which lays everything out again.

@@ -8,11 +8,13 @@
 #include "text/OneLineText.h"
 
 namespace {
-bool IsSeparator(char c) { return c == ' ' || c == '-'; }
+bool IsSeparator(char c) {
+  return c == ' ' || c == '-';
+}
 }  // namespace
 
-void CountWordHyphens(const TOneLineText& Text, int32_t Pos, TTexHyphens& Hyphens,
-                      int32_t& Points, int32_t& Consumed) {
+void CountWordHyphens(const TOneLineText& Text, int32_t Pos, TTexHyphens& Hyphens, int32_t& Points,
+                      int32_t& Consumed) {
   Points = 0;
   Consumed = 0;
   int32_t b = Pos;

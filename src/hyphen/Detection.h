@@ -10,5 +10,5 @@ class TTexHyphens;
 // there. Points: the word's break positions with margins of 2 (0 for a run
 // of separators); Consumed: the positions taken, 0 only at the end of the
 // text.
-void CountWordHyphens(const TOneLineText& Text, int32_t Pos, TTexHyphens& Hyphens,
-                      int32_t& Points, int32_t& Consumed);
+void CountWordHyphens(const TOneLineText& Text, int32_t Pos, TTexHyphens& Hyphens, int32_t& Points,
+                      int32_t& Consumed);

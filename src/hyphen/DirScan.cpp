@@ -12,7 +12,9 @@ std::string AsciiUpper(std::string S) {
   return S;
 }
 
-bool IsDotEntry(const std::string& Name) { return Name == "." || Name == ".."; }
+bool IsDotEntry(const std::string& Name) {
+  return Name == "." || Name == "..";
+}
 }  // namespace
 
 TGFObject::TGFObject(std::vector<std::string>& List, const std::string& Ext, uint8_t Options,

@@ -22,7 +22,7 @@ constexpr uint8_t gfSubfolders = 0x02;  // search the folders below too
 
 // The state of one file search.
 class TGFObject : public TObject {
-public:
+ public:
   TGFObject(std::vector<std::string>& List, const std::string& Ext, uint8_t Options,
             bool StopAtFirst);
   void SetExt(const std::string& Ext);

@@ -10,7 +10,9 @@ THyphenBuffer::THyphenBuffer(const std::string& Folder)
   FGrowDen = 4;
 }
 
-THyphenBuffer::~THyphenBuffer() { FreeItems(); }
+THyphenBuffer::~THyphenBuffer() {
+  FreeItems();
+}
 
 void THyphenBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
   auto* recs = static_cast<THyphenRec*>(Items);

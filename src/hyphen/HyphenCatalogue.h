@@ -19,7 +19,7 @@ struct THyphenRec {
 // The pattern files found beside the program, numbered in scan order. A
 // file is read when its patterns are first asked for.
 class THyphenBuffer : public TBuffer {
-public:
+ public:
   // Folder: the program folder, ending with "/".
   explicit THyphenBuffer(const std::string& Folder);
   ~THyphenBuffer() override;
@@ -42,6 +42,6 @@ public:
 
   THyphenRec* FItems = nullptr;
 
-private:
+ private:
   std::string FFolder;
 };

@@ -60,7 +60,9 @@ void TAbstractStringHash::BuildCaseMap() {
   }
 }
 
-void TAbstractStringHash::Clear() { InitNodes(int32_t(1) << FBits, FEmptyValue, -1); }
+void TAbstractStringHash::Clear() {
+  InitNodes(int32_t(1) << FBits, FEmptyValue, -1);
+}
 
 bool TAbstractStringHash::KeyMatches(int32_t Node, const char* Key, int32_t KeyLen) {
   int32_t item = GetNodeItem(Node);
@@ -141,10 +143,18 @@ TStringHash::~TStringHash() = default;
 void TStringHash::SetNode(int32_t Index, int32_t Item, int32_t Next) {
   FNodes->FItems[Index] = {Item, Next};
 }
-void TStringHash::SetNodeItem(int32_t Index, int32_t Item) { FNodes->FItems[Index].Item = Item; }
-void TStringHash::SetNodeNext(int32_t Index, int32_t Next) { FNodes->FItems[Index].Next = Next; }
-int32_t TStringHash::GetNodeItem(int32_t Index) { return FNodes->FItems[Index].Item; }
-int32_t TStringHash::GetNodeNext(int32_t Index) { return FNodes->FItems[Index].Next; }
+void TStringHash::SetNodeItem(int32_t Index, int32_t Item) {
+  FNodes->FItems[Index].Item = Item;
+}
+void TStringHash::SetNodeNext(int32_t Index, int32_t Next) {
+  FNodes->FItems[Index].Next = Next;
+}
+int32_t TStringHash::GetNodeItem(int32_t Index) {
+  return FNodes->FItems[Index].Item;
+}
+int32_t TStringHash::GetNodeNext(int32_t Index) {
+  return FNodes->FItems[Index].Next;
+}
 void TStringHash::GetNode(int32_t Index, int32_t& Item, int32_t& Next) {
   Item = FNodes->FItems[Index].Item;
   Next = FNodes->FItems[Index].Next;
@@ -163,7 +173,9 @@ int32_t TStringHash::AllocNode(int32_t Item, int32_t Next) {
   return n;
 }
 
-void TStringHash::FreeNode(int32_t Index) { FFreeNodes->Add(Index); }
+void TStringHash::FreeNode(int32_t Index) {
+  FFreeNodes->Add(Index);
+}
 
 void TStringHash::InitNodes(int32_t Count, int32_t Item, int32_t Next) {
   FNodes->SetCount(Count);

@@ -88,7 +88,7 @@ inline uint32_t CrcStep(uint32_t R, uint8_t MappedByte) {
 // FEmptyValue and never match. Entries live in nodes appended after them,
 // chained from their bucket's head in order of insertion.
 class TAbstractStringHash : public TObject {
-public:
+ public:
   // Bits 0 is taken as 1. Raises "Valid HashGetStrProc expected" for a
   // GetStr without code and "CharUpperBuff failed" when cmCharUpper cannot
   // map a byte.
@@ -112,7 +112,7 @@ public:
   TCaseMode CaseMode() const { return FCaseMode; }
   LCID Locale() const { return FLocale; }
 
-protected:
+ protected:
   virtual void SetNode(int32_t Index, int32_t Item, int32_t Next) = 0;
   virtual void SetNodeItem(int32_t Index, int32_t Item) = 0;
   virtual void SetNodeNext(int32_t Index, int32_t Next) = 0;
@@ -130,13 +130,13 @@ protected:
   TCaseMode FCaseMode = cmExact;
   LCID FLocale = 0;
 
-private:
+ private:
   void BuildCaseMap();
 };
 
 // The node array: THashNode items, zero-filled when they come into existence.
 class TObjectPoolBuffer : public TBuffer {
-public:
+ public:
   TObjectPoolBuffer() : TBuffer(sizeof(THashNode)) { FGrowDen = 4; }
   ~TObjectPoolBuffer() override { FreeItems(); }
   void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
@@ -147,7 +147,7 @@ public:
 // Node storage in a TObjectPoolBuffer (a node's number is its index) with a
 // stack of node numbers free for reuse. Usable as soon as it is constructed.
 class TStringHash : public TAbstractStringHash {
-public:
+ public:
   TStringHash(int32_t Bits, THashGetStrProc GetStr, int32_t EmptyValue, TCaseMode CaseMode,
               LCID Locale);
   ~TStringHash() override;
@@ -170,7 +170,7 @@ public:
     return false;
   }
 
-protected:
+ protected:
   void SetNode(int32_t Index, int32_t Item, int32_t Next) override;
   void SetNodeItem(int32_t Index, int32_t Item) override;
   void SetNodeNext(int32_t Index, int32_t Next) override;
@@ -181,7 +181,7 @@ protected:
   void FreeNode(int32_t Index) override;
   void InitNodes(int32_t Count, int32_t Item, int32_t Next) override;
 
-private:
+ private:
   std::unique_ptr<TLongBuffer> FFreeNodes;
   std::unique_ptr<TObjectPoolBuffer> FNodes;
 };

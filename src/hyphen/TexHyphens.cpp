@@ -5,11 +5,13 @@
 #include <limits>
 
 namespace {
-constexpr int32_t MaxSkip = 255;     // TTexStep::Skip is 8-bit
+constexpr int32_t MaxSkip = 255;        // TTexStep::Skip is 8-bit
 constexpr int32_t KeyLenLimit = 32767;  // TTexPattern::KeyLen is 16-bit signed
 constexpr int32_t HashBits = 14;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool IsTrimmed(char c) {
   return c == ' ' || c == ')' || c == ',' || c == '-' || c == '.' || c == ';';
@@ -111,7 +113,9 @@ TTexHyphens::TTexHyphens(LCID Locale)
   BuildLetterFlags(Locale, FIsLetter);
 }
 
-TTexHyphens::~TTexHyphens() { FreeItems(); }
+TTexHyphens::~TTexHyphens() {
+  FreeItems();
+}
 
 void TTexHyphens::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
   TBuffer::ProcessItems(Items, Action, Count);
@@ -306,7 +310,8 @@ int32_t TTexHyphens::HyphenateChars(const char* Word, int32_t Len, int32_t MinLe
   }
   // Each end is tested once: with a margin widened by leading punctuation a
   // second position may still stand inside it.
-  if (Positions.FCount > first && Positions.FItems[first] < minLeft) Positions.DeleteItems(first, 1);
+  if (Positions.FCount > first && Positions.FItems[first] < minLeft)
+    Positions.DeleteItems(first, 1);
   if (Positions.FCount > first && Len - int64_t(Positions.FItems[Positions.FHigh]) < minRight)
     Positions.DeleteItems(Positions.FHigh, 1);
   if (OneBased)

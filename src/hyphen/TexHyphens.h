@@ -63,7 +63,7 @@ void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], 
 // Letter case does not matter (the locale's upper-case map). Not re-entrant:
 // one set hyphenates one word at a time.
 class TTexHyphens : public TBuffer, public TAbstractHyphenator {
-public:
+ public:
   explicit TTexHyphens(LCID Locale);
   ~TTexHyphens() override;
 
@@ -97,7 +97,7 @@ public:
 
   TTexPattern* FItems = nullptr;
 
-private:
+ private:
   void ApplyPattern(int32_t Record, int32_t Base);
 
   std::unique_ptr<TCharBuffer> FLetters;

@@ -243,7 +243,7 @@ bool GetFileVersionInfoA(const char* FileName, uint32_t /*Handle*/, uint32_t Len
   // must not claim more than the caller's buffer got: a short buffer or a
   // hostile file would otherwise send the queries past its end.
   const uint16_t rootLength = Get16(block.data());
-  if (rootLength > n && false) {
+  if (rootLength > n) {
     block[0] = uint8_t(n);
     block[1] = uint8_t(n >> 8);
   }

@@ -17,6 +17,7 @@
 #include "dialogs/PrefForm.h"
 #include "shell/Guarded.h"
 #include "shell/QtText.h"
+#include "shell/StdDialogs.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ class TControlDialog : public QDialog {
   TControlDialog(TForm& Form, QWidget* Parent) : QDialog(Parent) {
     setWindowTitle(AnsiToQString(Form.Caption));
     setFixedSize(Form.ClientWidth(), Form.ClientHeight());
+    // The small dialog font the fixed layout is made for.
+    setFont(ToQFont(Form.Font));
   }
 
   void Load() {

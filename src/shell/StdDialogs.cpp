@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -88,8 +89,12 @@ void FillScripts(QComboBox& Combo, const QString& Family, int Charset) {
 // strike-out) are hidden, and its writing-system filter gives way to a
 // script choice that decides the character set.
 QComboBox* AdaptFontDialog(QFontDialog& Dialog) {
-  for (QGroupBox* box : Dialog.findChildren<QGroupBox*>())
-    if (!box->findChildren<QCheckBox*>().isEmpty()) box->hide();
+  for (QGroupBox* box : Dialog.findChildren<QGroupBox*>()) {
+    if (!box->findChildren<QCheckBox*>().isEmpty())
+      box->hide();
+    else
+      box->setMinimumHeight(72);  // the sample keeps its room without the effects beside it
+  }
 
   auto* script = new QComboBox(&Dialog);
   QList<QComboBox*> combos = Dialog.findChildren<QComboBox*>(Qt::FindDirectChildrenOnly);
@@ -111,15 +116,18 @@ QComboBox* AdaptFontDialog(QFontDialog& Dialog) {
   return script;
 }
 
+}  // namespace
+
 QFont ToQFont(const TFont& Font) {
   QFont f(AnsiToQString(Font.Name()));
   if (Font.Size() > 0) f.setPointSize(Font.Size());
   f.setBold(Font.Style().Contains(fsBold));
   f.setItalic(Font.Style().Contains(fsItalic));
+  // A name the system lacks ("Times New Roman") means the face the system
+  // puts in its place, which is what the dialog can show.
+  f.setFamily(QFontInfo(f).family());
   return f;
 }
-
-}  // namespace
 
 bool ExecuteFontDialog(TFontDialog& Dialog, QWidget* Parent) {
   QFontDialog dialog(Parent);

@@ -83,7 +83,10 @@ TEST_F(TAppTest, PasteTakesTheClipboardInTheAnsiCodePage) {
   EXPECT_EQ(f.Text()->Line(),
             "Gr\xfc\xdf"
             "e ? ok");
-  EXPECT_TRUE(f.Paused());  // opening the menu paused it; the new text stays paused
+  // A new text is shown paused, and the timer stops with it even when the
+  // command did not come through the menu.
+  EXPECT_TRUE(f.Paused());
+  EXPECT_FALSE(f.Clock()->Enabled());
   EXPECT_EQ(f.Title(), "Pelvance " + GetProgramVersion() + " - ");
   EXPECT_EQ(Host->Beeps.size(), 1u);
 }

@@ -77,12 +77,15 @@ TEST_F(TAppTest, AbsurdFontSizesAndWidthsAreKeptUsable) {
   struct {
     const char* Size;
     int32_t Expected;
-  } rows[] = {{"0", 1}, {"-12", 1}, {"5000", 200}};
+    const char* Width;
+  } rows[] = {{"0", 1, "2"}, {"-12", 1, "0"}, {"5000", 200, "-40"}};
   for (const auto& r : rows) {
-    WriteFile("pelvance.ini", std::string("[MAIN]\r\nFontSize=") + r.Size + "\r\nWidth=2\r\n");
+    WriteFile("pelvance.ini",
+              std::string("[MAIN]\r\nFontSize=") + r.Size + "\r\nWidth=" + r.Width + "\r\n");
     TCorvennaForm& f = Start();
     EXPECT_EQ(f.Font.Size(), r.Expected) << r.Size;
     EXPECT_EQ(f.ClientWidth(), f.MinClientWidth()) << r.Size;
+    EXPECT_GT(f.ClientWidth(), 2 * f.StatusHeight()) << r.Size;
     EXPECT_GE(f.LineWidth(), 1);
     EXPECT_GE(f.UnderlineThickness(), 1);
     f.SetReadingText(Words(30), 1);

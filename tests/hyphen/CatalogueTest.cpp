@@ -27,12 +27,14 @@ void WriteFile(const std::string& Path, const std::string& Text) {
   std::ofstream(Path, std::ios::binary) << Text;
 }
 
-std::string Patterns(const std::string& P) { return "% test\n\\patterns{\n" + P + "\n}\n"; }
+std::string Patterns(const std::string& P) {
+  return "% test\n\\patterns{\n" + P + "\n}\n";
+}
 
 // A program folder with pattern files at several depths, files that must not
 // be found, and a link back to itself that a walk must not follow.
 class CatalogueTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     SetUserAnsiCodePage(1252);
     Root = TestPaths::MakeTempDir() + "/";
@@ -131,7 +133,8 @@ TEST_F(CatalogueTest, WalkIsDepthFirstAndStopsEverywhere) {
   EXPECT_TRUE(WalkFolder(Root, true, 0, stopInDeeper, nullptr));
   int before = files;
   files = 0;
-  WalkFolder(Root, true, 0, [&](auto&, auto&, bool&, intptr_t, auto&) { ++files; }, nullptr);
+  WalkFolder(
+      Root, true, 0, [&](auto&, auto&, bool&, intptr_t, auto&) { ++files; }, nullptr);
   EXPECT_LE(before, files);
   EXPECT_EQ(files, 7);  // en.tex notes.txt tex X.TEX x.tex.bak pipe.tex y.tex
 }
@@ -216,7 +219,7 @@ TEST_F(CatalogueTest, ManyEntriesKeepTheirNamesAcrossGrowth) {
 
 // Scoring a text's opening words against each file of a catalogue.
 class DetectionTest : public CatalogueTest {
-protected:
+ protected:
   void SetUp() override {
     CatalogueTest::SetUp();
     WriteFile(Root + "ab.tex", Patterns("a1b"));
@@ -242,12 +245,12 @@ TEST_F(DetectionTest, TheFileWithMostPointsWins) {
   };
   const Case cases[] = {
       {"xcdy xaby xcdy", 200, 1},
-      {"xaby", 200, 0},             // tie with ab2.tex: the first found wins
-      {"hello world", 200, -1},     // no points anywhere
+      {"xaby", 200, 0},          // tie with ab2.tex: the first found wins
+      {"hello world", 200, -1},  // no points anywhere
       {"", 200, -1},
-      {"xcdy xaby xaby", 1, 1},     // one step: the first word only
-      {"xcdy xaby xaby", 3, 0},     // word, separator, word: a tie
-      {"xcdy xaby xaby", 0, 1},     // the first step is always taken
+      {"xcdy xaby xaby", 1, 1},  // one step: the first word only
+      {"xcdy xaby xaby", 3, 0},  // word, separator, word: a tie
+      {"xcdy xaby xaby", 0, 1},  // the first step is always taken
       {"--xcdy\r\n\r\nxaby-xaby", 200, 0},
   };
   for (const Case& c : cases) {

@@ -63,7 +63,7 @@ std::string LiteralBreaks(TTexHyphens& H, const std::string& Word, int32_t MinLe
 }
 
 class RealPatternsTest : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override { SetUserAnsiCodePage(0); }
 
   std::unique_ptr<TTexHyphens> Load(const std::string& Name, uint32_t CodePage) {

@@ -29,7 +29,7 @@ struct TKeyStore {
 };
 
 class StringHashTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { SetUserAnsiCodePage(1252); }
   void TearDown() override { SetUserAnsiCodePage(0); }
 
@@ -72,10 +72,10 @@ TEST_F(StringHashTest, HashKeyIsTheUninvertedCrc32OfTheMappedKey) {
 TEST_F(StringHashTest, DuplicateStrategies) {
   struct Case {
     TDupStrategy Ds;
-    TAddResult Result;     // for a present key
-    const char* Error;     // raised instead, table unchanged
-    int32_t Found;         // item Find gives after the second Add (0: first, 1: second)
-    size_t ChainLen;       // matching nodes in the chain
+    TAddResult Result;  // for a present key
+    const char* Error;  // raised instead, table unchanged
+    int32_t Found;      // item Find gives after the second Add (0: first, 1: second)
+    size_t ChainLen;    // matching nodes in the chain
   };
   const Case cases[] = {
       {dsKeep, arKept, nullptr, 0, 1},
@@ -176,9 +176,9 @@ TEST_F(StringHashTest, CaseModes) {
       {cmExact, 1252, "abc", "abc", true},
       {cmCharUpper, 1252, "abc", "ABC", true},
       {cmLocaleUpper, 1252, "abc", "AbC", true},
-      {cmLocaleUpper, 1252, "\xE9t\xE9", "\xC9T\xC9", true},  // été
-      {cmLocaleUpper, 1252, "\xFF", "\x9F", true},             // ÿ Ÿ
-      {cmLocaleUpper, 1252, "\xDF", "SS", false},              // ß has no one-byte capital
+      {cmLocaleUpper, 1252, "\xE9t\xE9", "\xC9T\xC9", true},        // été
+      {cmLocaleUpper, 1252, "\xFF", "\x9F", true},                  // ÿ Ÿ
+      {cmLocaleUpper, 1252, "\xDF", "SS", false},                   // ß has no one-byte capital
       {cmLocaleUpper, 1251, "\xE0\xE1\xB8", "\xC0\xC1\xA8", true},  // абё АБЁ
       {cmCharUpper, 1251, "\xFF", "\xDF", true},                    // я Я
       {cmLocaleUpper, 1252, "\xE0", "\xC0", true},

@@ -15,7 +15,7 @@ using HyphenTest::FromPatterns;
 namespace {
 
 class TexHyphensTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { SetUserAnsiCodePage(1252); }
   void TearDown() override { SetUserAnsiCodePage(0); }
 };
@@ -183,17 +183,11 @@ TEST_F(TexHyphensTest, StripTexComments) {
     std::string In, Out;
   };
   const Case cases[] = {
-      {"a%b\nc", "ac"},
-      {"a%b\n\r\n\nc", "ac"},  // every CR and LF right after goes with it
-      {"a%b\n d", "a d"},
-      {"a%b\rc\nd", "ad"},       // a lone CR does not end a comment
-      {"a%b", "ab"},             // no line feed: the "%" alone
-      {"a%b%c", "abc"},
-      {"x%1\ny%2", "xy2"},
-      {"%%%\n%\n", ""},
-      {"no comment", "no comment"},
-      {"", ""},
-      {"a\n%x\n\nb", "a\nb"},
+      {"a%b\nc", "ac"},   {"a%b\n\r\n\nc", "ac"},  // every CR and LF right after goes with it
+      {"a%b\n d", "a d"}, {"a%b\rc\nd", "ad"},     // a lone CR does not end a comment
+      {"a%b", "ab"},                               // no line feed: the "%" alone
+      {"a%b%c", "abc"},   {"x%1\ny%2", "xy2"},    {"%%%\n%\n", ""}, {"no comment", "no comment"},
+      {"", ""},           {"a\n%x\n\nb", "a\nb"},
   };
   for (const Case& c : cases) EXPECT_EQ(StripTexComments(c.In), c.Out) << c.In;
 }
@@ -216,7 +210,15 @@ TEST_F(TexHyphensTest, ExtractAndSplit) {
       {"\\patterns{x'a \"b\" c' d}", true, "x'a \"b\"|c' d"},
       {"\\patterns{'open to the end}", true, "'open to the end"},
       {std::string("\\patterns{a1b\0c1d e}", 20), true, "a1b"},
-      {"\\patterns{a\x01" "b\x1F" "c d\x7F" "e\xA0" "f}", true, "a|b|c|d\x7F" "e\xA0" "f"},
+      {"\\patterns{a\x01"
+       "b\x1F"
+       "c d\x7F"
+       "e\xA0"
+       "f}",
+       true,
+       "a|b|c|d\x7F"
+       "e\xA0"
+       "f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);

@@ -32,7 +32,7 @@ void Put(TBytes& b, size_t At, uint64_t v, int Bytes) {
   for (int i = 0; i < Bytes; ++i) b[At + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
-struct TSectionSpec {
+struct TSectionItem {
   std::string Name;
   TBytes Data;
   uint32_t Type = 1;  // SHT_PROGBITS
@@ -54,7 +54,7 @@ struct TElf {
   int Word() const { return Is64 ? 8 : 4; }
 };
 
-TElf BuildElf(bool Is64, const std::vector<TSectionSpec>& Sections, bool TableFirst = false) {
+TElf BuildElf(bool Is64, const std::vector<TSectionItem>& Sections, bool TableFirst = false) {
   TElf elf{Is64, TBytes(Is64 ? 64 : 52), 0, Is64 ? 64u : 40u};
   TBytes& f = elf.File;
   std::memcpy(f.data(),

@@ -223,10 +223,11 @@ TEST_F(TMonoLayoutTest, WidthsAndWordMeasure) {
   const TRow rows[] = {
       {3, 0, 3 * W, true, 3},       // "ab-": the hyphen ends the word and belongs to it
       {3, 0, 3 * W - 1, false, 3},  // overflow still counts the whole word
-      {3, W, 3 * W, false, 3},      {6, 0, 2 * W, true, 2},  // "d " with its space
-      {6, 0, 2 * W - 1, false, 2},                           // the space counts in the fit
-      {2, 0, 4 * W, true, 1},                                // a line break is a word of its own
-      {8, 0, 5 * W, true, 2},                                // "d" and the CR that ends it
+      {3, W, 3 * W, false, 3},
+      {6, 0, 2 * W, true, 2},        // "d " with its space
+      {6, 0, 2 * W - 1, false, 2},   // the space counts in the fit
+      {2, 0, 4 * W, true, 1},        // a line break is a word of its own
+      {8, 0, 5 * W, true, 2},        // "d" and the CR that ends it
       {10, 0, 4 * W - 1, false, 1},  // a further break alone         {13, 0, 100, false, 0},  //
                                      // outside the text
       {0, 0, 100, false, 0},

@@ -62,9 +62,10 @@ int main(int argc, char** argv) {
       (a == "--font" ? o.Font : o.Hyphen) = v;
     } else if (a == "--size" || a == "--width" || a == "--pos" || a == "--cells") {
       const char* v = value();
-      int32_t* target = a == "--size" ? &o.Size : a == "--width" ? &o.Width
-                        : a == "--pos"    ? &o.Pos
-                                          : &o.Cells;
+      int32_t* target = a == "--size"    ? &o.Size
+                        : a == "--width" ? &o.Width
+                        : a == "--pos"   ? &o.Pos
+                                         : &o.Cells;
       if (!v || !ParseInt(v, a == "--cells" || a == "--width" ? 0 : 1, *target))
         return Usage(("bad value for " + a).c_str());
     } else if (!a.empty() && a[0] == '-' && a != "-") {
