@@ -112,6 +112,9 @@ class TControlDialog : public QDialog {
         Store();
         RunGuarded([&] { Button.OnClick(nullptr); });
         Load();
+        // A dialog the handler opened has gone: the keys come here again,
+        // also where no window manager passes the focus on.
+        activateWindow();
       }
       if (Button.ModalResult != mrNone) done(Button.ModalResult);
     });
@@ -149,8 +152,8 @@ TModalResult ShowPrefForm(TPrefForm& Form, QWidget* Parent) {
   d.AddSpinEdit(length, Form.TrailSpin, QRect(8, 22, 56, 24));
 
   QGroupBox* font = d.AddGroupBox(panel, Form.GroupBox2, QRect(8, 4, inner, 58));
-  d.AddButton(font, Form.Button3, QRect(8, 22, 75, 25));
-  d.AddLabel(font, Form.FontLabel, QRect(90, 24, inner - 96, 20));
+  d.AddButton(font, Form.Button3, QRect(6, 22, 60, 25));
+  d.AddLabel(font, Form.FontLabel, QRect(72, 24, inner - 76, 20));
 
   d.AddCheckBox(panel, Form.UnderLineCheck, QRect(8, 68, inner, 20));
   d.AddCheckBox(panel, Form.StayOnTop, QRect(8, 92, inner, 20));

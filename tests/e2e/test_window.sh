@@ -1,10 +1,17 @@
-# The window's own controls: dragging the status strip moves the window,
+# The window's own controls: a right click on the status strip opens the
+# menu, dragging the strip moves the window,
 # dragging its right edge widens it, and a press on the close box ends the
 # program before the button is released; the new place and width are stored.
 source "$(dirname "$0")/lib.sh"
 
 start_reader
 S=$STATUS_HEIGHT
+# A right press on the strip opens the menu there, as on the text.
+xdotool mousemove "$((WX + 50))" "$((WY + S / 2))" click 3
+wait_until 15 other_window_open || fail "a right click on the status strip opened no menu"
+keys Escape
+wait_until 15 bash -c "! xdotool search --onlyvisible --pid $READER_PID | grep -vxq $WID" ||
+  fail "the menu did not close"
 drag "$((WX + 50))" "$((WY + S / 2))" 120 80
 read -r x y w h < <(window_geometry)
 [ "$x,$y" = "169,202" ] || fail "dragging the status strip by 120,80 put the window at $x,$y"
