@@ -264,8 +264,10 @@ int32_t TTexHyphens::HyphenateChars(const char* Word, int32_t Len, int32_t MinLe
     // behind the leading dot when i = 0 and before the trailing dot when
     // they reach the end. Keys from one start share their prefix, so the
     // CRC register grows by one byte per length instead of being rerun, and
-    // keys longer than the longest pattern are not looked up at all (the
-    // result is a maximum, so the order of lookups does not matter).
+    // a start is abandoned as soon as its bytes are longer than the longest
+    // pattern or begin no pattern at all (the result is a maximum, so which
+    // lookups are made in what order does not matter as long as every
+    // matching one is).
     for (int32_t i = 0; i < Len; ++i) {
       const int32_t atStart = i == 0 ? 1 : 0;
       const int32_t s = i + 1 - atStart;

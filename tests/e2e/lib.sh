@@ -105,6 +105,9 @@ prepare_folder() {
 
 start_x
 prepare_folder
+# Qt wants a private runtime folder; without one it only complains.
+export XDG_RUNTIME_DIR=$WORK/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Writes a settings file before a start; lines given as arguments.
 write_ini() {
