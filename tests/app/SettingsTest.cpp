@@ -33,6 +33,7 @@ TEST_F(TAppTest, SettingsRoundTrip) {
   EXPECT_EQ(f.Trail()->CurrentPos(), 77);  // no entry in "Positions": LastPos
   EXPECT_EQ(f.TrailPercent(), 100);
   f.SetPosition(123);
+  const TFontStyles style = f.Font.Style();
   Stop();
 
   TIniFile ini(IniPath());
@@ -52,7 +53,7 @@ TEST_F(TAppTest, SettingsRoundTrip) {
   // The next start opens the file where reading stopped.
   TCorvennaForm& again = Start();
   EXPECT_EQ(again.Trail()->CurrentPos(), 123);
-  EXPECT_EQ(again.Font.Style(), f.Font.Style());
+  EXPECT_EQ(again.Font.Style(), style);
 }
 
 TEST_F(TAppTest, MalformedValuesGiveDefaults) {

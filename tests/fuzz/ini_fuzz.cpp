@@ -1,0 +1,281 @@
+// The settings file as a user or another program may have left it, and the
+// integer reader behind ReadInteger.
+//
+// Input: the file's bytes, then (after a "~~~~" line) probes, one a line:
+// "section|key|value". Without probes a few that the program itself uses
+// are taken. An empty file part means no file at all.
+//
+// Every probe is read (a read never throws, and ReadInteger and ReadBool
+// agree with StrToIntDef on the string read); then each probe's value is
+// written and must read back, the file must change only in that entry's
+// line, and every other entry must read as before.
+
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "platform/Exceptions.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+struct TProbe {
+  std::string Section, Key, Value;
+};
+
+const TProbe DefaultProbes[] = {
+    {"MAIN", "Speed", "300"},
+    {"MAIN", "FontName", "Times New Roman"},
+    {"MAIN", "FontStyle", "Bold Italic"},
+    {"MAIN", "LastText", "/home/reader/books/war and peace.txt"},
+    {"Positions", "/home/reader/books/a=b.txt", "1234"},
+    {"main", "hyphenfile", "hyphenation/en_US.tex"},
+};
+
+bool IsIniSpace(char c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1A;
+}
+
+std::string TrimSpaces(std::string s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsIniSpace(s[b])) ++b;
+  while (e > b && IsIniSpace(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::string WithoutLineBytes(std::string s) {
+  std::string out;
+  for (char c : s)
+    if (c != '\0' && c != '\r' && c != '\n') out += c;
+  return out;
+}
+
+// A name or value changed just enough that the file format can hold it and
+// give it back: no NUL or line break, no surrounding blanks, a key that does
+// not read as a section header, a value that does not lose quotes.
+TProbe Storable(const TProbe& P) {
+  TProbe s{TrimSpaces(WithoutLineBytes(P.Section)), TrimSpaces(WithoutLineBytes(P.Key)),
+           TrimSpaces(WithoutLineBytes(P.Value))};
+  while (!s.Key.empty() && s.Key[0] == '[') s.Key = TrimSpaces(s.Key.substr(1));
+  if (s.Key.empty()) s.Key = "k";
+  if (s.Value.size() > 2047) s.Value = TrimSpaces(s.Value.substr(0, 2047));
+  const bool quoted = s.Value.size() >= 2 && (s.Value[0] == '"' || s.Value[0] == '\'') &&
+                      s.Value.back() == s.Value[0];
+  if (quoted) s.Value += 'x';
+  return s;
+}
+
+std::vector<TProbe> ParseProbes(const std::string& Text) {
+  std::vector<TProbe> probes;
+  size_t at = 0;
+  while (at <= Text.size() && probes.size() < 8) {
+    size_t end = Text.find('\n', at);
+    if (end == std::string::npos) end = Text.size();
+    const std::string line = Text.substr(at, end - at);
+    at = end + 1;
+    TProbe p;
+    const size_t a = line.find('|');
+    const size_t b = a == std::string::npos ? a : line.find('|', a + 1);
+    p.Section = line.substr(0, a);
+    if (a != std::string::npos) p.Key = line.substr(a + 1, b == std::string::npos ? b : b - a - 1);
+    if (b != std::string::npos) p.Value = line.substr(b + 1);
+    probes.push_back(p);
+  }
+  return probes;
+}
+
+// Names whose lookups cannot disturb each other: plain ASCII words that
+// differ in more than letter case, so neither a "=" in a name nor the
+// locale's comparison can join them.
+bool PlainWord(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+      return false;
+  return true;
+}
+bool SameAsciiWord(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
+struct TLineOfFile {
+  std::string Text, End;
+};
+
+std::vector<TLineOfFile> LinesOf(const std::string& Data) {
+  std::vector<TLineOfFile> lines;
+  size_t pos = 0;
+  while (pos < Data.size()) {
+    size_t end = Data.find_first_of("\r\n", pos);
+    if (end == std::string::npos) {
+      lines.push_back({Data.substr(pos), ""});
+      break;
+    }
+    size_t next = end + 1;
+    if (Data[end] == '\r' && next < Data.size() && Data[next] == '\n') ++next;
+    lines.push_back({Data.substr(pos, end - pos), Data.substr(end, next - end)});
+    pos = next;
+  }
+  return lines;
+}
+
+// After one WriteString the file is the old one with one line replaced, or
+// with one key line (or a section header and a key line) added; the only
+// other change allowed is a line end given to a last line that had none.
+void CheckOneEntryChanged(const std::string& Before, const std::string& After) {
+  const auto a = LinesOf(Before), b = LinesOf(After);
+  auto same = [](const TLineOfFile& Old, const TLineOfFile& New) {
+    return Old.Text == New.Text && (Old.End == New.End || (Old.End.empty() && New.End == "\r\n"));
+  };
+  size_t front = 0;
+  while (front < a.size() && front < b.size() && same(a[front], b[front])) ++front;
+  size_t back = 0;
+  while (back < a.size() - front && back < b.size() - front &&
+         same(a[a.size() - 1 - back], b[b.size() - 1 - back]))
+    ++back;
+  const size_t removed = a.size() - front - back, added = b.size() - front - back;
+  FUZZ_CHECK(removed <= 1);
+  FUZZ_CHECK(added >= 1 && added <= 2);
+  FUZZ_CHECK(added == 1 || removed == 0);
+  // Only the old last line may have gained a line end.
+  for (size_t i = 0; i < front; ++i) FUZZ_CHECK(a[i].End == b[i].End || i + 1 == a.size());
+}
+
+// The integer rule, written out: blanks, a sign, a hexadecimal prefix ("$",
+// "x", "0x", either case of x), then only digits of that base, in range.
+// Decimal and negative numbers must fit 32 signed bits; unsigned
+// hexadecimal up to FFFFFFFF reads as its bit pattern.
+bool ReadIntegerSlowly(const std::string& Text, int32_t& Value) {
+  size_t i = 0;
+  while (i < Text.size() && Text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) negative = Text[i++] == '-';
+  int base = 10;
+  if (i < Text.size() && (Text[i] == '$' || Text[i] == 'x' || Text[i] == 'X')) {
+    base = 16;
+    ++i;
+  } else if (i + 1 < Text.size() && Text[i] == '0' && (Text[i + 1] == 'x' || Text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= Text.size()) return false;
+  uint64_t v = 0;
+  for (; i < Text.size(); ++i) {
+    const char c = Text[i];
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) return false;
+    v = v * uint64_t(base) + uint64_t(d);
+    if (v > 0xFFFFFFFFull) return false;
+  }
+  if (negative) {
+    if (v > 0x80000000ull) return false;
+    Value = v == 0x80000000ull ? std::numeric_limits<int32_t>::min() : -int32_t(v);
+    return true;
+  }
+  if (base == 10 && v > 0x7FFFFFFFull) return false;
+  Value = int32_t(uint32_t(v));
+  return true;
+}
+
+void CheckInteger(const std::string& Text) {
+  int32_t want = 0;
+  if (ReadIntegerSlowly(Text, want)) {
+    FUZZ_CHECK(StrToIntDef(Text, 11) == want);
+    FUZZ_CHECK(StrToIntDef(Text, -7) == want);
+  } else {
+    FUZZ_CHECK(StrToIntDef(Text, 11) == 11);
+    FUZZ_CHECK(StrToIntDef(Text, -7) == -7);
+  }
+}
+
+// With Numbers, ReadInteger and ReadBool are checked against the string too.
+std::string ReadNoThrow(const TIniFile& Ini, const TProbe& P, const std::string& Default,
+                        bool Numbers = false) {
+  try {
+    const std::string s = Ini.ReadString(P.Section, P.Key, Default);
+    FUZZ_CHECK(s.size() <= 2047);
+    if (!Numbers) return s;
+    const int32_t i = Ini.ReadInteger(P.Section, P.Key, 5);
+    FUZZ_CHECK(i == StrToIntDef(Ini.ReadString(P.Section, P.Key, ""), 5));
+    FUZZ_CHECK(Ini.ReadBool(P.Section, P.Key, true) ==
+               (StrToIntDef(Ini.ReadString(P.Section, P.Key, ""), 1) != 0));
+    return s;
+  } catch (...) {
+    FuzzFail(__FILE__, __LINE__, "a settings read threw");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const bool hasProbes =
+      std::string_view(reinterpret_cast<const char*>(Data), Size).find("\n~~~~\n") !=
+      std::string_view::npos;
+  const auto pieces = SplitFuzzInput(Data, Size, 2);
+  std::vector<TProbe> probes =
+      hasProbes ? ParseProbes(pieces[1])
+                : std::vector<TProbe>(std::begin(DefaultProbes), std::end(DefaultProbes));
+
+  const std::string path = FuzzScratch().File("settings.ini");
+  std::remove(path.c_str());
+  if (!pieces[0].empty()) WriteFuzzFile(path, pieces[0]);
+  TIniFile ini(path);
+
+  for (const TProbe& p : probes) {
+    ReadNoThrow(ini, p, "dflt", true);
+    CheckInteger(p.Value);
+  }
+  CheckInteger(pieces[0].substr(0, 64));
+
+  for (const TProbe& raw : probes) {
+    const TProbe p = Storable(raw);
+    // What the other entries read before this write.
+    std::vector<std::string> others;
+    for (const TProbe& o : probes) others.push_back(ReadNoThrow(ini, Storable(o), "<none>"));
+
+    const std::string before = ReadFuzzFile(path);
+    try {
+      ini.WriteString(p.Section, p.Key, p.Value);
+    } catch (const EIniFileException& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      FuzzFail(__FILE__, __LINE__, "a write to a writable folder failed");
+    }
+    FUZZ_CHECK(ReadNoThrow(ini, p, "<none>") == p.Value);
+    const std::string after = ReadFuzzFile(path);
+    if (after != before) CheckOneEntryChanged(before, after);
+
+    // Writing the same value again leaves the file alone.
+    ini.WriteString(p.Section, p.Key, p.Value);
+    FUZZ_CHECK(ReadFuzzFile(path) == after);
+
+    for (size_t k = 0; k < probes.size(); ++k) {
+      const TProbe o = Storable(probes[k]);
+      if (!PlainWord(o.Key) || !PlainWord(p.Key) || SameAsciiWord(o.Key, p.Key)) continue;
+      FUZZ_CHECK(ReadNoThrow(ini, o, "<none>") == others[k]);
+    }
+  }
+
+  // Numbers and flags come back as written.
+  if (!probes.empty()) {
+    const TProbe p = Storable(probes[0]);
+    const int32_t n = StrToIntDef(p.Value, int32_t(Size)) ^ int32_t(uint32_t(Size) << 20);
+    ini.WriteInteger(p.Section, p.Key, n);
+    FUZZ_CHECK(ini.ReadInteger(p.Section, p.Key, n ^ 1) == n);
+    ini.WriteBool(p.Section, p.Key, Size % 2 == 0);
+    FUZZ_CHECK(ini.ReadBool(p.Section, p.Key, Size % 2 != 0) == (Size % 2 == 0));
+  }
+  return 0;
+}

@@ -1,0 +1,148 @@
+// Laying out an arbitrary text into the trail's cells on a small canvas,
+// with no hyphenation and with a pattern set loaded from an arbitrary
+// pattern file.
+//
+// Input: the text, then (after a "~~~~" line) a pattern file. The last bytes
+// choose the line's width, the start column, the font, where the layout
+// starts and how often the first cell is dropped as the line scrolls.
+//
+// Every position of the text from the start on must appear in the cells
+// once and in order, as its own character and width; an inserted hyphen
+// must stand between two pieces of a word and fit in the line; columns run
+// on from cell to cell except where a new layout line starts; every glyph
+// has its cell's size.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+#include "hyphen/TexHyphens.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "text/CharTrail.h"
+#include "text/OneLineText.h"
+
+namespace {
+
+// Enough cells for several layout lines; glyph drawing is the slow part.
+constexpr int32_t MaxCells = 160;
+
+TCanvas& LineCanvas() {
+  static TBitmap line;
+  static bool sized = false;
+  if (!sized) {
+    line.SetSize(64, 20);
+    sized = true;
+  }
+  return line.Canvas();
+}
+
+struct TLayoutRun {
+  TOneLineText& Text;
+  TCharTrailBuffer& Trail;
+  TCanvas& Canvas;
+  int32_t MaxWidth;
+  int32_t StartX;
+  int32_t Expected;  // the next text position a cell must stand for
+};
+
+// Checks cell Index against the text and the cell before it.
+void CheckCell(TLayoutRun& Run, int32_t Index) {
+  const TTrailCell& c = Run.Trail.FItems[Index];
+  FUZZ_CHECK(c.Glyph != nullptr);
+  if (c.Width > 0) {
+    FUZZ_CHECK(c.Glyph->Width() == c.Width);
+    FUZZ_CHECK(c.Glyph->Height() == Run.Canvas.TextHeight(" "));
+  }
+  FUZZ_CHECK(c.TextPos == Run.Expected);
+  FUZZ_CHECK(Run.Text.InRange(c.TextPos));
+
+  const bool ownChar = c.Ch == Run.Text.CharAt(c.TextPos);
+  const bool hyphen = c.Ch == '-' && !ownChar;
+  if (hyphen) {
+    // Between the first part of a word and its rest, inside the line.
+    FUZZ_CHECK(Index > 0);
+    FUZZ_CHECK(c.X + c.Width <= Run.MaxWidth);
+    FUZZ_CHECK(c.Width == Run.Canvas.TextWidth("-"));
+  } else {
+    FUZZ_CHECK(ownChar);
+    FUZZ_CHECK(c.Width == Run.Text.CharWidth(Run.Canvas, c.TextPos));
+    TCharKind kind;
+    Run.Text.GetChar(c.TextPos, kind);
+    FUZZ_CHECK(c.Kind == kind || c.Kind == ckNormal);
+    ++Run.Expected;
+  }
+
+  if (c.LineStart) {
+    FUZZ_CHECK(c.X == Run.StartX);
+    FUZZ_CHECK(!hyphen);
+  } else if (Index > 0) {
+    const TTrailCell& prev = Run.Trail.FItems[Index - 1];
+    FUZZ_CHECK(c.X == prev.X + prev.Width);
+  }
+}
+
+void RunLayout(TOneLineText& Text, TCanvas& Canvas, TAbstractHyphenator* Hyphens,
+               TFuzzTail& Tail) {
+  const int32_t startX = int32_t(Tail.InRange(0, 30));
+  const int32_t maxWidth = int32_t(Tail.InRange(0, 220));
+  TCharTrailBuffer trail(startX, Text);
+  int32_t start = 1;
+  if (Tail.Byte() % 4 == 0) {
+    start = int32_t(Tail.InRange(-2, int64_t(Text.Length()) + 2));
+    trail.Restart(start);
+  }
+  const uint8_t scroll = Tail.Byte() % 8;
+
+  TLayoutRun run{Text, trail, Canvas, maxWidth, startX, start};
+  TTrailIter it;
+  bool more = trail.First(Canvas, maxWidth, Hyphens, it);
+  if (!Text.InRange(start)) {
+    FUZZ_CHECK(!more && trail.FCount == 0);
+    return;
+  }
+  FUZZ_CHECK(more);
+  int32_t checked = 0;  // cells of the trail already checked
+  int32_t total = 0;
+  for (int32_t steps = 0; more && steps < MaxCells; ++steps) {
+    FUZZ_CHECK(it.Index >= 0 && it.Index < trail.FCount);
+    while (checked < trail.FCount) CheckCell(run, checked++);
+    total += trail.FItems[it.Index].Width;
+    FUZZ_CHECK(it.Total == total);
+    more = trail.Next(it);
+    // The line scrolls: the first cell leaves, and the reading position
+    // moves to the next cell's text position.
+    if (scroll != 0 && steps % scroll == scroll - 1 && trail.FCount > 1 && it.Index > 0) {
+      const int32_t nextPos = trail.FItems[1].TextPos;
+      trail.DeleteFirst();
+      --it.Index;
+      --checked;
+      FUZZ_CHECK(trail.CurrentPos() == nextPos);
+    }
+  }
+  if (!more) {
+    // The walk ended: every position up to the end of the text has a cell.
+    while (checked < trail.FCount) CheckCell(run, checked++);
+    FUZZ_CHECK(run.Expected == Text.Length() + 1);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const auto pieces = SplitFuzzInput(Data, Size, 2);
+  TFuzzTail tail(Data, Size);
+
+  TOneLineText text;
+  text.SetText(pieces[0].substr(0, 600));
+  TCanvas& canvas = LineCanvas();
+  canvas.Font = tail.Byte() % 2 ? TFont("Liberation Mono", -13) : TFont("Liberation Sans", -11);
+
+  RunLayout(text, canvas, nullptr, tail);
+
+  TTexHyphens hyphens(LOCALE_USER_DEFAULT);
+  hyphens.LoadFromText(pieces[1]);
+  RunLayout(text, canvas, &hyphens, tail);
+  return 0;
+}

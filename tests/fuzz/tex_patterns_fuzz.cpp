@@ -1,0 +1,267 @@
+// TeX hyphenation files as found beside the program: stripping comments,
+// finding the pattern block, splitting it, loading the patterns, and
+// hyphenating words with them.
+//
+// Input: the pattern file's text, then (after a "~~~~" line) words to
+// hyphenate, separated by blanks. The letters of every pattern are
+// hyphenated too, since they are the words that patterns match.
+//
+// Hyphenation is compared with a plain implementation of the method (every
+// substring looked up in a map, no prefix filter, no shortcuts) built from
+// the loaded records, and its positions must be ascending and within the
+// word.
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "hyphen/TexHyphens.h"
+#include "platform/Nls.h"
+
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+void CheckStripComments(const std::string& Text, const std::string& Stripped) {
+  // Every comment sign goes, with or without the rest of its line; nothing
+  // is added.
+  FUZZ_CHECK(Stripped.find('%') == std::string::npos);
+  FUZZ_CHECK(Stripped.size() <= Text.size());
+  // Text without a comment sign is left as it is.
+  if (Text.find('%') == std::string::npos) FUZZ_CHECK(Stripped == Text);
+  // What stands before the first comment is kept.
+  const size_t first = Text.find('%');
+  if (first != std::string::npos) FUZZ_CHECK(Stripped.compare(0, first, Text, 0, first) == 0);
+}
+
+void CheckSplit(std::string_view Block, const std::vector<std::string_view>& Tokens) {
+  const char* end = Block.data() + Block.size();
+  const char* prev = Block.data();
+  for (std::string_view t : Tokens) {
+    FUZZ_CHECK(!t.empty());
+    FUZZ_CHECK(t.data() >= prev && t.data() + t.size() <= end);
+    // A token starts at no separator and holds no zero byte.
+    FUZZ_CHECK(uint8_t(t[0]) > 32);
+    FUZZ_CHECK(t.find('\0') == std::string_view::npos);
+    // Between two tokens stand only separators.
+    for (const char* p = prev; p < t.data(); ++p) FUZZ_CHECK(uint8_t(*p) >= 1 && uint8_t(*p) <= 32);
+    prev = t.data() + t.size();
+  }
+}
+
+// Checks the records against the tokens they came from, read again here.
+void CheckRecords(TTexHyphens& H, const std::vector<std::string_view>& Tokens) {
+  int32_t record = 0;
+  int32_t letterPool = 0;
+  for (std::string_view t : Tokens) {
+    if (t.empty() || t[0] == '%') continue;
+    std::string letters;
+    std::vector<TTexStep> steps;
+    int32_t segment = 0;
+    bool fits = true;
+    for (char c : t) {
+      if (IsDigit(c)) {
+        if (steps.size() < size_t(MaxPatternSteps)) {
+          fits = fits && segment <= 255;
+          steps.push_back({uint8_t(segment), uint8_t(c - '0')});
+        }
+        segment = 0;
+      } else {
+        letters += c;
+        ++segment;
+      }
+    }
+    if (steps.size() < size_t(MaxPatternSteps)) {
+      fits = fits && segment <= 255;
+      steps.push_back({uint8_t(segment), 0});
+    }
+    if (!fits || letters.size() > 32767) continue;  // left out: the record could not hold it
+
+    FUZZ_CHECK(record < H.FCount);
+    const TTexPattern& r = H.FItems[record];
+    FUZZ_CHECK(r.Count == steps.size());
+    for (size_t s = 0; s < steps.size(); ++s) {
+      FUZZ_CHECK(r.Steps[s].Skip == steps[s].Skip);
+      FUZZ_CHECK(r.Steps[s].Value == steps[s].Value);
+    }
+    FUZZ_CHECK(r.KeyStart == letterPool);
+    FUZZ_CHECK(r.KeyLen == int32_t(letters.size()));
+    FUZZ_CHECK(int64_t(r.KeyStart) + r.KeyLen <= H.Letters().FCount);
+    FUZZ_CHECK(std::string_view(H.Letters().FItems + r.KeyStart, size_t(r.KeyLen)) == letters);
+    letterPool += r.KeyLen;
+    ++record;
+  }
+  FUZZ_CHECK(record == H.FCount);
+}
+
+// Liang's method with the set's own choices, step by step and slowly.
+class TSlowHyphenator {
+ public:
+  explicit TSlowHyphenator(TTexHyphens& H) : FSet(H), FMap(H.Hash().CaseMap()) {
+    for (int32_t k = 0; k < H.FCount; ++k) {
+      const TTexPattern& r = H.FItems[k];
+      if (r.KeyLen <= 0) continue;
+      // The first of equal keys is the one found.
+      FKeys.emplace(Mapped(std::string_view(H.Letters().FItems + r.KeyStart, size_t(r.KeyLen))),
+                    k);
+    }
+  }
+
+  std::vector<int32_t> Hyphenate(const std::string& Word, int32_t MinLeft, int32_t MinRight) {
+    int32_t len = int32_t(Word.size());
+    auto trimmed = [](char c) {
+      return c == ' ' || c == ')' || c == ',' || c == '-' || c == '.' || c == ';';
+    };
+    while (len > 0 && trimmed(Word[size_t(len) - 1])) --len;
+    std::vector<int32_t> out;
+    if (len == 0) return out;
+    const std::string dotted = Mapped("." + Word.substr(0, size_t(len)) + ".");
+    std::vector<uint8_t> values(size_t(len) + 4, 0);
+    int32_t maxIndex = -1;
+    for (int32_t i = 0; i < len; ++i) {
+      for (int32_t n = len - i; n >= 1; --n) {
+        const int32_t atStart = i == 0, atEnd = i + n == len;
+        auto it = FKeys.find(dotted.substr(size_t(i + 1 - atStart), size_t(n + atStart + atEnd)));
+        if (it == FKeys.end()) continue;
+        const TTexPattern& r = FSet.FItems[it->second];
+        int32_t p = i + 2 - atStart;
+        for (int32_t s = 0; s < r.Count; ++s) {
+          p += r.Steps[s].Skip;
+          values[size_t(p)] = std::max(values[size_t(p)], r.Steps[s].Value);
+          maxIndex = std::max(maxIndex, p);
+        }
+      }
+    }
+    for (int32_t k = 0; k <= maxIndex; ++k)
+      if (values[size_t(k)] & 1) out.push_back(k - 2);
+
+    const bool(&letter)[256] = FSet.IsLetter();
+    int32_t lead = 0;
+    while (lead < len && !letter[uint8_t(Word[size_t(lead)])]) ++lead;
+    int32_t span = len - lead;
+    while (span > 0 && !letter[uint8_t(Word[size_t(lead + span - 1)])]) --span;
+    if (lead != 0 || span != len) {
+      MinLeft += lead;
+      MinRight += len - lead - span;
+    }
+    if (!out.empty() && out.front() < MinLeft) out.erase(out.begin());
+    if (!out.empty() && len - out.back() < MinRight) out.pop_back();
+    for (int32_t& p : out) ++p;
+    return out;
+  }
+
+ private:
+  std::string Mapped(std::string_view s) const {
+    std::string m(s);
+    for (char& c : m) c = char(FMap[uint8_t(c)]);
+    return m;
+  }
+
+  TTexHyphens& FSet;
+  const uint8_t* FMap;
+  std::map<std::string, int32_t> FKeys;
+};
+
+// The trimmed length that positions must stay within.
+int32_t TrimmedLength(const std::string& Word) {
+  int32_t len = int32_t(Word.size());
+  while (len > 0) {
+    const char c = Word[size_t(len) - 1];
+    if (c != ' ' && c != ')' && c != ',' && c != '-' && c != '.' && c != ';') break;
+    --len;
+  }
+  return len;
+}
+
+std::vector<int32_t> HyphenateWith(TTexHyphens& H, const std::string& Word) {
+  TLongBuffer positions;
+  const int32_t n = H.Hyphenate(Word, positions, 2, 2);
+  FUZZ_CHECK(n == positions.FCount);
+  return std::vector<int32_t>(positions.FItems, positions.FItems + positions.FCount);
+}
+
+void CheckPositions(const std::string& Word, const std::vector<int32_t>& Got) {
+  // A hyphen may stand before a character of the word that has at least
+  // one character before it: positions 2 .. length, ascending.
+  const int32_t len = TrimmedLength(Word);
+  for (size_t k = 0; k < Got.size(); ++k) {
+    FUZZ_CHECK(Got[k] >= 2 && Got[k] <= len);
+    FUZZ_CHECK(k == 0 || Got[k - 1] < Got[k]);
+  }
+}
+
+std::vector<std::string> WordsOf(const std::string& Text, const std::vector<std::string_view>& Tokens) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < Text.size() && words.size() < 48) {
+    size_t end = Text.find_first_of(" \t\r\n", at);
+    if (end == std::string::npos) end = Text.size();
+    if (end > at) words.push_back(Text.substr(at, end - at));
+    at = end + 1;
+  }
+  for (std::string_view t : Tokens) {
+    if (words.size() >= 96) break;
+    std::string w;
+    for (char c : t)
+      if (!IsDigit(c) && c != '.') w += c;
+    if (!w.empty()) words.push_back(w);
+  }
+  return words;
+}
+
+// Lives across inputs, so that every load replaces the one before.
+TTexHyphens& ReusedSet() {
+  static TTexHyphens set(LOCALE_USER_DEFAULT);
+  return set;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const auto pieces = SplitFuzzInput(Data, Size, 2);
+  const std::string& text = pieces[0];
+
+  const std::string stripped = StripTexComments(text);
+  CheckStripComments(text, stripped);
+  std::string block;
+  const bool hasBlock = ExtractPatterns(stripped, block);
+  if (hasBlock) {
+    FUZZ_CHECK(block.find('}') == std::string::npos);
+    FUZZ_CHECK(stripped.find("\\patterns{") != std::string::npos);
+  } else {
+    const size_t open = stripped.find("\\patterns{");
+    FUZZ_CHECK(open == std::string::npos || stripped.find('}', open) == std::string::npos);
+  }
+  const std::vector<std::string_view> tokens = SplitPatterns(block);
+  CheckSplit(block, tokens);
+
+  TTexHyphens fresh(LOCALE_USER_DEFAULT);
+  fresh.LoadFromText(text);
+  TTexHyphens& reused = ReusedSet();
+  reused.LoadFromText(text);
+  if (!hasBlock) {
+    // No block: nothing loaded.
+    FUZZ_CHECK(fresh.FCount == 0);
+    return 0;
+  }
+  CheckRecords(fresh, tokens);
+  FUZZ_CHECK(reused.FCount == fresh.FCount);
+
+  TSlowHyphenator slow(fresh);
+  for (const std::string& word : WordsOf(pieces[1], tokens)) {
+    const std::vector<int32_t> got = HyphenateWith(fresh, word);
+    CheckPositions(word, got);
+    // Whatever the set held before, a load replaces all of it.
+    FUZZ_CHECK(HyphenateWith(reused, word) == got);
+    // Quadratic in the word's length: long words are left to the checks above.
+    if (word.size() <= 80) FUZZ_CHECK(slow.Hyphenate(word, 2, 2) == got);
+  }
+  return 0;
+}

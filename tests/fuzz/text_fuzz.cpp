@@ -1,0 +1,173 @@
+// Texts as they come from a file or the clipboard: normalising them into the
+// one line, what the line answers about single positions, and the search.
+//
+// Input: the raw text, then (after a "~~~~" line) a search pattern; the last
+// bytes choose the search's start and end and where a pattern is cut from the
+// text when none is given.
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+#include "text/OneLineText.h"
+#include "text/TextUtils.h"
+
+namespace {
+
+bool IsSeparator(uint8_t C, bool KeepLineBreaks) {
+  if (C == 10 || C == 13) return !KeepLineBreaks;
+  return C >= 1 && C <= 32;
+}
+
+// The normalisation as the line model defines it, one byte at a time.
+std::string NormalizeSlowly(const std::string& Source, bool KeepLineBreaks) {
+  std::string out;
+  bool afterSeparator = true;
+  for (char c : Source) {
+    if (IsSeparator(uint8_t(c), KeepLineBreaks)) {
+      if (!afterSeparator) out += ' ';
+      afterSeparator = true;
+    } else {
+      out += c;
+      afterSeparator = false;
+    }
+  }
+  return out;
+}
+
+void CheckNormalized(const std::string& Source, bool KeepLineBreaks) {
+  std::string fast;
+  NormalizeText(Source, KeepLineBreaks, fast);
+  FUZZ_CHECK(fast == NormalizeSlowly(Source, KeepLineBreaks));
+
+  // What the callers rely on, stated on its own: no leading separator, no
+  // run of them, separators shown as a single space.
+  FUZZ_CHECK(fast.size() <= Source.size());
+  FUZZ_CHECK(fast.empty() || fast[0] != ' ');
+  for (size_t i = 0; i < fast.size(); ++i) {
+    const uint8_t c = uint8_t(fast[i]);
+    FUZZ_CHECK(c == ' ' || !IsSeparator(c, KeepLineBreaks));
+    FUZZ_CHECK(!(c == ' ' && i + 1 < fast.size() && fast[i + 1] == ' '));
+  }
+
+  // The destination may be the source itself or a string that held
+  // something else before.
+  std::string same = Source;
+  NormalizeText(same, KeepLineBreaks, same);
+  FUZZ_CHECK(same == fast);
+  std::string reused(Source.size() / 2 + 7, '\x01');
+  NormalizeText(Source, KeepLineBreaks, reused);
+  FUZZ_CHECK(reused == fast);
+}
+
+void CheckPositions(const std::string& Raw) {
+  TOneLineText text;
+  text.SetText(Raw);
+  std::string expected;
+  NormalizeText(Raw, true, expected);
+  FUZZ_CHECK(text.Line() == expected);
+  const std::string& line = text.Line();
+  const int32_t len = text.Length();
+  FUZZ_CHECK(size_t(len) == line.size());
+
+  auto isBreak = [](char c) { return c == 10 || c == 13; };
+  for (int32_t p = -2; p <= len + 2; ++p) {
+    TCharKind kind;
+    const char c = text.GetChar(p, kind);
+    FUZZ_CHECK(c == text.CharAt(p));
+    const bool inside = p >= 1 && p <= len;
+    FUZZ_CHECK(text.InRange(p) == inside);
+    if (!inside) {
+      FUZZ_CHECK(c == ' ');
+      continue;
+    }
+    const char raw = line[size_t(p) - 1];
+    FUZZ_CHECK(c == (isBreak(raw) ? ' ' : raw));
+    TCharKind want = ckNormal;
+    if (p == 1)
+      want = ckTextStart;
+    else if (isBreak(raw))
+      want = isBreak(line[size_t(p) - 2]) ? ckMoreBreak : ckLineBreak;
+    FUZZ_CHECK(kind == want);
+  }
+  // Far outside, on both sides: no index arithmetic may wrap.
+  for (int32_t p : {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+    FUZZ_CHECK(!text.InRange(p));
+    FUZZ_CHECK(text.CharAt(p) == ' ');
+  }
+}
+
+uint8_t Fold(uint8_t C) {
+  if (C >= 'a' && C <= 'z') return uint8_t(C - 32);
+  if (C >= 224) return uint8_t(C - 32);
+  if (C == 184) return 168;
+  return C;
+}
+
+// The search as defined: every candidate start in order, compared through
+// the folding table, in 64 bits so that no start or end can wrap.
+int32_t SearchSlowly(const std::string& Pattern, const std::string& Text, int64_t Start,
+                     int64_t Last, bool Backward, bool CaseSensitive) {
+  const int64_t m = int64_t(Pattern.size());
+  if (m == 0) return 0;
+  if (Last > int64_t(Text.size())) Last = int64_t(Text.size());
+  if (Backward && Start + m - 1 > Last) Start = Last - m + 1;
+  for (int64_t s = Start; s >= 1 && s <= Last - m + 1; s += Backward ? -1 : 1) {
+    bool match = true;
+    for (int64_t k = 0; k < m && match; ++k) {
+      uint8_t a = uint8_t(Pattern[size_t(k)]), b = uint8_t(Text[size_t(s - 1 + k)]);
+      if (!CaseSensitive) a = Fold(a), b = Fold(b);
+      match = a == b;
+    }
+    if (match) return int32_t(s);
+  }
+  return 0;
+}
+
+// A start or end: mostly near the text, sometimes at the extremes.
+int32_t PickPosition(TFuzzTail& Tail, int32_t Len) {
+  switch (Tail.Byte() % 8) {
+    case 0: return std::numeric_limits<int32_t>::min();
+    case 1: return std::numeric_limits<int32_t>::max();
+    case 2: return std::numeric_limits<int32_t>::max() - int32_t(Tail.Byte());
+    case 3: return -int32_t(Tail.Byte());
+    default: return int32_t(Tail.InRange(0, int64_t(Len) + 2));
+  }
+}
+
+void CheckSearch(const std::string& Text, std::string Pattern, TFuzzTail& Tail) {
+  const int32_t len = int32_t(Text.size());
+  if (Pattern.empty() && !Text.empty()) {
+    // A piece of the text itself, so that there is something to find.
+    const size_t from = size_t(Tail.InRange(0, len - 1));
+    Pattern = Text.substr(from, size_t(Tail.InRange(1, 8)));
+  }
+  for (int round = 0; round < 4; ++round) {
+    const int32_t start = PickPosition(Tail, len);
+    const int32_t last = PickPosition(Tail, len);
+    const uint8_t flags = Tail.Byte();
+    const bool backward = flags & 1, caseSensitive = flags & 2;
+    const int32_t got = SearchTextIn(Pattern, Text, start, last, backward, caseSensitive);
+    FUZZ_CHECK(got == SearchSlowly(Pattern, Text, start, last, backward, caseSensitive));
+    const int32_t whole = SearchText(Pattern, Text, start, backward, caseSensitive);
+    FUZZ_CHECK(whole == SearchSlowly(Pattern, Text, start, len, backward, caseSensitive));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const auto pieces = SplitFuzzInput(Data, Size, 2);
+  const std::string& raw = pieces[0];
+  CheckNormalized(raw, true);
+  CheckNormalized(raw, false);
+  CheckPositions(raw);
+
+  TFuzzTail tail(Data, Size);
+  CheckSearch(raw, pieces[1], tail);
+  std::string line;
+  NormalizeText(raw, true, line);
+  CheckSearch(line, "", tail);
+  return 0;
+}
