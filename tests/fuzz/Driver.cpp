@@ -13,12 +13,14 @@
 //
 // For open-ended fuzzing, build with Clang and libFuzzer:
 //
-//   CC=clang CXX=clang++ cmake -S . -B build-libfuzzer -G Ninja -DPELVANCE_FUZZ=ON \
+//   CC=clang CXX=clang++ cmake -S . -B build-libfuzzer -G Ninja -DPELVANCE_FUZZ=ON
 //       -DPELVANCE_SHELL=OFF -DPELVANCE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 //   cmake --build build-libfuzzer --target NAME_libfuzzer
 //   mkdir -p /tmp/NAME-corpus
-//   build-libfuzzer/bin/NAME_libfuzzer -max_total_time=300 -max_len=4096 \
+//   build-libfuzzer/bin/NAME_libfuzzer -max_total_time=300 -max_len=4096
 //       /tmp/NAME-corpus tests/fuzz/corpus/NAME
+//
+// (each command on one line).
 //
 // libFuzzer writes new inputs to the first folder and a failing one to
 // crash-*; copy a minimal reproducer into tests/fuzz/corpus/NAME so that the
@@ -128,15 +130,17 @@ class TRandom {
 
 // Bytes and words the parsers under test give a meaning to: pattern files,
 // settings files, texts and program files.
+// clang-format off
 const std::string_view Tokens[] = {
-    "\\patterns{", "}", "%", "\r\n", "\n", "\r", "\t", " ", "[", "]", "=", "\"", "'", ";",
-    "0x", "$", "-", ".", "1", "5", "9", "\x7F" "ELF", "VS_VERSION_INFO", "StringFileInfo",
-    "VarFileInfo", "Translation", "040904E4", "FileVersion", "\\", "\xEF\xBB\xBF", "MAIN",
-    "Positions", "2147483647", "-2147483648", "4294967295",
-};
+    "\\patterns{", "}", "%", "\r\n", "\n", "\r", "\t", " ", "[", "]", "=", "\"", "'", ";", "0x", "$",
+    "-", ".", "1", "5", "9", "\177ELF", "VS_VERSION_INFO", "StringFileInfo", "VarFileInfo",
+    "Translation", "040904E4", "FileVersion", "\\", "\xEF\xBB\xBF", "MAIN", "Positions",
+    "2147483647", "-2147483648", "4294967295"};
+// clang-format on
 
-const uint8_t Interesting[] = {0, 1, 9, 10, 13, 32, 0x7F, 0x80, 0xFF, '%', '=', '[', ']', '{',
-                               '}', '"', '\'', '.', '-', '0', '1', '5', 'a', 'A', 0xE0, 0xC0};
+const uint8_t Interesting[] = {0,   1,   9,   10,  13,  32,  0x7F, 0x80, 0xFF,
+                               '%', '=', '[', ']', '{', '}', '"',  '\'', '.',
+                               '-', '0', '1', '5', 'a', 'A', 0xE0, 0xC0};
 
 void Mutate(TInput& In, const std::vector<TInput>& Corpus, TRandom& R, size_t MaxLen) {
   const size_t ops = 1 + R.Below(4);
@@ -194,10 +198,18 @@ void Mutate(TInput& In, const std::vector<TInput>& Corpus, TRandom& R, size_t Ma
         uint32_t v = 0;
         for (size_t i = 0; i < width; ++i) v |= uint32_t(In[at + i]) << (8 * i);
         switch (R.Below(4)) {
-          case 0: v += uint32_t(1 + R.Below(16)); break;
-          case 1: v -= uint32_t(1 + R.Below(16)); break;
-          case 2: v = R.OneIn(2) ? 0 : ~uint32_t(0); break;
-          default: v = uint32_t(In.size() - R.Below(In.size() + 1)); break;
+          case 0:
+            v += uint32_t(1 + R.Below(16));
+            break;
+          case 1:
+            v -= uint32_t(1 + R.Below(16));
+            break;
+          case 2:
+            v = R.OneIn(2) ? 0 : ~uint32_t(0);
+            break;
+          default:
+            v = uint32_t(In.size() - R.Below(In.size() + 1));
+            break;
         }
         for (size_t i = 0; i < width; ++i) In[at + i] = uint8_t(v >> (8 * i));
         break;
@@ -262,8 +274,10 @@ int main(int argc, char** argv) {
     } else if (std::filesystem::is_regular_file(arg, ec)) {
       files.emplace_back(arg);
     } else {
-      std::fprintf(stderr, "usage: %s [-runs=N] [-seed=N] [-max_len=N] CORPUS...\n"
-                   "no such file or folder: %s\n", argv[0], argv[i]);
+      std::fprintf(stderr,
+                   "usage: %s [-runs=N] [-seed=N] [-max_len=N] CORPUS...\n"
+                   "no such file or folder: %s\n",
+                   argv[0], argv[i]);
       return 2;
     }
   }

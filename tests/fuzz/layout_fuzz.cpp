@@ -83,8 +83,7 @@ void CheckCell(TLayoutRun& Run, int32_t Index) {
   }
 }
 
-void RunLayout(TOneLineText& Text, TCanvas& Canvas, TAbstractHyphenator* Hyphens,
-               TFuzzTail& Tail) {
+void RunLayout(TOneLineText& Text, TCanvas& Canvas, TAbstractHyphenator* Hyphens, TFuzzTail& Tail) {
   const int32_t startX = int32_t(Tail.InRange(0, 30));
   const int32_t maxWidth = int32_t(Tail.InRange(0, 220));
   TCharTrailBuffer trail(startX, Text);

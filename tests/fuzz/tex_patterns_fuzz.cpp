@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -109,8 +110,7 @@ class TSlowHyphenator {
       const TTexPattern& r = H.FItems[k];
       if (r.KeyLen <= 0) continue;
       // The first of equal keys is the one found.
-      FKeys.emplace(Mapped(std::string_view(H.Letters().FItems + r.KeyStart, size_t(r.KeyLen))),
-                    k);
+      FKeys.emplace(Mapped(std::string_view(H.Letters().FItems + r.KeyStart, size_t(r.KeyLen))), k);
     }
   }
 
@@ -192,12 +192,18 @@ void CheckPositions(const std::string& Word, const std::vector<int32_t>& Got) {
   // one character before it: positions 2 .. length, ascending.
   const int32_t len = TrimmedLength(Word);
   for (size_t k = 0; k < Got.size(); ++k) {
+    if (Got[k] < 2 || Got[k] > len || (k > 0 && Got[k - 1] >= Got[k])) {
+      std::fprintf(stderr, "word \"%s\":", Word.c_str());
+      for (int32_t p : Got) std::fprintf(stderr, " %d", p);
+      std::fprintf(stderr, "\n");
+    }
     FUZZ_CHECK(Got[k] >= 2 && Got[k] <= len);
     FUZZ_CHECK(k == 0 || Got[k - 1] < Got[k]);
   }
 }
 
-std::vector<std::string> WordsOf(const std::string& Text, const std::vector<std::string_view>& Tokens) {
+std::vector<std::string> WordsOf(const std::string& Text,
+                                 const std::vector<std::string_view>& Tokens) {
   std::vector<std::string> words;
   size_t at = 0;
   while (at < Text.size() && words.size() < 48) {

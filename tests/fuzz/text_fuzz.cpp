@@ -128,11 +128,16 @@ int32_t SearchSlowly(const std::string& Pattern, const std::string& Text, int64_
 // A start or end: mostly near the text, sometimes at the extremes.
 int32_t PickPosition(TFuzzTail& Tail, int32_t Len) {
   switch (Tail.Byte() % 8) {
-    case 0: return std::numeric_limits<int32_t>::min();
-    case 1: return std::numeric_limits<int32_t>::max();
-    case 2: return std::numeric_limits<int32_t>::max() - int32_t(Tail.Byte());
-    case 3: return -int32_t(Tail.Byte());
-    default: return int32_t(Tail.InRange(0, int64_t(Len) + 2));
+    case 0:
+      return std::numeric_limits<int32_t>::min();
+    case 1:
+      return std::numeric_limits<int32_t>::max();
+    case 2:
+      return std::numeric_limits<int32_t>::max() - int32_t(Tail.Byte());
+    case 3:
+      return -int32_t(Tail.Byte());
+    default:
+      return int32_t(Tail.InRange(0, int64_t(Len) + 2));
   }
 }
 

@@ -43,7 +43,10 @@ std::string ElfWith(std::string_view Block, bool Is64) {
   const size_t tableAt = (namesAt + names.size() + 7) & ~size_t(7);
 
   std::string f(headerSize, '\0');
-  std::memcpy(f.data(), "\x7F" "ELF", 4);
+  std::memcpy(f.data(),
+              "\x7F"
+              "ELF",
+              4);
   f[4] = Is64 ? 2 : 1;  // class
   f[5] = 1;             // little-endian
   f[6] = 1;             // version
@@ -138,7 +141,8 @@ void CheckBlockInMemory(std::string_view Bytes) {
   CheckQueries(block.get(), Bytes.size());
 }
 
-void CheckFile(const std::string& Path, size_t FileSize, std::string_view Expected, uint32_t Short) {
+void CheckFile(const std::string& Path, size_t FileSize, std::string_view Expected,
+               uint32_t Short) {
   uint32_t handle = 7;
   const uint32_t size = GetFileVersionInfoSizeA(Path.c_str(), &handle);
   FUZZ_CHECK(size <= 0xFFFF && size <= FileSize);
