@@ -316,6 +316,15 @@ int32_t TTexHyphens::HyphenateChars(const char* Word, int32_t Len, int32_t MinLe
     Positions.DeleteItems(first, 1);
   if (Positions.FCount > first && Len - int64_t(Positions.FItems[Positions.FHigh]) < minRight)
     Positions.DeleteItems(Positions.FHigh, 1);
+  // Patterns with digits outside their dots (".1a", "a1.1") can leave a
+  // break before the first or after the last character even after the
+  // margins; such a break is no place inside the word, so it is dropped.
+  int32_t kept = first;
+  for (int32_t k = first; k < Positions.FCount; ++k) {
+    const int32_t before = Positions.FItems[k];
+    if (before >= 1 && before <= Len - 1) Positions.FItems[kept++] = before;
+  }
+  if (kept < Positions.FCount) Positions.SetCount(kept);
   if (OneBased)
     for (int32_t k = first; k < Positions.FCount; ++k) ++Positions.FItems[k];
   return Positions.FCount;

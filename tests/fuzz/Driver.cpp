@@ -8,7 +8,7 @@
 // insertions and deletions, copies inside an input, splices of two inputs,
 // tokens the parsers care about, and edits of 16- and 32-bit numbers. The
 // same seed always gives the same inputs, so a failure repeats. When a run
-// fails, its input is saved as fuzz-crash-NAME in the working folder; passing
+// fails, its input is saved as crash-fuzz_NAME in the working folder; passing
 // that file alone replays it.
 //
 // For open-ended fuzzing, build with Clang and libFuzzer:
@@ -65,7 +65,7 @@ using TInput = std::vector<uint8_t>;
 // handlers only read it.
 const uint8_t* CurrentData = nullptr;
 size_t CurrentSize = 0;
-char CrashFile[512] = "fuzz-crash";
+char CrashFile[512] = "crash";
 
 // Async-signal-safe: open, write and close only.
 void SaveCurrentInput() {
@@ -102,7 +102,7 @@ void OnSanitizerDeath() {
 #endif
 
 void InstallCrashHandlers(const std::string& TargetName) {
-  const std::string name = "fuzz-crash-" + TargetName;
+  const std::string name = "crash-" + TargetName;
   std::snprintf(CrashFile, sizeof CrashFile, "%s", name.c_str());
   for (int s : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) signal(s, OnFatalSignal);
 #if defined(PELVANCE_FUZZ_SANITIZED)

@@ -133,7 +133,11 @@ std::vector<TLineOfFile> LinesOf(const std::string& Data) {
 // with one key line (or a section header and a key line) added; the only
 // other change allowed is a line end given to a last line that had none.
 void CheckOneEntryChanged(const std::string& Before, const std::string& After) {
-  const auto a = LinesOf(Before), b = LinesOf(After);
+  // A byte-order mark stays where it is, ahead of the first line.
+  static const std::string Bom = "\xEF\xBB\xBF";
+  const bool bom = Before.compare(0, 3, Bom) == 0;
+  FUZZ_CHECK(bom == (After.compare(0, 3, Bom) == 0));
+  const auto a = LinesOf(Before.substr(bom ? 3 : 0)), b = LinesOf(After.substr(bom ? 3 : 0));
   auto same = [](const TLineOfFile& Old, const TLineOfFile& New) {
     return Old.Text == New.Text && (Old.End == New.End || (Old.End.empty() && New.End == "\r\n"));
   };

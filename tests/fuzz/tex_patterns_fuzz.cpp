@@ -153,6 +153,8 @@ class TSlowHyphenator {
     }
     if (!out.empty() && out.front() < MinLeft) out.erase(out.begin());
     if (!out.empty() && len - out.back() < MinRight) out.pop_back();
+    // A break before the first or after the last character is no break.
+    std::erase_if(out, [len](int32_t before) { return before < 1 || before > len - 1; });
     for (int32_t& p : out) ++p;
     return out;
   }
@@ -187,16 +189,20 @@ std::vector<int32_t> HyphenateWith(TTexHyphens& H, const std::string& Word) {
   return std::vector<int32_t>(positions.FItems, positions.FItems + positions.FCount);
 }
 
+// Names the word in a failure report: an input holds many.
+void PrintPositions(const char* What, const std::string& Word, const std::vector<int32_t>& P) {
+  std::fprintf(stderr, "%s \"%s\":", What, Word.c_str());
+  for (int32_t p : P) std::fprintf(stderr, " %d", p);
+  std::fprintf(stderr, "\n");
+}
+
 void CheckPositions(const std::string& Word, const std::vector<int32_t>& Got) {
   // A hyphen may stand before a character of the word that has at least
   // one character before it: positions 2 .. length, ascending.
   const int32_t len = TrimmedLength(Word);
   for (size_t k = 0; k < Got.size(); ++k) {
-    if (Got[k] < 2 || Got[k] > len || (k > 0 && Got[k - 1] >= Got[k])) {
-      std::fprintf(stderr, "word \"%s\":", Word.c_str());
-      for (int32_t p : Got) std::fprintf(stderr, " %d", p);
-      std::fprintf(stderr, "\n");
-    }
+    if (Got[k] < 2 || Got[k] > len || (k > 0 && Got[k - 1] >= Got[k]))
+      PrintPositions("positions of", Word, Got);
     FUZZ_CHECK(Got[k] >= 2 && Got[k] <= len);
     FUZZ_CHECK(k == 0 || Got[k - 1] < Got[k]);
   }
@@ -267,7 +273,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     // Whatever the set held before, a load replaces all of it.
     FUZZ_CHECK(HyphenateWith(reused, word) == got);
     // Quadratic in the word's length: long words are left to the checks above.
-    if (word.size() <= 80) FUZZ_CHECK(slow.Hyphenate(word, 2, 2) == got);
+    if (word.size() <= 80) {
+      const std::vector<int32_t> want = slow.Hyphenate(word, 2, 2);
+      if (want != got) {
+        PrintPositions("positions of", word, got);
+        PrintPositions("the method gives for", word, want);
+      }
+      FUZZ_CHECK(want == got);
+    }
   }
   return 0;
 }

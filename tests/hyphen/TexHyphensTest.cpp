@@ -72,6 +72,10 @@ TEST_F(TexHyphensTest, Liang) {
       {"a1b", "(aby", ""},
       // ... but only the first position is tested against it.
       {"(1a a1b", "((abxyz", "4"},
+      // Digits outside the dots leave a second break before the first or
+      // after the last letter, which the margins alone would keep.
+      {"1.1a", "ab", ""},
+      {"a1.1", "ba", ""},
       // Nothing left after the trim.
       {"1.1", "...", ""},
       {"1.1", "", ""},
