@@ -14,7 +14,7 @@ class TCanvas;
 // picture, so setting the height to 0 and back gives a blank picture.
 // The bitmap owns the palette handle it carries.
 class TBitmap {
-public:
+ public:
   TBitmap();
   ~TBitmap();
   TBitmap(const TBitmap&) = delete;
@@ -38,7 +38,7 @@ public:
   uint32_t* Bits() { return FPixels.data(); }
   const uint32_t* Bits() const { return FPixels.data(); }
 
-private:
+ private:
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   std::vector<uint32_t> FPixels;

@@ -30,7 +30,7 @@ struct TBrush {
 // (no kerning between bytes), anti-aliased and blended over what the bitmap
 // holds.
 class TCanvas {
-public:
+ public:
   explicit TCanvas(TBitmap& Target);
   ~TCanvas();
   TCanvas(const TCanvas&) = delete;
@@ -84,7 +84,7 @@ public:
   void SetClipRect(const TRect& R);
   void ResetClipRect();
 
-private:
+ private:
   TBitmap& FTarget;
   TRect FClip;
   bool FClipSet = false;

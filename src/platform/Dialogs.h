@@ -8,7 +8,7 @@
 
 // The file-open dialog. Filter is "description|pattern|description|pattern".
 class TOpenDialog : public TObject {
-public:
+ public:
   std::string Filter;
   std::string InitialDir;
   std::string FileName;  // the chosen file after Execute (need not exist)
@@ -20,7 +20,7 @@ public:
 // the one of the writing system chosen in the dialog when another face is
 // taken.
 class TFontDialog : public TObject {
-public:
+ public:
   TFont Font;
   bool Execute();
 };
@@ -36,7 +36,7 @@ constexpr uint32_t CF_TEXT = 1;
 // The clipboard; text is 8-bit in the user's ANSI code page (characters
 // without a byte there become "?").
 class TClipboard {
-public:
+ public:
   bool HasFormat(uint32_t Format);
   std::string AsText();
 };

@@ -6,7 +6,7 @@
 // The general exception class: every error the program raises with a fixed
 // message ("Zero-count is not allowed", "Not enough system timers", ...).
 class Exception : public std::runtime_error {
-public:
+ public:
   explicit Exception(const std::string& Message) : std::runtime_error(Message) {}
   std::string Message() const { return what(); }
 };
@@ -14,26 +14,26 @@ public:
 // Opening or reading a file failed; the message names the file:
 // Cannot open file "<path>". <reason>
 class EFileStreamError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 class EFOpenError : public EFileStreamError {
-public:
+ public:
   using EFileStreamError::EFileStreamError;
 };
 class EReadError : public EFileStreamError {
-public:
+ public:
   using EFileStreamError::EFileStreamError;
 };
 
 // The settings file could not be written: "Unable to write to <path>".
 class EIniFileException : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 // A heap block could not be had.
 class EOutOfMemory : public Exception {
-public:
+ public:
   using Exception::Exception;
 };

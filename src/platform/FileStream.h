@@ -11,7 +11,7 @@ constexpr uint16_t fmShareDenyNone = 0x0040;
 // file meanwhile. Open and read failures raise EFOpenError / EReadError with
 // the message: Cannot open file "<path>". <reason>
 class TFileStream {
-public:
+ public:
   TFileStream(const std::string& FileName, uint16_t Mode);
   ~TFileStream();
   TFileStream(const TFileStream&) = delete;
@@ -26,7 +26,7 @@ public:
   // Reads exactly Count bytes or raises EReadError.
   void ReadBuffer(void* Buffer, int64_t Count);
 
-private:
+ private:
   std::string FFileName;
   int FHandle = -1;
   int64_t FPosition = 0;

@@ -10,7 +10,7 @@
 // Size is in points at 96 pixels per inch: Height = -MulDiv(Size, 96, 72).
 // The face is resolved through fontconfig when the font is used on a canvas.
 class TFont {
-public:
+ public:
   static constexpr int32_t PixelsPerInch = 96;
 
   TFont() = default;
@@ -32,7 +32,7 @@ public:
   void Assign(const TFont& Source) { *this = Source; }
   friend bool operator==(const TFont&, const TFont&) = default;
 
-private:
+ private:
   std::string FName = "Arial";
   int32_t FHeight = -11;  // 8 points
   TFontStyles FStyle;

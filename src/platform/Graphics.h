@@ -9,9 +9,15 @@ using TColor = uint32_t;
 constexpr TColor RGB(uint8_t R, uint8_t G, uint8_t B) {
   return TColor(R) | (TColor(G) << 8) | (TColor(B) << 16);
 }
-constexpr uint8_t GetRValue(TColor C) { return uint8_t(C); }
-constexpr uint8_t GetGValue(TColor C) { return uint8_t(C >> 8); }
-constexpr uint8_t GetBValue(TColor C) { return uint8_t(C >> 16); }
+constexpr uint8_t GetRValue(TColor C) {
+  return uint8_t(C);
+}
+constexpr uint8_t GetGValue(TColor C) {
+  return uint8_t(C >> 8);
+}
+constexpr uint8_t GetBValue(TColor C) {
+  return uint8_t(C >> 16);
+}
 
 constexpr TColor clBlack = RGB(0, 0, 0);
 constexpr TColor clWhite = RGB(255, 255, 255);
@@ -45,12 +51,18 @@ struct TRect {
   int32_t Width() const { return Right - Left; }
   int32_t Height() const { return Bottom - Top; }
   bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-  TRect Offset(int32_t DX, int32_t DY) const { return {Left + DX, Top + DY, Right + DX, Bottom + DY}; }
+  TRect Offset(int32_t DX, int32_t DY) const {
+    return {Left + DX, Top + DY, Right + DX, Bottom + DY};
+  }
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-inline TRect Rect(int32_t L, int32_t T, int32_t R, int32_t B) { return {L, T, R, B}; }
-inline TPoint Point(int32_t X, int32_t Y) { return {X, Y}; }
+inline TRect Rect(int32_t L, int32_t T, int32_t R, int32_t B) {
+  return {L, T, R, B};
+}
+inline TPoint Point(int32_t X, int32_t Y) {
+  return {X, Y};
+}
 TRect IntersectRect(const TRect& A, const TRect& B);
 TRect UnionRect(const TRect& A, const TRect& B);  // an empty rectangle adds nothing
 
@@ -59,8 +71,14 @@ enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeO
 struct TFontStyles {
   uint8_t Bits = 0;
   bool Contains(TFontStyle S) const { return (Bits & S) != 0; }
-  TFontStyles& Include(TFontStyle S) { Bits |= S; return *this; }
-  TFontStyles& Exclude(TFontStyle S) { Bits &= uint8_t(~S); return *this; }
+  TFontStyles& Include(TFontStyle S) {
+    Bits |= S;
+    return *this;
+  }
+  TFontStyles& Exclude(TFontStyle S) {
+    Bits &= uint8_t(~S);
+    return *this;
+  }
   bool Empty() const { return Bits == 0; }
   friend bool operator==(const TFontStyles&, const TFontStyles&) = default;
 };
@@ -89,6 +107,7 @@ struct TPaletteEntry {
 };
 HPALETTE CreatePalette(uint16_t Version, const TPaletteEntry* Entries, uint16_t Count);
 // Copies up to Count entries from Start; returns how many were copied (0 for a bad handle).
-uint16_t GetPaletteEntries(HPALETTE Palette, uint16_t Start, uint16_t Count, TPaletteEntry* Entries);
+uint16_t GetPaletteEntries(HPALETTE Palette, uint16_t Start, uint16_t Count,
+                           TPaletteEntry* Entries);
 uint16_t GetPaletteVersion(HPALETTE Palette);
 bool DeletePalette(HPALETTE Palette);

@@ -20,7 +20,7 @@
 // write raises EIniFileException "Unable to write to <path>" and leaves the
 // old file as it was.
 class TIniFile {
-public:
+ public:
   explicit TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
 
   const std::string& FileName() const { return FFileName; }
@@ -38,7 +38,7 @@ public:
   // Written as "1" or "0".
   void WriteBool(const std::string& Section, const std::string& Ident, bool Value);
 
-private:
+ private:
   std::string FFileName;
 };
 

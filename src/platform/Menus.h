@@ -10,7 +10,7 @@
 // A menu item: a command, a check item, a radio item or a submenu. Items
 // own their children. A caption of "-" is a separator.
 class TMenuItem : public TObject {
-public:
+ public:
   explicit TMenuItem(std::string ACaption = "", std::string AName = "")
       : Caption(std::move(ACaption)), Name(std::move(AName)) {}
 
@@ -42,7 +42,7 @@ public:
   // Finds a descendant by Name, or nullptr.
   TMenuItem* Find(const std::string& AName);
 
-private:
+ private:
   bool FChecked = false;
   TMenuItem* FParent = nullptr;
   std::vector<std::unique_ptr<TMenuItem>> FItems;
@@ -50,7 +50,7 @@ private:
 
 // A popup menu: its root item's children are the menu.
 class TPopupMenu : public TObject {
-public:
+ public:
   TMenuItem Items;
   TNotifyEvent OnPopup;
   // Runs OnPopup, then shows the menu at a screen position (through the host).

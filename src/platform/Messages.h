@@ -24,8 +24,12 @@ constexpr LRESULT HTRIGHT = 11;
 inline LPARAM MakeLParam(int32_t X, int32_t Y) {
   return LPARAM(uint32_t(uint16_t(int16_t(X))) | (uint32_t(uint16_t(int16_t(Y))) << 16));
 }
-inline int32_t LParamX(LPARAM L) { return int16_t(uint16_t(uint32_t(L))); }
-inline int32_t LParamY(LPARAM L) { return int16_t(uint16_t(uint32_t(L) >> 16)); }
+inline int32_t LParamX(LPARAM L) {
+  return int16_t(uint16_t(uint32_t(L)));
+}
+inline int32_t LParamY(LPARAM L) {
+  return int16_t(uint16_t(uint32_t(L) >> 16));
+}
 
 struct TMessage {
   uint32_t Msg = 0;
@@ -38,7 +42,7 @@ struct TMessage {
 // to destruction; messages posted to it are queued and dispatched on the
 // thread that drains the queue (the user-interface thread).
 class TMessageTarget {
-public:
+ public:
   TMessageTarget();
   virtual ~TMessageTarget();
   TMessageTarget(const TMessageTarget&) = delete;
@@ -47,7 +51,7 @@ public:
   HWND Handle() const { return FHandle; }
   virtual void Dispatch(TMessage& Message) = 0;
 
-private:
+ private:
   HWND FHandle;
 };
 

@@ -4,7 +4,7 @@
 
 // Root of the classes that are passed around as an event's sender.
 class TObject {
-public:
+ public:
   virtual ~TObject() = default;
 };
 

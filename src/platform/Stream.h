@@ -6,7 +6,7 @@
 // A byte stream. ReadBuffer and WriteBuffer raise EReadError / EFileStreamError
 // when fewer bytes than asked could be moved.
 class TStream {
-public:
+ public:
   virtual ~TStream() = default;
   virtual int32_t Read(void* Buffer, int32_t Count) = 0;
   virtual int32_t Write(const void* Buffer, int32_t Count) = 0;
@@ -19,7 +19,7 @@ public:
 
 // A stream over a growable block of memory.
 class TMemoryStream : public TStream {
-public:
+ public:
   int32_t Read(void* Buffer, int32_t Count) override;
   int32_t Write(const void* Buffer, int32_t Count) override;
   int64_t Size() override { return int64_t(FData.size()); }
@@ -27,7 +27,7 @@ public:
   void SetPosition(int64_t Value) override { FPosition = Value; }
   const std::vector<uint8_t>& Data() const { return FData; }
 
-private:
+ private:
   std::vector<uint8_t> FData;
   int64_t FPosition = 0;
 };

@@ -16,7 +16,7 @@ class TFontDialog;
 // implements it for the desktop, tests implement it headless. Every call is
 // made on the user-interface thread, except WakeUp.
 class TWidgetSet {
-public:
+ public:
   virtual ~TWidgetSet() = default;
 
   // A form came into existence or is going; the host makes or drops its window.

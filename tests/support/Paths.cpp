@@ -22,10 +22,18 @@ TTempDirs& TempDirs() {
 }  // namespace
 
 namespace TestPaths {
-std::string SourceDir() { return PELVANCE_SOURCE_DIR; }
-std::string BinaryDir() { return PELVANCE_BINARY_DIR; }
-std::string PatternDir() { return BinaryDir() + "/bin/hyphenation"; }
-std::string DataDir() { return SourceDir() + "/tests/data"; }
+std::string SourceDir() {
+  return PELVANCE_SOURCE_DIR;
+}
+std::string BinaryDir() {
+  return PELVANCE_BINARY_DIR;
+}
+std::string PatternDir() {
+  return BinaryDir() + "/bin/hyphenation";
+}
+std::string DataDir() {
+  return SourceDir() + "/tests/data";
+}
 
 std::string MakeTempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "pelvance-test-XXXXXX").string();
