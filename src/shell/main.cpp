@@ -2,6 +2,7 @@
 
 #include "app/Program.h"
 #include "shell/QtWidgetSet.h"
+#include "shell/SessionSignals.h"
 
 int main(int argc, char* argv[]) {
   TQtWidgetSet::PrepareEnvironment();
@@ -10,5 +11,6 @@ int main(int argc, char* argv[]) {
   // Installing the widget set also routes the wake-ups of posted messages
   // (from the timer thread) to it.
   TWidgetSetScope scope(widgetSet);
+  TSessionSignals stopSignals;
   return PelvanceMain();
 }
