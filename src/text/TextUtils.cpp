@@ -17,6 +17,10 @@ namespace {
 // Text positions are 32-bit and 1-based, so a text may hold at most
 // 2^31 - 1 bytes.
 constexpr int64_t MaxTextSize = std::numeric_limits<int32_t>::max();
+// A loaded text is one byte shorter still: the layout and the language
+// scoring step to the position after the last character, which must be a
+// 32-bit number as well.
+constexpr int64_t MaxLoadSize = MaxTextSize - 1;
 
 struct TSearchTables {
   uint8_t Fold[256];
@@ -36,8 +40,8 @@ const TSearchTables& Tables() {
 
 std::string ReadAll(auto& Stream, const std::string& What) {
   int64_t size = Stream.Size();
-  if (size > MaxTextSize)
-    throw EFileStreamError(What + " is too large: a text must be smaller than 2 GiB.");
+  if (size > MaxLoadSize)
+    throw EFileStreamError(What + " is too large: a text must be shorter than 2147483647 bytes.");
   std::string s(size_t(size), '\0');
   if (size > 0) Stream.ReadBuffer(s.data(), size);
   return s;

@@ -7,9 +7,10 @@ class TStream;
 class TFileStream;
 
 // Reads the whole file as raw bytes (no decoding). Open and read failures
-// raise the file-stream exceptions, naming the file. A file of 2 GiB or more
-// is refused with an EFileStreamError before anything is read: text
-// positions are 32-bit, so such a text could not be addressed.
+// raise the file-stream exceptions, naming the file. A file of 2^31 - 1
+// bytes or more is refused with an EFileStreamError before anything is read:
+// text positions are 32-bit, and the position after the last character must
+// be one too.
 std::string LoadFileToString(const std::string& FileName);
 
 // Sets S to the stream's size in bytes, read from the stream's current

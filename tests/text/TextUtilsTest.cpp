@@ -133,24 +133,28 @@ TEST(LoadFileTest, MissingFileNamesTheFile) {
   }
 }
 
-// 2 GiB cannot be addressed by 32-bit positions: refused from the size alone
-// (the sparse file would read as zeros for seconds otherwise).
-TEST(LoadFileTest, RefusesTwoGibibytes) {
+// 2 GiB cannot be addressed by 32-bit positions, and neither can the
+// position after a text of 2^31 - 1 bytes: refused from the size alone (the
+// sparse file would read as zeros for seconds otherwise).
+TEST(LoadFileTest, RefusesTextsTooLongForPositions) {
   const std::string path = TestPaths::MakeTempDir() + "/huge.txt";
-  int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, int64_t(1) << 31), 0);
-  ::close(fd);
-  std::string keep = "unchanged";
-  try {
-    keep = LoadFileToString(path);
-    FAIL() << "no exception";
-  } catch (const EFileStreamError& e) {
-    std::string msg = e.what();
-    EXPECT_NE(msg.find(path), std::string::npos) << msg;
-    EXPECT_NE(msg.find("too large"), std::string::npos) << msg;
+  for (int64_t size : {(int64_t(1) << 31) - 1, int64_t(1) << 31}) {
+    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+    std::string keep = "unchanged";
+    try {
+      keep = LoadFileToString(path);
+      ADD_FAILURE() << "no exception for " << size << " bytes";
+    } catch (const EFileStreamError& e) {
+      std::string msg = e.what();
+      EXPECT_NE(msg.find(path), std::string::npos) << msg;
+      EXPECT_NE(msg.find("too large"), std::string::npos) << msg;
+    }
+    EXPECT_EQ(keep, "unchanged");
   }
-  EXPECT_EQ(keep, "unchanged");
+  ::unlink(path.c_str());
 }
 
 }  // namespace
