@@ -53,6 +53,22 @@ TEST_F(TAppTest, AboutIsShownModally) {
   TCorvennaForm& f = Start();
   f.About1->Click();
   EXPECT_EQ(Host->ModalForms, std::vector<TForm*>{AboutForm});
+  // The help text is the program's own, word for word (its spelling included).
+  const std::vector<std::string> help = {
+      "",
+      "------------ Help",
+      "Use right-click menu to access the features of the program.",
+      "To read a book, open it, use space to switch auto-scrolling on and off and follow the "
+      "underlined text.",
+      "You can adjust your speed of reading with Right and Left arrow keys.",
+      "The program supports hyphenations and it is highly recommended to use them for better "
+      "reading experience. The only format supported is TeX hyphenation file. Find the proper "
+      "file for your language(s) (for example ushyphen.tex for US English) and copy it (them) to "
+      "the folder of the exe file or to any of subfolders of your choice. Use auto-detection or "
+      "select manually if you read in different lanugages",
+      "",
+  };
+  EXPECT_EQ(AboutForm->Memo.Lines, help);
 }
 
 // The whole program on the headless host: start, a few commands from the

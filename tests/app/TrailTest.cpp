@@ -154,3 +154,43 @@ TEST_F(TAppTest, ScrollStepInvalidatesTheStatusOnlyWhenThePercentageChanges) {
   }
   EXPECT_EQ(changes, 2);
 }
+
+// Paragraph breaks start new layout lines in the middle of a lap: each time
+// the head jumps back to the start column the old text right of the last
+// line's end goes, the head never leaves the line, and reading stops by
+// itself at the end, also after the window was resized on the way.
+TEST_F(TAppTest, ParagraphsScrollToTheEndWithTheHeadOnTheLine) {
+  TCorvennaForm& f = Start();
+  std::string text;
+  for (int p = 0; p < 30; ++p) text += Words(p % 7 + 1) + "\r\n\r\n";
+  f.SetReadingText(text, 1);
+  f.SetPaused(false);
+  int32_t jumps = 0;
+  int32_t steps = 0;
+  for (; !f.Paused() && steps < 100000; ++steps) {
+    f.ScrollStep(1);
+    ASSERT_GE(f.HeadRemain(), 0) << steps;
+    int32_t hx = 0;
+    if (!f.GetHeadX(hx)) continue;
+    ASSERT_GE(hx, 0) << steps;
+    ASSERT_LE(hx, f.LineWidth()) << steps;
+    const TTrailCell& head = f.Trail()->FItems[f.HeadCell()];
+    if (head.LineStart && f.HeadRemain() == head.Width - 1 && f.HeadCell() > 0) {
+      ++jumps;
+      const TTrailCell& prev = f.Trail()->FItems[f.HeadCell() - 1];
+      TCanvas& line = f.LineBitmap()->Canvas();
+      for (int32_t x = prev.X + prev.Width; x < f.LineBitmap()->Width(); ++x)
+        for (int32_t y = 0; y < f.UnderlineTop(); ++y)
+          ASSERT_EQ(line.Pixel(x, y), f.BackColor()) << x << "," << y;
+    }
+    if (steps == 1500) {
+      f.SetWidth(300);
+      ASSERT_FALSE(f.Paused());
+    }
+  }
+  EXPECT_TRUE(f.Paused());
+  EXPECT_GT(jumps, 10);
+  const int32_t n = f.Trail()->TextLength();
+  EXPECT_GT(f.Trail()->CurrentPos(), n - 100);
+  EXPECT_LE(f.Trail()->CurrentPos(), n);
+}
