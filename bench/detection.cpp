@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "hyphen/HyphenCatalogue.h"
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
 #include "platform/Nls.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
@@ -69,29 +67,6 @@ void BM_DetectWarm(benchmark::State& State) {
   for (auto _ : State) benchmark::DoNotOptimize(trail.DetectHyphenation(*cat, 200));
 }
 BENCHMARK(BM_DetectWarm)->Unit(benchmark::kMicrosecond);
-
-// Cells laid out per second on the reading line's setting (403 pixels,
-// Times New Roman at 15 pixels), with and without the US English patterns.
-void BM_LayoutCells(benchmark::State& State) {
-  SetUserAnsiCodePage(1252);
-  const bool hyphenate = State.range(0) != 0;
-  const int32_t cells = 2000;
-  TBitmap line;
-  line.SetSize(403, 20);
-  TCanvas& canvas = line.Canvas();
-  canvas.Font = TFont("Times New Roman", -15);
-  TOneLineText text;
-  text.SetText(Prose(size_t(cells) * 2));
-  auto cat = Catalogue();
-  TTexHyphens* hyphens = hyphenate ? cat->GetHyphens(9) : nullptr;
-  TCharTrailBuffer trail(0, text);
-  for (auto _ : State) {
-    trail.Restart(1);
-    if (!trail.LayoutTo(cells - 1, canvas, line.Width(), hyphens)) State.SkipWithError("short");
-  }
-  State.SetItemsProcessed(int64_t(State.iterations()) * cells);
-}
-BENCHMARK(BM_LayoutCells)->Arg(0)->Arg(1)->ArgNames({"hyphenated"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
