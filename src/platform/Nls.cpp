@@ -4,6 +4,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -12,7 +13,12 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -30,6 +36,11 @@ struct TCodePageTable {
   std::array<uint16_t, 256> Type{};  // CT_CTYPE1 bits
   bool MultiByte = false;            // lead bytes exist
   std::string ConverterName;         // empty: no ICU converter
+  // The byte of every BMP character for a single-byte code page: exact
+  // mappings first, then ICU's best fit, else "?". Built on the first
+  // conversion from Unicode (128 KiB).
+  mutable std::once_flag BestFitOnce;
+  mutable std::unique_ptr<uint16_t[]> BestFit;  // byte, or DropChar
 };
 
 uint8_t MapCase(const TCodePageTable& t, uint8_t b, bool Upper);
@@ -451,61 +462,285 @@ std::string AnsiToUtf8(const std::string& Text, uint32_t CodePage) {
   return out;
 }
 
-std::string Utf8ToAnsi(const std::string& Text, uint32_t CodePage) {
-  const TCodePageTable& t = TableFor(CodePage);
-  // Decode UTF-8; each byte of a malformed sequence is one unmappable character.
-  std::vector<char32_t> chars;
-  chars.reserve(Text.size());
-  for (size_t i = 0; i < Text.size();) {
-    const unsigned char b = static_cast<unsigned char>(Text[i]);
-    const size_t extra = b < 0x80         ? 0
-                         : (b >> 5) == 6  ? 1
-                         : (b >> 4) == 14 ? 2
-                         : (b >> 3) == 30 ? 3
-                                          : 4;
-    bool ok = extra < 4 && i + extra < Text.size();
-    char32_t c = extra == 0 ? b : char32_t(b & (0x3F >> extra));
-    for (size_t k = 1; ok && k <= extra; ++k) {
-      const unsigned char cb = static_cast<unsigned char>(Text[i + k]);
-      ok = (cb & 0xC0) == 0x80;
-      c = (c << 6) | (cb & 0x3F);
-    }
-    chars.push_back(ok ? c : char32_t(0xFFFD));
-    i += ok ? extra + 1 : 1;
-  }
+namespace {
 
-  if (t.MultiByte) {
-    TConverterPtr conv = OpenConverter(t.ConverterName);
-    if (conv) {
+constexpr char32_t Replacement = 0xFFFD;
+// A best-fit table entry for a character that gives no byte at all.
+constexpr uint16_t DropChar = 0x100;
+
+// One UTF-8 sequence from P (N > 0 bytes available): its length, and in Ch
+// the character. An ill-formed sequence gives false, U+FFFD and the length of
+// its maximal ill-formed part (at least one byte), so that decoding resumes
+// where a new sequence may start.
+inline bool DecodeUtf8(const uint8_t* P, size_t N, char32_t& Ch, size_t& Len) {
+  const uint8_t b = P[0];
+  if (b < 0x80) {
+    Ch = b;
+    Len = 1;
+    return true;
+  }
+  size_t need;
+  char32_t c;
+  uint8_t lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+    c = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    c = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;  // overlong below U+0800
+    if (b == 0xED) hi = 0x9F;  // surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    c = b & 0x07;
+    if (b == 0xF0) lo = 0x90;  // overlong below U+10000
+    if (b == 0xF4) hi = 0x8F;  // above U+10FFFF
+  } else {
+    Ch = Replacement;
+    Len = 1;
+    return false;
+  }
+  for (size_t k = 1; k <= need; ++k) {
+    if (k >= N || P[k] < lo || P[k] > hi) {
+      Ch = Replacement;
+      Len = k;
+      return false;
+    }
+    lo = 0x80;
+    hi = 0xBF;
+    c = (c << 6) | (P[k] & 0x3F);
+  }
+  Ch = c;
+  Len = need + 1;
+  return true;
+}
+
+// Bytes from I on that are all below 0x80, sixteen at a time: the index of
+// the first block that holds another byte (or of the last partial block).
+inline size_t SkipAscii(const uint8_t* P, size_t I, size_t N) {
+#if defined(__SSE2__)
+  for (; I + 16 <= N; I += 16)
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I))) != 0) break;
+#else
+  (void)P;
+  (void)N;
+#endif
+  return I;
+}
+
+const uint16_t* BestFitTable(const TCodePageTable& t) {
+  std::call_once(t.BestFitOnce, [&t] {
+    constexpr size_t bmp = 0x10000;
+    auto table = std::make_unique<uint16_t[]>(bmp);
+    std::fill_n(table.get(), bmp, uint16_t('?'));
+    if (TConverterPtr conv = OpenConverter(t.ConverterName)) {
+      // The whole BMP in one call. The offsets tell which character each
+      // output byte belongs to; a character that gives no byte at all is
+      // one ICU drops (a default-ignorable one without a mapping, such as
+      // U+200B or U+FEFF), and it is dropped here too. What has no byte,
+      // not even a best fit, is the substitute "?".
+      std::u16string all(bmp, u'\0');
+      for (size_t u = 0; u < bmp; ++u)
+        all[u] = (u >= 0xD800 && u < 0xE000) ? char16_t(Replacement) : char16_t(u);
       UErrorCode err = U_ZERO_ERROR;
+      ucnv_setFallback(conv.get(), true);
       ucnv_setSubstChars(conv.get(), "?", 1, &err);
-      std::u16string wide;
-      for (char32_t c : chars) {
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-          wide += char16_t(0xD800 + ((c - 0x10000) >> 10));
-          wide += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-          wide += char16_t(c > 0x10FFFF ? 0xFFFD : c);
+      std::string out(bmp * 2, '\0');
+      std::vector<int32_t> offsets(out.size(), -1);
+      char* target = out.data();
+      const UChar* source = reinterpret_cast<const UChar*>(all.data());
+      err = U_ZERO_ERROR;
+      ucnv_fromUnicode(conv.get(), &target, out.data() + out.size(), &source, source + bmp,
+                       offsets.data(), true, &err);
+      if (U_SUCCESS(err)) {
+        std::vector<uint8_t> bytes(bmp, 0);
+        const size_t n = size_t(target - out.data());
+        for (size_t k = 0; k < n; ++k) {
+          const int32_t u = offsets[k];
+          if (u < 0 || size_t(u) >= bmp) continue;
+          table[size_t(u)] = uint8_t(out[k]);
+          ++bytes[size_t(u)];
+        }
+        for (size_t u = 0; u < bmp; ++u) {
+          if (bytes[u] == 0) table[u] = DropChar;
+          if (bytes[u] > 1) table[u] = '?';  // not a single-byte mapping after all
         }
       }
-      std::string out(wide.size() * 4 + 4, '\0');
-      err = U_ZERO_ERROR;
-      const int32_t n =
-          ucnv_fromUChars(conv.get(), out.data(), int32_t(out.size()),
-                          reinterpret_cast<const UChar*>(wide.data()), int32_t(wide.size()), &err);
-      if (U_SUCCESS(err)) {
-        out.resize(size_t(n));
-        return out;
-      }
     }
-  }
+    // The code page's own bytes win over ICU's (undefined bytes keep their
+    // Latin-1 meaning here), the lowest byte of a pair that reads the same.
+    for (int b = 255; b >= 0; --b) {
+      const char32_t c = t.ToUnicode[size_t(b)];
+      if (c < bmp) table[c] = uint16_t(b);
+    }
+    for (size_t u = 0xD800; u < 0xE000; ++u) table[u] = '?';
+    table[Replacement] = table[Replacement] == DropChar ? uint16_t('?') : table[Replacement];
+    t.BestFit = std::move(table);
+  });
+  return t.BestFit.get();
+}
+
+// The byte of one character for a single-byte code page, or DropChar.
+inline uint16_t ToByte(const uint16_t* Table, char32_t C) {
+  if (C < 0x80) return uint16_t(C);
+  return C < 0x10000 ? Table[C] : uint16_t('?');
+}
+
+// Appends the byte of C at O unless the character is dropped.
+inline void PutByte(uint8_t*& O, const uint16_t* Table, char32_t C) {
+  const uint16_t b = ToByte(Table, C);
+  *O = uint8_t(b);
+  O += b != DropChar;
+}
+
+// Multi-byte code pages go through the converter itself; Chars are UTF-16.
+// The result is written to Out, which has room for OutRoom bytes; returns
+// its length.
+size_t FromUnicodeByConverter(const TCodePageTable& t, const std::u16string& Chars, char* Out,
+                              size_t OutRoom) {
+  TConverterPtr conv = OpenConverter(t.ConverterName);
   std::string out;
-  out.reserve(chars.size());
-  for (char32_t c : chars) {
-    auto it = t.FromUnicode.find(c);
-    out += it == t.FromUnicode.end() ? '?' : char(it->second);
+  if (conv) {
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setFallback(conv.get(), true);
+    ucnv_setSubstChars(conv.get(), "?", 1, &err);
+    out.resize(Chars.size() * 4 + 4);
+    err = U_ZERO_ERROR;
+    const int32_t n =
+        ucnv_fromUChars(conv.get(), out.data(), int32_t(out.size()),
+                        reinterpret_cast<const UChar*>(Chars.data()), int32_t(Chars.size()), &err);
+    out.resize(U_SUCCESS(err) ? size_t(n) : 0);
   }
+  if (out.empty() && !Chars.empty()) {
+    for (char16_t c : Chars) out += c < 0x80 ? char(c) : '?';
+  }
+  // Every character came from at least as many input bytes as it gives
+  // output bytes in any Windows code page; the cut only guards the contract.
+  const size_t n = std::min(out.size(), OutRoom);
+  std::memcpy(Out, out.data(), n);
+  return n;
+}
+
+inline void PutUtf16(std::u16string& S, char32_t C) {
+  if (C >= 0x10000) {
+    S += char16_t(0xD800 + ((C - 0x10000) >> 10));
+    S += char16_t(0xDC00 + ((C - 0x10000) & 0x3FF));
+  } else {
+    S += char16_t(C);
+  }
+}
+
+}  // namespace
+
+bool IsValidUtf8(const char* Data, size_t Size, bool* NonAscii) {
+  const auto* p = reinterpret_cast<const uint8_t*>(Data);
+  bool high = false;
+  size_t i = 0;
+  while (i < Size) {
+    i = SkipAscii(p, i, Size);
+    if (i >= Size) break;
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t c;
+    size_t len;
+    if (!DecodeUtf8(p + i, Size - i, c, len)) return false;
+    high = true;
+    i += len;
+  }
+  if (NonAscii != nullptr) *NonAscii = high;
+  return true;
+}
+
+size_t ConvertUtf8ToCodePage(const char* Src, size_t Size, uint32_t CodePage, char* Out) {
+  const TCodePageTable& t = TableFor(CodePage);
+  const auto* p = reinterpret_cast<const uint8_t*>(Src);
+  if (t.MultiByte) {
+    std::u16string chars;
+    chars.reserve(Size);
+    for (size_t i = 0; i < Size;) {
+      char32_t c;
+      size_t len;
+      DecodeUtf8(p + i, Size - i, c, len);
+      PutUtf16(chars, c);
+      i += len;
+    }
+    return FromUnicodeByConverter(t, chars, Out, Size);
+  }
+  const uint16_t* table = BestFitTable(t);
+  auto* o = reinterpret_cast<uint8_t*>(Out);
+  size_t i = 0;
+  while (i < Size) {
+#if defined(__SSE2__)
+    // ASCII is copied sixteen bytes at a time; the block is loaded before it
+    // is stored, and the output never runs ahead of the input.
+    for (; i + 16 <= Size; i += 16, o += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (_mm_movemask_epi8(x) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+    }
+    if (i >= Size) break;
+#endif
+    const uint8_t b = p[i];
+    if (b < 0x80) {
+      *o++ = b;
+      ++i;
+      continue;
+    }
+    char32_t c;
+    size_t len;
+    DecodeUtf8(p + i, Size - i, c, len);
+    PutByte(o, table, c);
+    i += len;
+  }
+  return size_t(o - reinterpret_cast<uint8_t*>(Out));
+}
+
+size_t ConvertUtf16ToCodePage(const char* Src, size_t Size, bool BigEndian, uint32_t CodePage,
+                              char* Out) {
+  const TCodePageTable& t = TableFor(CodePage);
+  const auto* p = reinterpret_cast<const uint8_t*>(Src);
+  const size_t hiByte = BigEndian ? 0 : 1;
+  auto unit = [&](size_t i) -> char32_t {
+    return char32_t(p[i + hiByte] << 8 | p[i + 1 - hiByte]);
+  };
+  // Calls Put for each character in turn.
+  auto decode = [&](auto&& Put) {
+    size_t i = 0;
+    for (; i + 2 <= Size; i += 2) {
+      char32_t c = unit(i);
+      if (c >= 0xD800 && c < 0xDC00 && i + 4 <= Size && unit(i + 2) >= 0xDC00 &&
+          unit(i + 2) < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+        i += 2;
+      } else if (c >= 0xD800 && c < 0xE000) {
+        c = Replacement;
+      }
+      Put(c);
+    }
+    if (i < Size) Put(Replacement);
+  };
+  if (t.MultiByte) {
+    std::u16string chars;
+    chars.reserve(Size / 2 + 1);
+    decode([&chars](char32_t c) { PutUtf16(chars, c); });
+    return FromUnicodeByConverter(t, chars, Out, Size);
+  }
+  const uint16_t* table = BestFitTable(t);
+  auto* o = reinterpret_cast<uint8_t*>(Out);
+  decode([&o, table](char32_t c) { PutByte(o, table, c); });
+  return size_t(o - reinterpret_cast<uint8_t*>(Out));
+}
+
+std::string Utf8ToCodePage(const std::string& Text, uint32_t CodePage) {
+  std::string out(Text);
+  out.resize(ConvertUtf8ToCodePage(out.data(), out.size(), CodePage, out.data()));
   return out;
+}
+
+std::string Utf8ToAnsi(const std::string& Text, uint32_t CodePage) {
+  return Utf8ToCodePage(Text, CodePage);
 }
 
 int32_t LCMapStringA(LCID Locale, uint32_t MapFlags, const char* Src, int32_t SrcLen, char* Dest,

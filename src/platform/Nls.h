@@ -42,10 +42,32 @@ uint32_t CharsetToCodePage(uint8_t Charset);
 char32_t ByteToUnicode(uint32_t CodePage, uint8_t Byte);
 // The byte of a character in a code page, exact mappings only.
 bool UnicodeToByte(uint32_t CodePage, char32_t Ch, uint8_t& Byte);
-// Whole strings: 8-bit text in a code page to UTF-8 and back; characters
-// without a byte become "?".
+// Whole strings: 8-bit text in a code page to UTF-8 and back. Utf8ToAnsi is
+// Utf8ToCodePage.
 std::string AnsiToUtf8(const std::string& Text, uint32_t CodePage);
 std::string Utf8ToAnsi(const std::string& Text, uint32_t CodePage);
+
+// Unicode text into 8-bit text in a code page, as Windows converts it: a
+// character becomes its own byte, else the byte ICU's best-fit mapping gives
+// it, else "?". An ill-formed sequence (each maximal ill-formed part of one,
+// as ICU reads it) is U+FFFD and so "?" as well; nothing stops the
+// conversion. ASCII stays ASCII in every code page.
+std::string Utf8ToCodePage(const std::string& Text, uint32_t CodePage);
+// The same from Src[0, Size) to Out, which may be Src itself or lie before
+// it (a conversion in place, behind a byte-order mark): the output is never
+// longer than the input and never runs ahead of what is still to be read.
+// Returns the output's length.
+size_t ConvertUtf8ToCodePage(const char* Src, size_t Size, uint32_t CodePage, char* Out);
+// UTF-16 in the given byte order (without its byte-order mark), under the
+// same contract. A lone surrogate or an odd last byte becomes "?".
+size_t ConvertUtf16ToCodePage(const char* Src, size_t Size, bool BigEndian, uint32_t CodePage,
+                              char* Out);
+
+// Whether Data[0, Size) is well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing above U+10FFFF, no sequence cut off at the end).
+// NonAscii, when given, tells whether any byte is 0x80 or above; it is
+// meaningful only for a true result.
+bool IsValidUtf8(const char* Data, size_t Size, bool* NonAscii = nullptr);
 
 // The Windows national-language functions the program uses. Locale is
 // LOCALE_USER_DEFAULT (or LOCALE_SYSTEM_DEFAULT): the user's ANSI code page.

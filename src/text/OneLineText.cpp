@@ -42,15 +42,16 @@ constexpr TSeparatorTable SeparatorsJoin = MakeSeparators(false);
 
 namespace {
 
-// Writes the normalised Source to Out (room for Source's size) and returns
-// the number of bytes written. Out never runs ahead of the input, so every
-// write stays inside the first n bytes.
-size_t NormalizeInto(const uint8_t* Src, size_t N, bool KeepLineBreaks, char* Out) {
+// Writes the normalised Src to Out and returns the number of bytes written.
+// Out may be Src itself or lie before it: a byte is always read before the
+// output reaches it, and the output never grows longer than the input.
+// Prev tells whether the byte before Src was a separator (set at the start of
+// a text, as if a separator stood before it, so that the leading run
+// vanishes), and is left telling the same of the last byte.
+size_t NormalizeInto(const uint8_t* Src, size_t N, bool KeepLineBreaks, char* Out, uint32_t& Prev) {
   const TSeparatorTable& sep = KeepLineBreaks ? SeparatorsKeep : SeparatorsJoin;
   char* o = Out;
-  // Whether the byte before was a separator; set at the start, as if a
-  // separator stood before the text, so that the leading run vanishes.
-  uint32_t prev = 1;
+  uint32_t prev = Prev;
   size_t i = 0;
 #if defined(__SSE2__)
   // Sixteen bytes at a time while no separator follows another: then every
@@ -90,17 +91,125 @@ size_t NormalizeInto(const uint8_t* Src, size_t N, bool KeepLineBreaks, char* Ou
     o += 1 - (s & prev);
     prev = s;
   }
+  Prev = prev;
   return size_t(o - Out);
 }
 
+size_t NormalizeInto(const uint8_t* Src, size_t N, bool KeepLineBreaks, char* Out) {
+  uint32_t prev = 1;
+  return NormalizeInto(Src, N, KeepLineBreaks, Out, prev);
+}
+
+// The index of the first CR or LF in P[I, N), or N.
+inline size_t FindBreak(const uint8_t* P, size_t I, size_t N) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(CR), lf = _mm_set1_epi8(LF);
+  for (; I + 16 <= N; I += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I));
+    const uint32_t mask =
+        uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf))));
+    if (mask != 0) return I + size_t(__builtin_ctz(mask));
+  }
+#endif
+  for (; I < N; ++I)
+    if (P[I] == CR || P[I] == LF) return I;
+  return N;
+}
+
+// One line of a text: [Begin, End) without its line end, and its content
+// [First, Last) from the first to behind the last non-separator byte
+// (First == Last for a blank line).
+struct TLineSpan {
+  size_t Begin, End, First, Last;
+  bool Blank() const { return First == Last; }
+  size_t Length() const { return Last - First; }
+};
+
+// Calls Visit(line) for every line of P[0, N) in order. A line ends at CR LF,
+// LF or CR; a text that ends with a line end has no empty line after it.
+template <typename TVisit>
+void ForEachLine(const uint8_t* P, size_t N, TVisit&& Visit) {
+  size_t i = 0;
+  while (i < N) {
+    const size_t end = FindBreak(P, i, N);
+    TLineSpan line{i, end, i, end};
+    while (line.First < end && SeparatorsJoin[P[line.First]]) ++line.First;
+    while (line.Last > line.First && SeparatorsJoin[P[line.Last - 1]]) --line.Last;
+    Visit(line);
+    i = end;
+    if (i < N) i += (P[i] == CR && i + 1 < N && P[i + 1] == LF) ? 2 : 1;
+  }
+}
+
+// Lengths of wrapped lines that count as a fixed width.
+constexpr size_t MinWrapWidth = 40;
+constexpr size_t MaxWrapWidth = 100;
+
 }  // namespace
+
+bool LooksHardWrapped(const std::string& Text) {
+  const auto* p = reinterpret_cast<const uint8_t*>(Text.data());
+  uint64_t nonBlank = 0, wrapped = 0, wrappedInWidth = 0, paragraphBreaks = 0;
+  bool hadText = false, blankSince = false;
+  size_t lastLength = 0;
+  ForEachLine(p, Text.size(), [&](const TLineSpan& Line) {
+    if (Line.Blank()) {
+      blankSince = hadText;
+      return;
+    }
+    if (hadText && blankSince) ++paragraphBreaks;
+    if (hadText && !blankSince) {
+      // The line before this one was wrapped onto it.
+      ++wrapped;
+      if (lastLength >= MinWrapWidth && lastLength <= MaxWrapWidth) ++wrappedInWidth;
+    }
+    ++nonBlank;
+    hadText = true;
+    blankSince = false;
+    lastLength = Line.Length();
+  });
+  return paragraphBreaks >= 1 && wrapped >= 1 && 3 * wrapped >= nonBlank &&
+         4 * wrappedInWidth >= 3 * wrapped;
+}
+
+void NormalizeTextInPlace(std::string& Text, bool JoinLines) {
+  auto* p = reinterpret_cast<uint8_t*>(Text.data());
+  char* out = Text.data();
+  if (!JoinLines || !LooksHardWrapped(Text)) {
+    Text.resize(NormalizeInto(p, Text.size(), true, out));
+    return;
+  }
+  // Line by line: each line end (one or two bytes) gives at most one byte and
+  // each line no more than its own length, so the output stays behind the
+  // input.
+  char* o = out;
+  uint32_t prev = 1;
+  bool hadText = false, blankSince = false;
+  ForEachLine(p, Text.size(), [&](const TLineSpan& Line) {
+    if (Line.Blank()) {
+      blankSince = hadText;
+      return;
+    }
+    if (hadText) {
+      if (blankSince) {
+        *o++ = LF;  // the paragraph end, a text byte
+        prev = 0;
+      } else if (prev == 0) {
+        *o++ = ' ';  // a wrapped line end reads as a separator
+        prev = 1;
+      }
+    }
+    o += NormalizeInto(p + Line.Begin, Line.End - Line.Begin, true, o, prev);
+    hadText = true;
+    blankSince = false;
+  });
+  Text.resize(size_t(o - out));
+}
 
 void NormalizeText(const std::string& Source, bool KeepLineBreaks, std::string& Dest) {
   const auto* src = reinterpret_cast<const uint8_t*>(Source.data());
   if (&Dest == &Source) {
-    std::string out(Source.size(), '\0');
-    out.resize(NormalizeInto(src, Source.size(), KeepLineBreaks, out.data()));
-    Dest.swap(out);
+    Dest.resize(NormalizeInto(src, Source.size(), KeepLineBreaks, Dest.data()));
     return;
   }
   // Dest's own block is reused when it is large enough: a fresh block of a
@@ -110,8 +219,9 @@ void NormalizeText(const std::string& Source, bool KeepLineBreaks, std::string& 
   Dest.resize(NormalizeInto(src, Source.size(), KeepLineBreaks, Dest.data()));
 }
 
-void TOneLineText::SetText(const std::string& Raw) {
-  NormalizeText(Raw, true, FLine);
+void TOneLineText::SetText(std::string Raw, bool JoinLines) {
+  NormalizeTextInPlace(Raw, JoinLines);
+  FLine = std::move(Raw);
 }
 
 char TOneLineText::GetChar(int32_t Pos, TCharKind& Kind) const {
@@ -200,7 +310,7 @@ bool TOneLineText::HyphenateToFit(TCanvas& Canvas, TAbstractHyphenator& Hyphens,
     e = p - 1;
     if (int64_t(StartX) + sum + h <= MaxWidth) {
       Pieces.DeleteItems(p - 1, Pieces.FCount - p + 1);
-      Pieces.AddPiece(HyphenMinus, int32_t(h), Pieces.FItems[Pieces.FHigh].NextPos);
+      Pieces.AddPiece(HyphenChar, int32_t(h), Pieces.FItems[Pieces.FHigh].NextPos);
       return true;
     }
   }

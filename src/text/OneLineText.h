@@ -23,6 +23,29 @@ enum TCharKind : uint8_t {
 // "  a\t\tb \r\n  c" gives "a b \r\n c" with KeepLineBreaks.
 void NormalizeText(const std::string& Source, bool KeepLineBreaks, std::string& Dest);
 
+// Whether a text looks hard-wrapped: prose broken into lines of a fixed
+// width, with paragraphs set apart by blank lines. Lines end at CR LF, LF or
+// CR alike; a line is blank when it holds only separators, and its length is
+// counted from its first to its last non-separator byte. A "wrapped" line is
+// a non-blank line followed directly by another non-blank one. The text
+// looks hard-wrapped when all of these hold:
+//  - some blank line stands between two non-blank lines (a paragraph break);
+//  - at least one non-blank line in three is a wrapped line (paragraphs run
+//    over one and a half lines or more on average);
+//  - at least three wrapped lines in four are 40 to 100 characters long.
+// So a text with one paragraph per line, verse (short lines) and a list are
+// left alone. The rule depends on the text alone, so a text is joined the
+// same way every time it is opened and stored positions stay valid.
+bool LooksHardWrapped(const std::string& Text);
+
+// Normalises Text in place (the result is never longer), as NormalizeText
+// does with KeepLineBreaks, except that line breaks are joined when JoinLines
+// is set and the text LooksHardWrapped: a single line break between two
+// non-blank lines is read as a separator, a run of breaks with blank lines
+// becomes one LF (the paragraph end), and breaks before the first and after
+// the last non-blank line vanish.
+void NormalizeTextInPlace(std::string& Text, bool JoinLines);
+
 // The book as one line: the normalised text and what the layout asks about a
 // single position. Positions count from 1; every question about a position
 // outside 1..length is safe and reads a space.
@@ -35,7 +58,9 @@ class TOneLineText : public TObject {
   // rest quadratic. Real words are far shorter.
   static constexpr int32_t MaxWordLength = 1024;
 
-  void SetText(const std::string& Raw);
+  // Installs Raw as the line, normalised in place in Raw's own block (see
+  // NormalizeTextInPlace for JoinLines).
+  void SetText(std::string Raw, bool JoinLines = false);
   const std::string& Line() const { return FLine; }
   int32_t Length() const { return int32_t(FLine.size()); }
 
@@ -56,8 +81,9 @@ class TOneLineText : public TObject {
   // Splits the word at Pos (without its terminating space or hyphen) at the
   // rightmost point of Hyphens where its first part plus HyphenChar fits
   // between StartX and MaxWidth. On success Pieces holds the first part's
-  // characters and a final '-' piece, as wide as HyphenChar, whose NextPos
-  // is where the rest begins; otherwise the result is false and Pieces holds the whole word.
+  // characters and a final HyphenChar piece (the layout passes '-') whose
+  // NextPos is where the rest begins; otherwise the result is false and
+  // Pieces holds the whole word.
   bool HyphenateToFit(TCanvas& Canvas, TAbstractHyphenator& Hyphens, char HyphenChar, int32_t Pos,
                       int32_t StartX, int32_t MaxWidth, THyphenResBuffer& Pieces) const;
 

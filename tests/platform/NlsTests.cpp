@@ -238,7 +238,7 @@ TEST(Nls, Utf8Conversions) {
                        "b\xE2\x82"
                        "c",
                        1252),
-            "a?b??c");
+            "a?b?c");
   EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80", 1252), "?");
   // Every byte survives the round trip, undefined ones included.
   std::string all;

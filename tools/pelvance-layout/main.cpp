@@ -1,9 +1,11 @@
 // pelvance-layout [--font NAME] [--size POINTS] [--width PIXELS] [--pos N]
-//                 [--cells N] [--hyphen FILE.tex] TEXTFILE
+//                 [--cells N] [--hyphen FILE.tex] [--join] TEXTFILE
 //
-// Lays a text out as the reading window does (the text normalised into one
-// line, layout lines WIDTH pixels wide from column 0, words hyphenated with
-// the pattern file when one is given) and prints one line per cell: index,
+// Lays a text out as the reading window does (the file read and decoded into
+// the font's code page, the text normalised into one line, with the lines of
+// a hard-wrapped text joined when --join is given, layout lines WIDTH pixels
+// wide from column 0, words hyphenated with the pattern file when one is
+// given) and prints one line per cell: index,
 // text position, X, width, kind, line start (0/1) and the character as a
 // decimal byte, separated by tabs.
 
@@ -20,6 +22,7 @@
 #include "platform/Nls.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
+#include "text/TextFile.h"
 #include "text/TextUtils.h"
 
 namespace {
@@ -32,13 +35,14 @@ struct TOptions {
   int32_t Cells = 200;
   std::string Hyphen;
   std::string File;
+  bool Join = false;
 };
 
 int Usage(const char* Why) {
   std::fprintf(stderr,
                "pelvance-layout: %s\n"
                "usage: pelvance-layout [--font NAME] [--size POINTS] [--width PIXELS] [--pos N]\n"
-               "                       [--cells N] [--hyphen FILE.tex] TEXTFILE\n",
+               "                       [--cells N] [--hyphen FILE.tex] [--join] TEXTFILE\n",
                Why);
   return 2;
 }
@@ -56,7 +60,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (a == "--font" || a == "--hyphen") {
+    if (a == "--join") {
+      o.Join = true;
+    } else if (a == "--font" || a == "--hyphen") {
       const char* v = value();
       if (!v) return Usage("missing value");
       (a == "--font" ? o.Font : o.Hyphen) = v;
@@ -79,20 +85,20 @@ int main(int argc, char** argv) {
   if (o.File.empty()) return Usage("no text file");
 
   try {
+    TBitmap picture;
+    picture.SetSize(o.Width > 0 ? o.Width : 1, 1);
+    TCanvas& canvas = picture.Canvas();
+    canvas.Font.SetName(o.Font);
+    canvas.Font.SetSize(o.Size);
+
     TOneLineText text;
-    text.SetText(LoadFileToString(o.File));
+    text.SetText(LoadTextFile(o.File, CharsetToCodePage(canvas.Font.Charset())), o.Join);
     std::unique_ptr<TTexHyphens> hyphens;
     if (!o.Hyphen.empty()) {
       std::string patterns = LoadFileToString(o.Hyphen);
       hyphens = std::make_unique<TTexHyphens>(LOCALE_USER_DEFAULT);
       hyphens->LoadFromText(patterns);
     }
-
-    TBitmap picture;
-    picture.SetSize(o.Width > 0 ? o.Width : 1, 1);
-    TCanvas& canvas = picture.Canvas();
-    canvas.Font.SetName(o.Font);
-    canvas.Font.SetSize(o.Size);
 
     TCharTrailBuffer trail(0, text);
     trail.Restart(o.Pos);
