@@ -1,19 +1,22 @@
 #include <exception>
+#include <utility>
 
 #include "app/CorvennaForm.h"
 #include "app/Program.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/PrefForm.h"
 #include "platform/FileStream.h"
+#include "platform/Nls.h"
 #include "platform/Paths.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
+#include "text/TextFile.h"
 #include "text/TextUtils.h"
 #include "timer/MMTimer.h"
 
-void TCorvennaForm::SetReadingText(const std::string& Text, int32_t Position) {
+void TCorvennaForm::SetReadingText(std::string Text, int32_t Position) {
   SavePosition();
-  FText->SetText(Text);
+  FText->SetText(std::move(Text), FJoinLines);
   SetPosition(Position);
   // Normally the menu has paused already; the timer is stopped here too so
   // that a paused window never scrolls.
@@ -42,8 +45,8 @@ void TCorvennaForm::OpenTextFile(const std::string& FileName, int32_t DefaultPos
     int32_t position = ReadPosition(FileName, DefaultPos);
     // Read before anything changes: a file that cannot be read leaves the
     // current text, its position and the file name as they were.
-    std::string content = LoadFileToString(FileName);
-    SetReadingText(content, position);
+    std::string content = LoadTextFile(FileName, DrawingCodePage());
+    SetReadingText(std::move(content), position);
     FTextFile = FileName;
     UpdateTitle();
   } else {
@@ -63,7 +66,7 @@ void TCorvennaForm::Opentext1Click(TObject*) {
 
 void TCorvennaForm::Pastetext1Click(TObject*) {
   if (Clipboard().HasFormat(CF_TEXT)) {
-    SetReadingText(Clipboard().AsText(), 1);
+    SetReadingText(Clipboard().AsText(DrawingCodePage()), 1);
   } else {
     MessageBeep(0xFFFFFFFF);
   }
@@ -99,6 +102,7 @@ void TCorvennaForm::Preferences1Click(TObject*) {
   prefs.TrailPercent = FTrailPercent;
   prefs.OnTop = GetOnTop();
   prefs.Underline = FUnderline;
+  prefs.JoinLines = FJoinLines;
   prefs.Font = Font;
   if (!PrefForm->Execute(prefs)) return;
   FTrailPercent = prefs.TrailPercent;
@@ -107,6 +111,11 @@ void TCorvennaForm::Preferences1Click(TObject*) {
   FTrail->RenderAll(Canvas());
   SetOnTop(prefs.OnTop);
   FUnderline = prefs.Underline;
+  // Takes effect when a text is next installed: the current line keeps the
+  // positions it was stored with.
+  FJoinLines = prefs.JoinLines;
+  // A new character set changes how the file name reads.
+  UpdateTitle();
   UpdateLayoutSize();
   Relayout();
 }

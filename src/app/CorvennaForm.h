@@ -29,8 +29,9 @@ struct TTrailDrawInfo {
 // Called for each cell the walk visits, with the columns to leave out at its right.
 using TDrawCellEvent = std::function<void(int32_t Index, int32_t Clip)>;
 
-// The status strip's font: "Arial", 8 points, white, no style.
-void SetStatusFont(TCanvas& Canvas);
+// The status strip's font: "Arial", 8 points, white, no style, in Charset
+// (the line font's, so that the strip draws in the same code page).
+void SetStatusFont(TCanvas& Canvas, TFontCharset Charset);
 
 // The reading window: a borderless strip with a status line on top and one
 // line of text below, shown as a ring of pixel columns that scrolling
@@ -140,7 +141,9 @@ class TCorvennaForm : public TForm {
   int32_t ReadPosition(const std::string& FileName, int32_t DefaultPos) const;
 
   // Text commands (Commands.cpp).
-  void SetReadingText(const std::string& Text, int32_t Position);
+  // Installs Text (8-bit, in the drawing code page) as the line, joining
+  // wrapped lines when that option is on.
+  void SetReadingText(std::string Text, int32_t Position);
   void OpenTextFile(const std::string& FileName, int32_t DefaultPos);
   void Opentext1Click(TObject* Sender);
   void Pastetext1Click(TObject* Sender);
@@ -162,6 +165,15 @@ class TCorvennaForm : public TForm {
   TColor BackColor() const { return FBackColor; }
   int32_t TrailPercent() const { return FTrailPercent; }
   bool Underline() const { return FUnderline; }
+  bool JoinLines() const { return FJoinLines; }
+  void SetJoinLines(bool Value) { FJoinLines = Value; }
+  // The code page the line and the status strip are drawn in: that of the
+  // font's character set (the user's ANSI code page by default). Opened
+  // files, pasted text and shown file names are converted into it.
+  uint32_t DrawingCodePage() const;
+  // A file name as the status strip shows it: a UTF-8 name converted into
+  // the drawing code page, any other name as its bytes.
+  std::string DisplayFileName(const std::string& FileName) const;
   int32_t HyphenIndex() const { return FHyphenIndex; }
   int32_t FirstHyphenItem() const { return FFirstHyphenItem; }
   int32_t HeadCell() const { return FHeadCell; }
@@ -207,6 +219,7 @@ class TCorvennaForm : public TForm {
   std::unique_ptr<TMMTimer00> FClock;
   std::unique_ptr<TBitmap> FUnderlineBitmap;
   bool FUnderline = true;
+  bool FJoinLines = true;     // join the lines of hard-wrapped texts
   int32_t FStatusHeight = 0;  // S: the status picture's height, kept apart from its width
   // FormCreate is running: the window does not exist for the window system
   // yet, so size changes bring no resize event.

@@ -6,6 +6,7 @@
 #include "dialogs/VerInfo.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "hyphen/TexHyphens.h"
+#include "platform/Nls.h"
 #include "platform/Paths.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
@@ -129,10 +130,21 @@ void TCorvennaForm::FormDestroy(TObject*) {
   FUnderlineBitmap.reset();
 }
 
+uint32_t TCorvennaForm::DrawingCodePage() const {
+  return CharsetToCodePage(Font.Charset());
+}
+
+std::string TCorvennaForm::DisplayFileName(const std::string& FileName) const {
+  bool nonAscii = false;
+  if (IsValidUtf8(FileName.data(), FileName.size(), &nonAscii) && nonAscii)
+    return Utf8ToCodePage(FileName, DrawingCodePage());
+  return FileName;
+}
+
 void TCorvennaForm::UpdateTitle() {
   std::string filePart;
   if (!FTextFile.empty())
-    filePart = ExtractFileName(FTextFile);
+    filePart = DisplayFileName(ExtractFileName(FTextFile));
   else if (FText == nullptr || FText->Length() == 0)
     filePart = "Right click for the menu";
   FTitle = "Pelvance " + GetProgramVersion() + " - " + filePart;

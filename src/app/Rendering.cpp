@@ -10,8 +10,10 @@ namespace {
 constexpr int32_t Margin = 3;  // frame line plus two lines of the form's colour
 }
 
-void SetStatusFont(TCanvas& Canvas) {
+void SetStatusFont(TCanvas& Canvas, TFontCharset Charset) {
   Canvas.Font.SetColor(clWhite);
+  // The strip shows file names converted into the line's code page.
+  Canvas.Font.SetCharset(Charset);
   Canvas.Font.SetName("Arial");
   Canvas.Font.SetSize(8);
   Canvas.Font.SetStyle(TFontStyles{});
@@ -70,7 +72,7 @@ void TCorvennaForm::InvalidateLineRect(const TRect& R) {
 
 void TCorvennaForm::UpdateLayoutSize() {
   TCanvas& sc = FStatusBitmap->Canvas();
-  SetStatusFont(sc);
+  SetStatusFont(sc, Font.Charset());
   int32_t s = sc.TextHeight("A");
   FStatusHeight = s;
   FStatusBitmap->SetSize(ClientWidth(), s);
@@ -242,7 +244,7 @@ void TCorvennaForm::PaintStatus() {
     TCanvas& sc = FStatusBitmap->Canvas();
     sc.Brush.Color = FStatusColor;
     sc.Brush.Style = bsSolid;
-    SetStatusFont(sc);
+    SetStatusFont(sc, Font.Charset());
     sc.FillRect(Rect(0, 0, w, s));
     sc.TextOut(2, 0, StatusText());
     sc.Pen.Color = clWhite;

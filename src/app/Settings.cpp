@@ -43,6 +43,7 @@ void TCorvennaForm::LoadSettings() {
     FLastDir = ini.ReadString(Main, "LastDir", "");
     SetOnTop(ini.ReadBool(Main, "OnTop", false));
     FUnderline = ini.ReadBool(Main, "Underline", true);
+    FJoinLines = ini.ReadBool(Main, "JoinLines", true);
     lastText = ini.ReadString(Main, "LastText", "");
     AutoDetectonOpen1->SetChecked(ini.ReadBool(Main, "HyphenAutoDetection", true));
     if (!AutoDetectonOpen1->Checked()) {
@@ -80,5 +81,6 @@ void TCorvennaForm::SaveSettings() {
   ini.WriteBool(Main, "HyphenAutoDetection", AutoDetectonOpen1->Checked());
   ini.WriteBool(Main, "OnTop", GetOnTop());
   ini.WriteBool(Main, "Underline", FUnderline);
+  ini.WriteBool(Main, "JoinLines", FJoinLines);
   if (!FTextFile.empty()) ini.WriteString(Main, "LastText", FTextFile);
 }

@@ -8,7 +8,7 @@ TPrefForm::TPrefForm() {
   Caption = "Preferences";
   Font = TFont("MS Sans Serif", 0);
   Font.SetSize(8);
-  SetBounds(0, 0, 272, 174);
+  SetBounds(0, 0, 272, 198);
 
   GroupBox1.Caption = "Text Length";
   GroupBox1.Visible = false;
@@ -21,6 +21,7 @@ TPrefForm::TPrefForm() {
   Button3.OnClick = [this](TObject* Sender) { Button3Click(Sender); };
   UnderLineCheck.Caption = "Underline place of reading";
   StayOnTop.Caption = "Always stay on top of other windows";
+  JoinLinesCheck.Caption = "Join wrapped lines";
   Button1.Caption = "OK";
   Button1.ModalResult = mrOk;
   Button2.Caption = "Cancel";
@@ -38,11 +39,13 @@ bool TPrefForm::Execute(TPreferences& Prefs) {
   UpdateFontLabel();
   StayOnTop.Checked = Prefs.OnTop;
   UnderLineCheck.Checked = Prefs.Underline;
+  JoinLinesCheck.Checked = Prefs.JoinLines;
   bool ok = ShowModal() == mrOk;
   if (ok) {
     Prefs.TrailPercent = TrailSpin.Value;
     Prefs.OnTop = StayOnTop.Checked;
     Prefs.Underline = UnderLineCheck.Checked;
+    Prefs.JoinLines = JoinLinesCheck.Checked;
   }
   return ok;
 }

@@ -15,6 +15,7 @@ struct TPreferences {
   TFont Font;
   bool OnTop = false;
   bool Underline = true;
+  bool JoinLines = true;  // join the lines of hard-wrapped texts
 };
 
 // The Preferences dialog: created once at start-up and reused. The host
@@ -32,6 +33,7 @@ class TPrefForm : public TForm {
   TLabel FontLabel;
   TCheckBox UnderLineCheck;
   TCheckBox StayOnTop;
+  TCheckBox JoinLinesCheck;
   TButton Button1;  // OK
   TButton Button2;  // Cancel
   TFontDialog FontDialog;

@@ -33,10 +33,14 @@ bool TClipboard::HasFormat(uint32_t Format) {
 }
 
 std::string TClipboard::AsText() {
+  return AsText(GetACP());
+}
+
+std::string TClipboard::AsText(uint32_t CodePage) {
   TWidgetSet* ws = WidgetSet();
   if (ws == nullptr || !ws->ClipboardHasText()) return "";
-  // The program's text is 8-bit in the user's code page; the host's is UTF-8.
-  return Utf8ToAnsi(ws->ClipboardText(), GetACP());
+  // The program's text is 8-bit in a code page; the host's is UTF-8.
+  return Utf8ToCodePage(ws->ClipboardText(), CodePage);
 }
 
 TClipboard& Clipboard() {

@@ -38,6 +38,8 @@ constexpr uint32_t CF_TEXT = 1;
 class TClipboard {
  public:
   bool HasFormat(uint32_t Format);
+  // The clipboard's text in the user's ANSI code page, or in CodePage.
   std::string AsText();
+  std::string AsText(uint32_t CodePage);
 };
 TClipboard& Clipboard();

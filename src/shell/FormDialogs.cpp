@@ -157,6 +157,7 @@ TModalResult ShowPrefForm(TPrefForm& Form, QWidget* Parent) {
 
   d.AddCheckBox(panel, Form.UnderLineCheck, QRect(8, 68, inner, 20));
   d.AddCheckBox(panel, Form.StayOnTop, QRect(8, 92, inner, 20));
+  d.AddCheckBox(panel, Form.JoinLinesCheck, QRect(8, 116, inner, 20));
 
   QPushButton* ok = d.AddButton(&d, Form.Button1, QRect(w - 164, h - 33, 75, 25));
   d.AddButton(&d, Form.Button2, QRect(w - 84, h - 33, 75, 25));

@@ -104,7 +104,7 @@ void TQtWidgetSet::ShowException(const std::exception& E) {
   std::string message = E.what();
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
   QMessageBox::critical(DialogParent(), QCoreApplication::applicationName(),
-                        AnsiToQString(message));
+                        MessageToQString(message));
 }
 
 void TQtWidgetSet::PopupMenu(TPopupMenu& Menu, int32_t ScreenX, int32_t ScreenY) {

@@ -12,7 +12,7 @@ TEST_F(TAppTest, SettingsRoundTrip) {
             "[MAIN]\r\nSpeed=420\r\nLeft=-20\r\nTop=3000\r\nWidth=500\r\n"
             "FontName=Liberation Sans\r\nFontSize=14\r\nFontStyle=xBOLDx italic\r\n"
             "FontCodePage=300\r\nLastDir=" +
-                Dir + "/\r\nOnTop=2\r\nUnderline=0\r\nLastText=" + Dir +
+                Dir + "/\r\nOnTop=2\r\nUnderline=0\r\nJoinLines=0\r\nLastText=" + Dir +
                 "/book.txt\r\nLastPos=77\r\nHyphenAutoDetection=0\r\nHyphenFile=\r\n");
   TCorvennaForm& f = Start();
   EXPECT_EQ(f.Speed(), 420);
@@ -28,6 +28,7 @@ TEST_F(TAppTest, SettingsRoundTrip) {
   EXPECT_EQ(f.LastDir(), Dir + "/");
   EXPECT_TRUE(f.GetOnTop());
   EXPECT_FALSE(f.Underline());
+  EXPECT_FALSE(f.JoinLines());
   EXPECT_FALSE(f.AutoDetectonOpen1->Checked());
   EXPECT_EQ(f.TextFile(), Dir + "/book.txt");
   EXPECT_EQ(f.Trail()->CurrentPos(), 77);  // no entry in "Positions": LastPos
@@ -45,6 +46,7 @@ TEST_F(TAppTest, SettingsRoundTrip) {
   EXPECT_EQ(ini.ReadInteger("MAIN", "FontCodePage", 0), 44);
   EXPECT_EQ(ini.ReadString("MAIN", "OnTop", ""), "1");
   EXPECT_EQ(ini.ReadString("MAIN", "Underline", ""), "0");
+  EXPECT_EQ(ini.ReadString("MAIN", "JoinLines", ""), "0");
   EXPECT_EQ(ini.ReadString("MAIN", "HyphenAutoDetection", ""), "0");
   EXPECT_EQ(ini.ReadInteger("MAIN", "LastPos", 0), 77);  // never written, kept
   EXPECT_EQ(ini.ReadInteger("Positions", TCorvennaForm::MakePositionKey(Dir + "/book.txt"), 0),

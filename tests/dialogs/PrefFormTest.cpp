@@ -13,12 +13,13 @@ class TPrefFormTest : public ::testing::Test {
 TEST_F(TPrefFormTest, DesignedControls) {
   EXPECT_EQ(Form->Caption, "Preferences");
   EXPECT_EQ(Form->ClientWidth(), 272);
-  EXPECT_EQ(Form->ClientHeight(), 174);
+  EXPECT_EQ(Form->ClientHeight(), 198);
   EXPECT_FALSE(Form->GroupBox1.Visible);
   EXPECT_EQ(Form->TrailSpin.MinValue, 1);
   EXPECT_EQ(Form->TrailSpin.MaxValue, 100);
   EXPECT_EQ(Form->UnderLineCheck.Caption, "Underline place of reading");
   EXPECT_EQ(Form->StayOnTop.Caption, "Always stay on top of other windows");
+  EXPECT_EQ(Form->JoinLinesCheck.Caption, "Join wrapped lines");
   EXPECT_EQ(Form->Button1.ModalResult, mrOk);
   EXPECT_EQ(Form->Button2.ModalResult, mrCancel);
   EXPECT_EQ(Form->Button3.Caption, "Font...");
@@ -39,9 +40,11 @@ TEST_F(TPrefFormTest, OkCopiesTheControlsBackAndCancelDoesNot) {
       EXPECT_EQ(d.TrailSpin.Value, 100);
       EXPECT_FALSE(d.StayOnTop.Checked);
       EXPECT_TRUE(d.UnderLineCheck.Checked);
+      EXPECT_TRUE(d.JoinLinesCheck.Checked);
       label = d.FontLabel.Caption;
       d.StayOnTop.Checked = true;
       d.UnderLineCheck.Checked = false;
+      d.JoinLinesCheck.Checked = false;
       return result;
     };
     bool ok = Form->Execute(prefs);
@@ -49,10 +52,12 @@ TEST_F(TPrefFormTest, OkCopiesTheControlsBackAndCancelDoesNot) {
     EXPECT_EQ(label, "Times New Roman, 11, Regular");
     EXPECT_EQ(prefs.OnTop, ok);
     EXPECT_EQ(prefs.Underline, !ok);
+    EXPECT_EQ(prefs.JoinLines, !ok);
     EXPECT_EQ(prefs.TrailPercent, 100);
     if (!ok) {
       prefs.OnTop = false;
       prefs.Underline = true;
+      prefs.JoinLines = true;
     }
   }
 }

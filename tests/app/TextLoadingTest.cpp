@@ -1,0 +1,94 @@
+#include <algorithm>
+
+#include "app/AppFixture.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+std::string Fixture(const std::string& Name) {
+  std::ifstream f(TestPaths::DataDir() + "/text/" + Name, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string Normalised(std::string Raw, bool Join) {
+  TOneLineText t;
+  t.SetText(std::move(Raw), Join);
+  return t.Line();
+}
+
+}  // namespace
+
+// Under a Russian locale a Cyrillic UTF-8 book with a Cyrillic file name:
+// the line is the book's code-page copy, the strip shows the name in that
+// code page, and the raw name is what is kept and stored.
+TEST_F(TAppTest, UnicodeBookAndNameAreShownInTheDrawingCodePage) {
+  SetUserAnsiCodePage(1251);
+  const std::string name = "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0.txt";  // "Анна.txt" in UTF-8
+  WriteFile(name, Fixture("anna.utf8.txt"));
+  TCorvennaForm& f = Start();
+  EXPECT_EQ(f.DrawingCodePage(), 1251u);
+  f.OpenTextFile(Dir + "/" + name, 1);
+  EXPECT_EQ(f.Text()->Line(), Normalised(Fixture("anna.cp1251.txt"), true));
+  EXPECT_EQ(f.TextFile(), Dir + "/" + name);
+  EXPECT_NE(f.Title().find(" - \xC0\xED\xED\xE0.txt"), std::string::npos) << f.Title();
+  f.SetPosition(200);
+  Stop();
+  TIniFile ini(IniPath());
+  EXPECT_EQ(ini.ReadString("MAIN", "LastText", ""), Dir + "/" + name);
+  EXPECT_EQ(ini.ReadInteger("Positions", TCorvennaForm::MakePositionKey(Dir + "/" + name), 0), 200);
+  EXPECT_EQ(Start().Trail()->CurrentPos(), 200);  // the same line again
+}
+
+// The font's character set decides the code page, for files and pastes
+// alike: a Cyrillic script chosen under a Western locale.
+TEST_F(TAppTest, TheFontsCharacterSetIsTheDrawingCodePage) {
+  WriteFile("anna.txt", Fixture("anna.utf8.txt"));
+  TCorvennaForm& f = Start();
+  f.OpenTextFile(Dir + "/anna.txt", 1);
+  const std::string western = f.Text()->Line();
+  EXPECT_NE(western.find("??????????"), std::string::npos);  // Cyrillic has no byte in 1252
+
+  f.Font.SetCharset(RUSSIAN_CHARSET);
+  EXPECT_EQ(f.DrawingCodePage(), 1251u);
+  f.OpenTextFile(Dir + "/anna.txt", 1);
+  EXPECT_EQ(f.Text()->Line(), Normalised(Fixture("anna.cp1251.txt"), true));
+
+  Host->ClipboardUtf8 = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE2\x80\x94 ok";
+  f.Pastetext1->Click();
+  EXPECT_EQ(f.Text()->Line(), "\xCF\xF0\xE8\xE2\xE5\xF2 \x97 ok");
+}
+
+TEST_F(TAppTest, JoinWrappedLinesIsAnOptionKeptInTheSettings) {
+  WriteFile("alice.txt", Fixture("alice.utf8.txt"));
+  const std::string joined = Normalised(Fixture("alice.cp1252.txt"), true);
+  const std::string plain = Normalised(Fixture("alice.cp1252.txt"), false);
+  ASSERT_NE(joined, plain);
+  TCorvennaForm& f = Start();
+  EXPECT_TRUE(f.JoinLines());  // on by default
+  f.OpenTextFile(Dir + "/alice.txt", 1);
+  EXPECT_EQ(f.Text()->Line(), joined);
+
+  Host->OnShowModal = [](TForm& Dialog) {
+    auto& d = dynamic_cast<TPrefForm&>(Dialog);
+    EXPECT_TRUE(d.JoinLinesCheck.Checked);
+    d.JoinLinesCheck.Checked = false;
+    return mrOk;
+  };
+  f.Preferences1->Click();
+  EXPECT_FALSE(f.JoinLines());
+  f.OpenTextFile(Dir + "/alice.txt", 1);
+  EXPECT_EQ(f.Text()->Line(), plain);
+  Stop();
+  EXPECT_EQ(TIniFile(IniPath()).ReadString("MAIN", "JoinLines", ""), "0");
+
+  // Read back at the next start, before the last text is reopened.
+  TCorvennaForm& again = Start();
+  EXPECT_FALSE(again.JoinLines());
+  EXPECT_EQ(again.Text()->Line(), plain);
+  Stop();
+  WriteFile("pelvance.ini", "[MAIN]\r\nJoinLines=2\r\nLastText=" + Dir + "/alice.txt\r\n");
+  EXPECT_TRUE(Start().JoinLines());
+  EXPECT_EQ(Form->Text()->Line(), joined);
+}
