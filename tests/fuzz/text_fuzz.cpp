@@ -1,5 +1,6 @@
-// Texts as they come from a file or the clipboard: normalising them into the
-// one line, what the line answers about single positions, and the search.
+// Texts as they come from a file or the clipboard: decoding them, normalising
+// them into the one line (joining hard-wrapped lines or not), what the line
+// answers about single positions, and the search.
 //
 // Input: the raw text, then (after a "~~~~" line) a search pattern; the last
 // bytes choose the search's start and end and where a pattern is cut from the
@@ -8,9 +9,12 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/Nls.h"
 #include "text/OneLineText.h"
+#include "text/TextFile.h"
 #include "text/TextUtils.h"
 
 namespace {
@@ -59,6 +63,64 @@ void CheckNormalized(const std::string& Source, bool KeepLineBreaks) {
   std::string reused(Source.size() / 2 + 7, '\x01');
   NormalizeText(Source, KeepLineBreaks, reused);
   FUZZ_CHECK(reused == fast);
+}
+
+bool IsBlankLine(const std::string& Line) {
+  for (char c : Line)
+    if (!IsSeparator(uint8_t(c), false)) return false;
+  return true;
+}
+
+// Joining as defined, on a list of lines: blank lines only separate
+// paragraphs, a paragraph's lines are joined by a separator, paragraphs by
+// one LF; then the usual normalisation.
+std::string JoinSlowly(const std::string& Raw) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < Raw.size(); ++i) {
+    const char c = Raw[i];
+    if (c != 10 && c != 13) {
+      lines.back() += c;
+      continue;
+    }
+    if (c == 13 && i + 1 < Raw.size() && Raw[i + 1] == 10) ++i;
+    lines.emplace_back();
+  }
+  std::string joined;
+  bool hadText = false, gap = false;
+  for (const std::string& line : lines) {
+    if (IsBlankLine(line)) {
+      gap = hadText;
+      continue;
+    }
+    if (hadText) joined += gap ? "\n" : " ";
+    joined += line;
+    hadText = true;
+    gap = false;
+  }
+  return NormalizeSlowly(joined, true);
+}
+
+void CheckJoined(const std::string& Raw) {
+  std::string s = Raw;
+  NormalizeTextInPlace(s, true);
+  FUZZ_CHECK(s == (LooksHardWrapped(Raw) ? JoinSlowly(Raw) : NormalizeSlowly(Raw, true)));
+  std::string plain = Raw;
+  NormalizeTextInPlace(plain, false);
+  FUZZ_CHECK(plain == NormalizeSlowly(Raw, true));
+}
+
+// Decoding never grows the text, leaves 8-bit text alone and converts
+// Unicode as the string conversion does.
+void CheckDecoded(const std::string& Raw) {
+  const TTextEncoding encoding = DetectTextEncoding(Raw.data(), Raw.size());
+  for (uint32_t codePage : {1252u, 1251u, 932u}) {
+    std::string s = Raw;
+    s.resize(DecodeTextInPlace(s.data(), s.size(), codePage));
+    FUZZ_CHECK(s.size() <= Raw.size());
+    if (encoding == teBytes) FUZZ_CHECK(s == Raw);
+    if (encoding == teUtf8) FUZZ_CHECK(s == Utf8ToCodePage(Raw, codePage));
+    if (encoding == teUtf8Bom) FUZZ_CHECK(s == Utf8ToCodePage(Raw.substr(3), codePage));
+  }
 }
 
 void CheckPositions(const std::string& Raw) {
@@ -168,6 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   CheckNormalized(raw, true);
   CheckNormalized(raw, false);
   CheckPositions(raw);
+  CheckJoined(raw);
+  CheckDecoded(raw);
 
   TFuzzTail tail(Data, Size);
   CheckSearch(raw, pieces[1], tail);

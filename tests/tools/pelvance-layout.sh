@@ -84,6 +84,31 @@ layout --cells 0 "$tmp/t1.txt" > "$tmp/out"
 layout --pos 99 "$tmp/t1.txt" > "$tmp/out"
 [ ! -s "$tmp/out" ] || fail "start past the end"
 
+# Unicode files lay out exactly as their code-page copies (the program's
+# decoding), with and without --join; --join keeps line breaks only between
+# paragraphs.
+data=$2/tests/data/text
+cells() { env LC_ALL="$1" "$tool" --font "Liberation Mono" --size 10 --width 300 --cells 100000 "${@:2}"; }
+same() {  # same LOCALE COPY FILE...: every FILE lays out as COPY, joined or not
+  local loc=$1 copy=$2
+  shift 2
+  for join in "" --join; do
+    cells "$loc" $join "$data/$copy" > "$tmp/want"
+    [ -s "$tmp/want" ] || fail "$copy: no cells"
+    for f in "$@"; do
+      cells "$loc" $join "$data/$f" > "$tmp/out"
+      cmp -s "$tmp/want" "$tmp/out" || fail "$f $join differs from $copy"
+    done
+  done
+}
+same en_US.UTF-8 alice.cp1252.txt alice.utf8.txt alice.utf16le.txt alice.utf16be.txt
+same ru_RU.UTF-8 anna.cp1251.txt anna.utf8.txt
+same de_DE.UTF-8 kafka.cp1252.txt kafka.utf8.txt
+breaks() { layout --width 300 --cells 100000 "$@" | cut -f5 | grep -c '^1$' || true; }
+[ "$(breaks --join "$data/alice.utf8.txt")" = 7 ] || fail "joined breaks"
+[ "$(breaks "$data/alice.utf8.txt")" = 44 ] || fail "breaks without --join"
+[ "$(breaks --join "$data/verse.txt")" = "$(breaks "$data/verse.txt")" ] || fail "verse joined"
+
 # Errors: status 2 and a message.
 for args in "$tmp/none.txt" "--hyphen $tmp/none.tex $tmp/t1.txt" "--width x $tmp/t1.txt" \
   "--bogus $tmp/t1.txt" "--size" ""; do
