@@ -29,10 +29,10 @@ constexpr TCommonWords Lists[] = {
     {"it", 1252,
      "il di che e la per un una del della non con sono si le gli nel alla \350 ma come anche "
      "questo ha lo al dei da"},
-    // o os as do da dos das em no na um uma que não com para por se é ao mais mas ele ela foi seu
-    // sua e
+    // o os as de do da dos das em no na um uma que não com para por se é ao mais mas ele ela foi
+    // seu sua e
     {"pt", 1252,
-     "o os as do da dos das em no na um uma que n\343o com para por se \351 ao mais mas ele ela "
+     "o os as de do da dos das em no na um uma que n\343o com para por se \351 ao mais mas ele ela "
      "foi seu sua e"},
     // de het een en van is dat in op te zijn niet met die voor er aan hij ze ik maar ook als om was
     // bij
