@@ -21,18 +21,14 @@ printf 'xyz\n' > "$tmp/none.txt"
 printf '%s\tsub/en_US.tex\n%s\tNone\n' "$tmp/english.txt" "$tmp/none.txt" > "$tmp/want"
 diff "$tmp/want" "$tmp/out" || fail "hand-made files"
 
-# A pattern file that cannot be read is reported once and left out (the
-# unit tests cover this for any user; root reads every file).
-printf '\\patterns{ 1h1 }' > "$tmp/p/sub/en_GB.tex"
-chmod 000 "$tmp/p/sub/en_GB.tex"
-if [ -r "$tmp/p/sub/en_GB.tex" ]; then
-  echo "note: this user reads unreadable files; that check is skipped"
-else
-  "$tool" --patterns "$tmp/p" "$tmp/english.txt" "$tmp/english.txt" > "$tmp/out" 2> "$tmp/err"
-  [ "$(cut -f2 "$tmp/out" | sort -u)" = "sub/en_US.tex" ] || fail "unreadable file: $(cat "$tmp/out")"
-  [ "$(grep -c en_GB.tex "$tmp/err")" = 1 ] || fail "unreadable file reported: $(cat "$tmp/err")"
-fi
-rm -f "$tmp/p/sub/en_GB.tex"
+# A pattern file that cannot be read (one too big to load, sparse on disk)
+# is reported once and left out.
+printf '%%' > "$tmp/p/sub/en_GB.tex"
+truncate -s 2G "$tmp/p/sub/en_GB.tex"
+"$tool" --patterns "$tmp/p" "$tmp/english.txt" "$tmp/english.txt" > "$tmp/out" 2> "$tmp/err"
+[ "$(cut -f2 "$tmp/out" | sort -u)" = "sub/en_US.tex" ] || fail "unreadable file: $(cat "$tmp/out")"
+[ "$(grep -c en_GB.tex "$tmp/err")" = 1 ] || fail "unreadable file reported: $(cat "$tmp/err")"
+rm "$tmp/p/sub/en_GB.tex"
 
 # Missing folder or text: status 2, a message naming it, no output.
 for args in "--patterns $tmp/missing $tmp/english.txt" "--patterns $tmp/p $tmp/missing.txt" \
