@@ -1,23 +1,22 @@
-// Language detection over a catalogue of ten pattern files, the first time
-// (every file read and parsed) and once they are loaded; and the layout of a
-// hyphenated line beside the same layout without hyphenation.
+// Language detection over the whole shipped catalogue, the first time (the
+// files it needs read and parsed) and once they are loaded, on real English
+// and German prose. Each is run beside the plain score over every file (the
+// rule the detection started from), on the same text and files in the same
+// run, so the ratio shows what guessing the language first saves.
+#include "hyphen/Detection.h"
+
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "hyphen/HyphenCatalogue.h"
+#include "hyphen/TexHyphens.h"
 #include "platform/Nls.h"
-#include "text/CharTrail.h"
 #include "text/OneLineText.h"
+#include "text/TextUtils.h"
 
 namespace {
-
-const char* const Files[] = {"de_DE.tex", "fr_FR.tex", "es_ES.tex", "it_IT.tex", "nl_NL.tex",
-                             "pt_PT.tex", "pl_PL.tex", "cs_CZ.tex", "en_GB.tex", "en_US.tex"};
 
 std::string Folder() {
   return std::string(PELVANCE_BINARY_DIR) + "/bin/hyphenation/";
@@ -25,48 +24,73 @@ std::string Folder() {
 
 std::unique_ptr<THyphenBuffer> Catalogue() {
   auto cat = std::make_unique<THyphenBuffer>(Folder());
-  for (const char* f : Files) cat->AddFile(f);
+  for (const std::string& f : FindPatternFiles(Folder())) cat->AddFile(f);
   return cat;
 }
 
-// English prose of the word list's words, with line breaks now and then.
-std::string Prose(size_t Size) {
-  std::ifstream f("/usr/share/dict/american-english");
-  std::vector<std::string> words;
-  for (std::string s; std::getline(f, s);)
-    if (!s.empty() && s.find('\'') == std::string::npos && uint8_t(s[0]) < 128) words.push_back(s);
-  if (words.empty()) words = {"the", "reader", "characteristic", "hyphenation", "window"};
-  std::mt19937 rng(3);
-  std::string text;
-  while (text.size() < Size) {
-    text += words[rng() % words.size()];
-    text += rng() % 15 == 0 ? ".\r\n" : " ";
-  }
-  return text;
+// A paragraph of the detection tests, in the user's code page 1252.
+std::string Prose(const std::string& Language) {
+  return Utf8ToAnsi(LoadFileToString(std::string(PELVANCE_SOURCE_DIR) + "/tests/data/detect/" +
+                                     Language + ".txt"),
+                    1252);
 }
 
-void BM_DetectFresh(benchmark::State& State) {
+// Every file loaded and scored on the walk of the text.
+int32_t DetectEveryFile(const TOneLineText& Text, THyphenBuffer& Cat, int32_t MaxSteps) {
+  int32_t best = -1, bestScore = 0;
+  for (int32_t k = 0; k < Cat.FCount; ++k) {
+    int32_t pos = 1, steps = 0, score = 0, points, consumed;
+    do {
+      CountWordHyphens(Text, pos, *Cat.GetHyphens(k), points, consumed);
+      pos += consumed;
+      score += points;
+      ++steps;
+    } while (consumed != 0 && steps < MaxSteps);
+    if (score > bestScore) {
+      bestScore = score;
+      best = k;
+    }
+  }
+  return best;
+}
+
+using TDetect = int32_t (*)(const TOneLineText&, THyphenBuffer&, int32_t);
+
+void BM_DetectFresh(benchmark::State& State, TDetect Detect, const std::string& Language) {
   SetUserAnsiCodePage(1252);
   TOneLineText text;
-  text.SetText(Prose(20000));
+  text.SetText(Prose(Language));
   for (auto _ : State) {
     auto cat = Catalogue();
-    TCharTrailBuffer trail(0, text);
-    benchmark::DoNotOptimize(trail.DetectHyphenation(*cat, 200));
+    benchmark::DoNotOptimize(Detect(text, *cat, 200));
   }
 }
-BENCHMARK(BM_DetectFresh)->Unit(benchmark::kMillisecond);
 
-void BM_DetectWarm(benchmark::State& State) {
+void BM_DetectWarm(benchmark::State& State, TDetect Detect, const std::string& Language) {
   SetUserAnsiCodePage(1252);
   TOneLineText text;
-  text.SetText(Prose(20000));
+  text.SetText(Prose(Language));
   auto cat = Catalogue();
-  TCharTrailBuffer trail(0, text);
-  benchmark::DoNotOptimize(trail.DetectHyphenation(*cat, 200));  // loads every file
-  for (auto _ : State) benchmark::DoNotOptimize(trail.DetectHyphenation(*cat, 200));
+  benchmark::DoNotOptimize(Detect(text, *cat, 200));  // loads what it needs
+  for (auto _ : State) benchmark::DoNotOptimize(Detect(text, *cat, 200));
 }
-BENCHMARK(BM_DetectWarm)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE(BM_DetectFresh, en_guessed, DetectHyphenation, std::string("en"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DetectFresh, en_every_file, DetectEveryFile, std::string("en"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DetectFresh, de_guessed, DetectHyphenation, std::string("de"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DetectFresh, de_every_file, DetectEveryFile, std::string("de"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DetectWarm, en_guessed, DetectHyphenation, std::string("en"))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DetectWarm, en_every_file, DetectEveryFile, std::string("en"))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DetectWarm, de_guessed, DetectHyphenation, std::string("de"))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DetectWarm, de_every_file, DetectEveryFile, std::string("de"))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,9 +1,12 @@
 // Pattern loading: the US English and German files, ours beside libhyphen's
-// load of the same dictionaries, and synthetic files of growing size to show
+// load of the same patterns, and synthetic files of growing size to show
 // that loading, comment stripping included, stays linear.
 #include <benchmark/benchmark.h>
 #include <hyphen.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "hyphen/TexHyphens.h"
@@ -30,19 +33,76 @@ void BM_LoadPelvance(benchmark::State& State, const std::string& Name) {
 BENCHMARK_CAPTURE(BM_LoadPelvance, en_US, std::string("en_US"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadPelvance, de_DE, std::string("de_DE"))->Unit(benchmark::kMillisecond);
 
+// libhyphen reads a dictionary of one pattern per line after a character
+// set line. Its own dictionaries hold a second level of patterns (compound
+// rules) that ours never read, so it gets the very patterns of our file,
+// one level, as a dictionary of their own: both load the same input.
+std::string SameDictionary(const std::string& Name) {
+  std::string patterns;
+  ExtractPatterns(StripTexComments(LoadFileToString(PatternFile(Name))), patterns);
+  char path[] = "/tmp/pelvance-bench-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return "";
+  close(fd);
+  std::ofstream out(path, std::ios::binary);
+  out << "cp1252\n";
+  for (auto t : SplitPatterns(patterns)) out << t << "\n";
+  return path;
+}
+
 void BM_LoadLibhyphen(benchmark::State& State, const std::string& Name) {
-  const std::string path = "/usr/share/hyphen/hyph_" + Name + ".dic";
+  const std::string path = SameDictionary(Name);
   for (auto _ : State) {
     HyphenDict* d = hnj_hyphen_load(path.c_str());
     if (!d) {
       State.SkipWithError("no dictionary");
-      return;
+      break;
     }
     hnj_hyphen_free(d);
   }
+  std::remove(path.c_str());
 }
 BENCHMARK_CAPTURE(BM_LoadLibhyphen, en_US, std::string("en_US"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadLibhyphen, de_DE, std::string("de_DE"))->Unit(benchmark::kMillisecond);
+
+// State.range(0) distinct generated patterns ("b1cad", ".q2ba3x", ...):
+// every one a new key, so the hash holds them all. Loading time per pattern
+// stays flat as the count doubles when the buckets grow with the table.
+std::string Generated(int64_t Count) {
+  std::string text = "\\patterns{\n";
+  for (int64_t i = 0; i < Count; ++i) {
+    std::string letters;
+    for (int64_t v = i; v > 0 || letters.empty(); v /= 26) letters.push_back(char('a' + v % 26));
+    if (i % 3 == 0) letters.insert(letters.begin(), '.');
+    std::string pattern;
+    for (size_t k = 0; k < letters.size(); ++k) {
+      pattern.push_back(letters[k]);
+      if (k % 2 == 0 && k + 1 < letters.size()) pattern.push_back(char('1' + (i + int64_t(k)) % 5));
+    }
+    text += pattern;
+    text.push_back('\n');
+  }
+  return text + "}\n";
+}
+
+void BM_LoadGenerated(benchmark::State& State) {
+  SetUserAnsiCodePage(1252);
+  const std::string text = Generated(State.range(0));
+  for (auto _ : State) {
+    TTexHyphens h(LOCALE_USER_DEFAULT);
+    h.LoadFromText(text);
+    benchmark::DoNotOptimize(h.FCount);
+  }
+  State.SetItemsProcessed(int64_t(State.iterations()) * State.range(0));
+  State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_LoadGenerated)
+    ->Arg(1 << 20)
+    ->Arg(2 << 20)
+    ->Arg(4 << 20)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // The German patterns State.range(0) times over, every line with a comment
 // of its own: the worst case for comment stripping.

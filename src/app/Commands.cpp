@@ -5,6 +5,7 @@
 #include "app/Program.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/PrefForm.h"
+#include "hyphen/Detection.h"
 #include "platform/FileStream.h"
 #include "platform/Nls.h"
 #include "platform/Paths.h"
@@ -30,7 +31,7 @@ void TCorvennaForm::SetReadingText(std::string Text, int32_t Position) {
 void TCorvennaForm::AutoDetectHyphenation() {
   int32_t best;
   try {
-    best = FTrail->DetectHyphenation(*FHyphens, 200);
+    best = DetectHyphenation(FTrail->Source(), *FHyphens, 200);
   } catch (const std::exception& E) {
     // A pattern file that cannot be read is shown; the text stays installed
     // with the hyphenation it had.

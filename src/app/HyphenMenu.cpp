@@ -1,21 +1,24 @@
+#include <exception>
 #include <vector>
 
 #include "app/CorvennaForm.h"
 #include "dialogs/VerInfo.h"
-#include "hyphen/DirScan.h"
 #include "hyphen/HyphenCatalogue.h"
+#include "platform/Forms.h"
 #include "platform/Paths.h"
 #include "text/TextUtils.h"
 
 void TCorvennaForm::BuildHyphenationMenu() {
   const std::string root = WithTrailingChar(ExtractFilePath(GetModulePath()), PathDelim);
   FHyphens = std::make_unique<THyphenBuffer>(root);
-  std::vector<std::string> found;
-  FindFiles(root, found, "tex", gfSubfolders);
+  // Detection goes on without a file it cannot read; the file's error is
+  // shown the first time only.
+  FHyphens->OnLoadError = [](const std::exception& E) { Application().ShowException(E); };
+  // Captions and stored names are relative to the program folder.
+  const std::vector<std::string> found = FindPatternFiles(root);
   FFirstHyphenItem = Hyphenation1->Count();
   for (size_t i = 0; i < found.size(); ++i) {
-    // Captions and stored names are relative to the program folder.
-    std::string rel = found[i].substr(root.size());
+    const std::string& rel = found[i];
     FHyphens->AddFile(rel);
     TMenuItem* item = Hyphenation1->Add(rel);
     item->RadioItem = true;

@@ -1,7 +1,10 @@
 #include "hyphen/HyphenCatalogue.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
+#include "hyphen/DirScan.h"
 #include "platform/Nls.h"
 #include "text/TextUtils.h"
 
@@ -58,8 +61,53 @@ TTexHyphens* THyphenBuffer::GetHyphens(int32_t Index) {
   return r.Hyphens;
 }
 
+TTexHyphens* THyphenBuffer::TryGetHyphens(int32_t Index) {
+  try {
+    return GetHyphens(Index);
+  } catch (const std::exception& E) {
+    THyphenRec& r = FItems[Index];
+    if (!r.LoadErrorShown) {
+      r.LoadErrorShown = true;
+      if (OnLoadError) OnLoadError(E);
+    }
+    return nullptr;
+  }
+}
+
 int32_t THyphenBuffer::IndexOfFile(const std::string& FileName) const {
   for (int32_t i = 0; i < FCount; ++i)
     if (AnsiCompareText(*FItems[i].FileName, FileName) == 0) return i;
   return -1;
+}
+
+namespace {
+std::vector<std::string> SplitPath(const std::string& Path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t end = Path.find('/', start);
+    parts.push_back(Path.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+}  // namespace
+
+bool CatalogueNameLess(const std::string& A, const std::string& B) {
+  const std::vector<std::string> a = SplitPath(A), b = SplitPath(B);
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    int32_t c = AnsiCompareText(a[i], b[i]);
+    if (c != 0) return c < 0;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return A < B;
+}
+
+std::vector<std::string> FindPatternFiles(const std::string& Root) {
+  const std::string root = WithTrailingChar(Root, '/');
+  std::vector<std::string> found;
+  FindFiles(root, found, "tex", gfSubfolders);
+  for (std::string& f : found) f.erase(0, root.size());
+  std::sort(found.begin(), found.end(), CatalogueNameLess);
+  return found;
 }

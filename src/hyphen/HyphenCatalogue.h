@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "hyphen/TexHyphens.h"
 #include "text/Buffers.h"
@@ -13,11 +16,13 @@
 struct THyphenRec {
   TTexHyphens* Hyphens;   // owned
   bool Loaded;            // the file's text has been given to Hyphens
+  bool LoadErrorShown;    // a failure to read the file has gone to OnLoadError
   std::string* FileName;  // owned; relative to the program folder, "/" separated
 };
 
-// The pattern files found beside the program, numbered in scan order. A
-// file is read when its patterns are first asked for.
+// The pattern files found beside the program, numbered in catalogue order
+// (see FindPatternFiles). A file is read when its patterns are first asked
+// for.
 class THyphenBuffer : public TBuffer {
  public:
   // Folder: the program folder, ending with "/".
@@ -33,6 +38,10 @@ class THyphenBuffer : public TBuffer {
   // the file-stream error naming it, and the entry stays unread, so the
   // next call tries again.
   TTexHyphens* GetHyphens(int32_t Index);
+  // As GetHyphens, but a file that cannot be read gives nullptr: its error
+  // goes to OnLoadError the first time only, and the entry stays unread, so
+  // GetHyphens tries it again.
+  TTexHyphens* TryGetHyphens(int32_t Index);
   // The first entry whose FileName equals FileName ignoring case, or -1.
   int32_t IndexOfFile(const std::string& FileName) const;
 
@@ -41,7 +50,19 @@ class THyphenBuffer : public TBuffer {
   bool Loaded(int32_t Index) const { return FItems[Index].Loaded; }
 
   THyphenRec* FItems = nullptr;
+  // Told once per entry when TryGetHyphens cannot read its file; may be empty.
+  std::function<void(const std::exception& E)> OnLoadError;
 
  private:
   std::string FFolder;
 };
+
+// Whether catalogue name A comes before B: folder by folder, ignoring case
+// (the user's code page), a folder ranking by its name among the files
+// beside it; names equal but for case in byte order. So the menu and the
+// detection's tie-break are the same whatever order the file system lists.
+bool CatalogueNameLess(const std::string& A, const std::string& B);
+
+// The *.tex files in Root and every folder below it, as paths relative to
+// Root ("/" separated), sorted by CatalogueNameLess.
+std::vector<std::string> FindPatternFiles(const std::string& Root);

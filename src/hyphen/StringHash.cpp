@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/Exceptions.h"
 
@@ -9,6 +11,9 @@ namespace {
 // Addresses below 64 KiB are never code: a small integer passed as a
 // callback is a caller's mistake, not a function.
 constexpr uintptr_t LowestCodeAddress = 65536;
+// Growth stops at 2^24 buckets (128 MiB of heads); a table that big is far
+// beyond any real pattern file, and its chains merely lengthen from there.
+constexpr int32_t MaxGrowBits = 24;
 }  // namespace
 
 uint32_t HashKey(const char* Key, int32_t KeyLen, uint32_t Mask, const uint8_t* CaseMap) {
@@ -32,6 +37,7 @@ TAbstractStringHash::TAbstractStringHash(int32_t Bits, THashGetStrProc GetStr, i
   BuildCaseMap();
   // 2^Bits heads must fit the 32-bit node numbers.
   FBits = Bits <= 0 ? 1 : (Bits > 30 ? 30 : Bits);
+  FStartBits = FBits;
   if (InitNow) Clear();
 }
 
@@ -61,7 +67,41 @@ void TAbstractStringHash::BuildCaseMap() {
 }
 
 void TAbstractStringHash::Clear() {
+  FBits = FStartBits;
+  FEntryCount = 0;
   InitNodes(int32_t(1) << FBits, FEmptyValue, -1);
+}
+
+void TAbstractStringHash::Grow() {
+  const int32_t oldHeads = int32_t(1) << FBits;
+  // Every entry with the bucket it came from, chain by chain in chain order.
+  std::vector<std::pair<int32_t, int32_t>> entries;
+  entries.reserve(size_t(FEntryCount));
+  for (int32_t b = 0; b < oldHeads; ++b)
+    for (int32_t n = GetNodeNext(b); n != -1; n = GetNodeNext(n))
+      entries.emplace_back(GetNodeItem(n), b);
+
+  ++FBits;
+  const int32_t heads = int32_t(1) << FBits;
+  InitNodes(heads, FEmptyValue, -1);
+  std::vector<int32_t> tails(static_cast<size_t>(heads));
+  for (int32_t b = 0; b < heads; ++b) tails[size_t(b)] = b;
+  for (const auto& [item, oldBucket] : entries) {
+    // An entry that can never match (the empty value, or no key) keeps its
+    // old bucket number, which is a bucket of the new table too. Keys with
+    // the same letters land in one bucket in their old order, so the first
+    // match of every chain stays the same.
+    int32_t bucket = oldBucket;
+    if (item != FEmptyValue) {
+      const char* p = nullptr;
+      int32_t len = 0;
+      FGetStr(item, p, len);
+      if (p != nullptr) bucket = int32_t(HashKey(p, len, Mask(), FCaseMap));
+    }
+    int32_t n = AllocNode(item, -1);
+    SetNodeNext(tails[size_t(bucket)], n);
+    tails[size_t(bucket)] = n;
+  }
 }
 
 bool TAbstractStringHash::KeyMatches(int32_t Node, const char* Key, int32_t KeyLen) {
@@ -108,6 +148,7 @@ TAddResult TAbstractStringHash::Add(const char* Key, int32_t KeyLen, int32_t Ite
       case dsAddDup: {
         int32_t n = AllocNode(Item, node);
         SetNodeNext(prev, n);
+        CountEntry();
         return arAddedDup;
       }
       case dsRaise:
@@ -118,7 +159,13 @@ TAddResult TAbstractStringHash::Add(const char* Key, int32_t KeyLen, int32_t Ite
   }
   int32_t n = AllocNode(Item, -1);
   SetNodeNext(prev, n);
+  CountEntry();
   return arAdded;
+}
+
+void TAbstractStringHash::CountEntry() {
+  ++FEntryCount;
+  if (FBits < MaxGrowBits && FEntryCount > (int32_t(1) << FBits)) Grow();
 }
 
 // ---------------------------------------------------------------------------

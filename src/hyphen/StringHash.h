@@ -87,6 +87,12 @@ inline uint32_t CrcStep(uint32_t R, uint8_t MappedByte) {
 // Invariant: nodes 0 .. 2^FBits - 1 are the bucket heads; they hold
 // FEmptyValue and never match. Entries live in nodes appended after them,
 // chained from their bucket's head in order of insertion.
+//
+// The table starts with the 2^Bits buckets it was given and doubles them
+// whenever the entries outnumber the buckets, so chains stay short and
+// filling it stays linear however many keys it gets. Growing keeps the
+// order of every chain's keys, so Find gives the same item before and after.
+// Clear returns to the starting size.
 class TAbstractStringHash : public TObject {
  public:
   // Bits 0 is taken as 1. Raises "Valid HashGetStrProc expected" for a
@@ -105,7 +111,11 @@ class TAbstractStringHash : public TObject {
   bool Locate(const char* Key, int32_t KeyLen, int32_t& Node, int32_t& Prev);
   bool KeyMatches(int32_t Node, const char* Key, int32_t KeyLen);
 
+  // The current number of bucket bits; the starting one is StartBits.
   int32_t Bits() const { return FBits; }
+  int32_t StartBits() const { return FStartBits; }
+  // Entries added since the last Clear (duplicates included).
+  int32_t EntryCount() const { return FEntryCount; }
   uint32_t Mask() const { return uint32_t((uint64_t(1) << FBits) - 1); }
   const uint8_t* CaseMap() const { return FCaseMap; }
   int32_t EmptyValue() const { return FEmptyValue; }
@@ -124,6 +134,8 @@ class TAbstractStringHash : public TObject {
   virtual void InitNodes(int32_t Count, int32_t Item, int32_t Next) = 0;
 
   int32_t FBits = 1;
+  int32_t FStartBits = 1;
+  int32_t FEntryCount = 0;
   THashGetStrProc FGetStr;
   uint8_t FCaseMap[256] = {};
   int32_t FEmptyValue = 0;
@@ -132,6 +144,10 @@ class TAbstractStringHash : public TObject {
 
  private:
   void BuildCaseMap();
+  // Counts a new node and grows the table when it has filled up.
+  void CountEntry();
+  // Doubles the buckets and rechains every entry, each chain in its order.
+  void Grow();
 };
 
 // The node array: THashNode items, zero-filled when they come into existence.

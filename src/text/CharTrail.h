@@ -8,7 +8,6 @@
 class TBitmap;
 class TCanvas;
 class TAbstractHyphenator;
-class THyphenBuffer;
 
 // One laid-out character. Cells are moved by byte copies (see TBuffer), so
 // the glyph is held by pointer and belongs to the slot: the trail's item hook
@@ -92,11 +91,6 @@ class TCharTrailBuffer : public TBuffer {
   int32_t NextPos() const { return FNextPos; }
   int32_t StartX() const { return FStartX; }
   TOneLineText& Source() { return *FSource; }
-
-  // Scores the catalogue's pattern sets on the text's opening words (at most
-  // MaxSteps) and returns the best entry's index, or -1. Lives with the
-  // hyphenation catalogue.
-  int32_t DetectHyphenation(THyphenBuffer& Catalogue, int32_t MaxSteps);
 
   // The steps of LayoutTo. Each returns the next text position to lay out
   // and advances X past what it placed.

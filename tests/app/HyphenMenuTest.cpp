@@ -120,7 +120,8 @@ TEST_F(THyphenMenuTest, ChosenPatternsHyphenateTheLine) {
 }
 
 // A pattern file that cannot be read while start-up detects the language:
-// the error is shown once and the program starts all the same.
+// the error is shown once, detection chooses among the other files, and the
+// program starts all the same.
 TEST_F(THyphenMenuTest, UnreadablePatternFileDoesNotStopStartUp) {
   const std::string big = Dir + "/big.tex";
   std::ofstream(big, std::ios::binary).put('%');
@@ -133,6 +134,12 @@ TEST_F(THyphenMenuTest, UnreadablePatternFileDoesNotStopStartUp) {
   EXPECT_EQ(f.TextFile(), Dir + "/book.txt");
   EXPECT_NE(f.Clock(), nullptr);
   EXPECT_GT(f.ClientHeight(), 20);
+  EXPECT_EQ(f.GetHyphenFileName(), "bb.tex");
+  // The next text is detected without the file, and without a second report.
+  f.SetReadingText(KText, 1);
+  EXPECT_EQ(f.GetHyphenFileName(), "sub/KK.TEX");
+  EXPECT_EQ(Host->Errors.size(), 1u);
+  EXPECT_NE(ItemOf(f, "big.tex"), nullptr);
 
   // Chosen by hand, the file fails once and hyphenation falls back to none.
   ItemOf(f, "big.tex")->Click();

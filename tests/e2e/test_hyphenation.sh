@@ -1,7 +1,13 @@
-# The Hyphenation menu: a chosen pattern file is stored, and with
-# auto-detection an English text selects the English patterns and a German
-# text the German ones.
+# The Hyphenation menu with every shipped pattern file: the items are in
+# name order, a chosen pattern file is stored, and with auto-detection an
+# English text selects the English patterns and a German text the German
+# ones.
 source "$(dirname "$0")/lib.sh"
+
+cp "$PATTERNS"/*.tex "$WORK/hyphenation/"
+# The menu lists the files sorted by name, whatever order the folder gives.
+mapfile -t sorted < <(cd "$WORK" && printf "%s\n" hyphenation/*.tex | LC_ALL=C sort -f)
+[ "${#sorted[@]}" -ge 2 ] || fail "fewer than two pattern files in $PATTERNS"
 
 # Hyphenation is the fifth item; its submenu starts with "Auto-Detect on
 # Open", "None", then one item per pattern file.
@@ -18,22 +24,18 @@ start_reader
 choose_pattern_item 1
 exit_via_menu
 first=$(ini_get MAIN HyphenFile)
-case "$first" in
-  hyphenation/en_US.tex | hyphenation/de_DE.tex) ;;
-  *) fail "choosing the first pattern file stored HyphenFile '$first'" ;;
-esac
+[ "$first" = "${sorted[0]}" ] ||
+  fail "choosing the first pattern file stored HyphenFile '$first', expected ${sorted[0]}"
 
 start_reader
 choose_pattern_item 2
 exit_via_menu
 second=$(ini_get MAIN HyphenFile)
-[ -n "$second" ] && [ "$second" != "$first" ] ||
-  fail "choosing the second pattern file stored '$second' (the first was '$first')"
+[ "$second" = "${sorted[1]}" ] ||
+  fail "choosing the second pattern file stored '$second', expected ${sorted[1]}"
 
-# The detection counts the break points each file finds in the opening
-# words. The German patterns break far more eagerly than the English ones
-# (na-ti-on, rea-ding), so they outscore them even on English text; the
-# English text is therefore detected against patterns of another script.
+# The detection guesses the language from the text's common words and
+# scores only the files named for it.
 check_detection() {
   local text=$1 expected=$2
   write_ini "[MAIN]" "HyphenAutoDetection=1" "LastText=$WORK/$text"
@@ -44,7 +46,5 @@ check_detection() {
     fail "auto-detection chose '$(ini_get MAIN HyphenFile)' for $text, expected $expected"
 }
 check_detection german.txt hyphenation/de_DE.tex
-rm "$WORK/hyphenation/de_DE.tex"
-cp "$PATTERNS/ru_RU.tex" "$WORK/hyphenation/"
 check_detection english.txt hyphenation/en_US.tex
 echo "ok"

@@ -14,7 +14,6 @@
 #include "platform/Exceptions.h"
 #include "platform/Nls.h"
 #include "support/Paths.h"
-#include "text/CharTrail.h"
 #include "text/OneLineText.h"
 
 using HyphenTest::Breaks;
@@ -231,13 +230,35 @@ class DetectionTest : public CatalogueTest {
   int32_t Detect(const std::string& Raw, int32_t MaxSteps) {
     TOneLineText text;
     text.SetText(Raw);
-    TCharTrailBuffer trail(0, text);
-    return trail.DetectHyphenation(*Cat, MaxSteps);
+    return DetectHyphenation(text, *Cat, MaxSteps);
+  }
+  // Every file scored on the walk of the text, the most points winning.
+  int32_t LiteralDetect(const std::string& Raw, int32_t MaxSteps) {
+    TOneLineText text;
+    text.SetText(Raw);
+    int32_t best = -1, bestScore = 0;
+    for (int32_t k = 0; k < Cat->FCount; ++k) {
+      int32_t pos = 1, steps = 0, score = 0, points, consumed;
+      do {
+        CountWordHyphens(text, pos, *Cat->GetHyphens(k), points, consumed);
+        pos += consumed;
+        score += points;
+        ++steps;
+      } while (consumed != 0 && steps < MaxSteps);
+      if (score > bestScore) {
+        bestScore = score;
+        best = k;
+      }
+    }
+    return best;
   }
   std::unique_ptr<THyphenBuffer> Cat;
 };
 
-TEST_F(DetectionTest, TheFileWithMostPointsWins) {
+// No file name carries a language the text could be in, so every file is a
+// candidate and the choice is the plain score, even where the text's
+// language is clear.
+TEST_F(DetectionTest, WithoutNamedFilesTheMostPointsWin) {
   struct Case {
     const char* Text;
     int32_t MaxSteps;
@@ -245,20 +266,21 @@ TEST_F(DetectionTest, TheFileWithMostPointsWins) {
   };
   const Case cases[] = {
       {"xcdy xaby xcdy", 200, 1},
-      {"xaby", 200, 0},          // tie with ab2.tex: the first found wins
+      {"xaby", 200, 0},          // tie with ab2.tex: the first entry wins
       {"hello world", 200, -1},  // no points anywhere
       {"", 200, -1},
       {"xcdy xaby xaby", 1, 1},  // one step: the first word only
       {"xcdy xaby xaby", 3, 0},  // word, separator, word: a tie
       {"xcdy xaby xaby", 0, 1},  // the first step is always taken
       {"--xcdy\r\n\r\nxaby-xaby", 200, 0},
+      {"the xcdy of the xaby and xcdy", 200, 1},  // English, but no English file
+      {"xaby the of and to in", 4, 0},            // the words past the steps do not count
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Text) + " / " + std::to_string(c.MaxSteps));
+    EXPECT_EQ(LiteralDetect(c.Text, c.MaxSteps), c.Expected);
     EXPECT_EQ(Detect(c.Text, c.MaxSteps), c.Expected);
   }
-  // Detection loads every entry.
-  for (int32_t i = 0; i < Cat->FCount; ++i) EXPECT_TRUE(Cat->Loaded(i));
 }
 
 TEST_F(DetectionTest, StepsTakeASeparatorRunOrAWord) {
@@ -277,12 +299,21 @@ TEST_F(DetectionTest, StepsTakeASeparatorRunOrAWord) {
   }
 }
 
-TEST_F(DetectionTest, AMissingFileFailsTheDetectionUntilItIsBack) {
+TEST_F(DetectionTest, AnUnreadableFileIsSkippedAndReportedOnce) {
   Cat->AddFile("later.tex");
-  EXPECT_THROW(Detect("xabcdy", 200), EFileStreamError);
-  EXPECT_FALSE(Cat->Loaded(3));
+  std::vector<std::string> reports;
+  Cat->OnLoadError = [&](const std::exception& E) { reports.push_back(E.what()); };
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(Detect("xabcdy", 200), 0);
+    EXPECT_FALSE(Cat->Loaded(3));
+  }
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find(Root + "later.tex"), std::string::npos) << reports[0];
+  // An explicit use still tries the file and raises.
+  EXPECT_THROW(Cat->GetHyphens(3), EFileStreamError);
   WriteFile(Root + "later.tex", Patterns("a1b c1d"));
   EXPECT_EQ(Detect("xabcdy", 200), 3);
+  EXPECT_EQ(reports.size(), 1u);
 }
 
 }  // namespace

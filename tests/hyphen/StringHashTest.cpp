@@ -116,11 +116,12 @@ TEST_F(StringHashTest, DuplicateStrategies) {
 
 TEST_F(StringHashTest, FindFailsWithoutTouchingItemAndChainsKeepInsertionOrder) {
   TStringHash h(0, Store.Proc(), -1, cmExact, LOCALE_USER_DEFAULT);
-  // Bits 0 means 2 buckets, so many keys share a chain.
+  // Bits 0 means 2 buckets to start with; the table grows as it fills.
   EXPECT_EQ(h.Bits(), 1);
   EXPECT_EQ(h.NodeCount(), 2);
   for (int i = 0; i < 50; ++i) ASSERT_EQ(Add(h, "k" + std::to_string(i), dsRaise), arAdded);
-  EXPECT_EQ(h.NodeCount(), 52);
+  EXPECT_EQ(h.Bits(), 6);
+  EXPECT_EQ(h.NodeCount(), 64 + 50);
   for (int i = 0; i < 50; ++i) {
     std::string k = "k" + std::to_string(i);
     int32_t item = -5;
@@ -133,6 +134,7 @@ TEST_F(StringHashTest, FindFailsWithoutTouchingItemAndChainsKeepInsertionOrder) 
   EXPECT_EQ(item, 77);
 
   h.Clear();
+  EXPECT_EQ(h.Bits(), 1);
   EXPECT_EQ(h.NodeCount(), 2);
   EXPECT_FALSE(h.Find("k1", 2, item));
   EXPECT_EQ(Add(h, "k1", dsKeep), arAdded);
@@ -208,6 +210,46 @@ TEST_F(StringHashTest, CallbackWithoutCodeIsRefused) {
       EXPECT_EQ(e.Message(), "Valid HashGetStrProc expected");
     }
   }
+}
+
+// A table that grows from 2 buckets answers exactly as one that was big
+// enough from the start: the same first item for every key, in any case,
+// and every duplicate chain in the same order.
+TEST_F(StringHashTest, GrowingKeepsEveryAnswer) {
+  TStringHash grown(1, Store.Proc(), -1, cmLocaleUpper, LOCALE_USER_DEFAULT);
+  TStringHash big(16, Store.Proc(), -1, cmLocaleUpper, LOCALE_USER_DEFAULT);
+  const int keys = 3000;
+  auto addBoth = [&](const std::string& Key, TDupStrategy Ds) {
+    int32_t item = Store.Put(Key);
+    const char* k = Store.Keys[size_t(item)].data();
+    EXPECT_EQ(grown.Add(k, int32_t(Key.size()), item, Ds),
+              big.Add(k, int32_t(Key.size()), item, Ds));
+  };
+  for (int i = 0; i < keys; ++i) {
+    const std::string key = "k\xe9y" + std::to_string(i);
+    addBoth(key, dsKeep);
+    if (i % 7 == 0) addBoth("K\xc9Y" + std::to_string(i), dsAddDup);
+    if (i % 5 == 0) addBoth(key, dsKeep);
+    if (i % 11 == 0) addBoth(key, dsAddDup);
+  }
+  EXPECT_GT(grown.Bits(), 11);
+  EXPECT_EQ(big.Bits(), 16);
+  EXPECT_EQ(grown.EntryCount(), big.EntryCount());
+  for (int i = 0; i < keys; ++i) {
+    for (const std::string& key : {"k\xe9y" + std::to_string(i), "K\xc9Y" + std::to_string(i)}) {
+      int32_t a = -5, b = -6;
+      ASSERT_TRUE(grown.Find(key.data(), int32_t(key.size()), a)) << key;
+      ASSERT_TRUE(big.Find(key.data(), int32_t(key.size()), b));
+      EXPECT_EQ(a, b) << key;
+      EXPECT_EQ(Chain(grown, key), Chain(big, key)) << key;
+    }
+  }
+  int32_t item = 7;
+  EXPECT_FALSE(grown.Find("k\xe9y3000", 7, item));
+  EXPECT_EQ(item, 7);
+  grown.Clear();
+  EXPECT_EQ(grown.Bits(), 1);
+  EXPECT_EQ(grown.NodeCount(), 2);
 }
 
 }  // namespace

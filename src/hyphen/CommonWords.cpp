@@ -1,0 +1,85 @@
+#include "hyphen/CommonWords.h"
+
+// Each list is in its language's Windows code page, byte for byte as such a
+// text reads; the comment above a list spells it out.
+namespace {
+constexpr TCommonWords Lists[] = {
+    // the of and to in is that it was for with as he his on at by be this had not are but from or
+    // have they you she
+    {"en", 1252,
+     "the of and to in is that it was for with as he his on at by be this had not are but from or "
+     "have they you she"},
+    // der die das und ist nicht ein eine zu den von mit sich des auf für im dem es ich sie er auch
+    // als wie aber war
+    {"de", 1252,
+     "der die das und ist nicht ein eine zu den von mit sich des auf f\374r im dem es ich sie er "
+     "auch als wie aber war"},
+    // le la les de des et est un une du en que qui dans pour pas au sur il elle ne se ce avec son
+    // sont mais je
+    {"fr", 1252,
+     "le la les de des et est un une du en que qui dans pour pas au sur il elle ne se ce avec son "
+     "sont mais je"},
+    // el la los las de que y en del se por con una un para es al lo como más pero sus su le ha este
+    // esta fue no
+    {"es", 1252,
+     "el la los las de que y en del se por con una un para es al lo como m\341s pero sus su le ha "
+     "este esta fue no"},
+    // il di che e la per un una del della non con sono si le gli nel alla è ma come anche questo ha
+    // lo al dei da
+    {"it", 1252,
+     "il di che e la per un una del della non con sono si le gli nel alla \350 ma come anche "
+     "questo ha lo al dei da"},
+    // o os as de do da dos das em no na um uma que não com para por se é ao mais mas ele ela foi
+    // seu sua e
+    {"pt", 1252,
+     "o os as de do da dos das em no na um uma que n\343o com para por se \351 ao mais mas ele ela "
+     "foi seu sua e"},
+    // de het een en van is dat in op te zijn niet met die voor er aan hij ze ik maar ook als om was
+    // bij
+    {"nl", 1252,
+     "de het een en van is dat in op te zijn niet met die voor er aan hij ze ik maar ook als om "
+     "was bij"},
+    // i w z na się nie to że do jest jak o a po co od ale tak za przez jego już tylko ich dla
+    {"pl", 1250,
+     "i w z na si\352 nie to \277e do jest jak o a po co od ale tak za przez jego ju\277 tylko ich "
+     "dla"},
+    // a se v na je že to s z do o by jsem jako ale jeho když jak už jsou byl není tak mi které i
+    {"cs", 1250,
+     "a se v na je \236e to s z do o by jsem jako ale jeho kdy\236 jak u\236 jsou byl nen\355 tak "
+     "mi kter\351 i"},
+    // a sa v na je že to s z do o by som ako ale jeho keď aj už sú bol nie tak mi ktoré sme
+    {"sk", 1250,
+     "a sa v na je \236e to s z do o by som ako ale jeho ke\357 aj u\236 s\372 bol nie tak mi "
+     "ktor\351 sme"},
+    // a az és hogy nem is egy meg de van csak el már mint ez azt volt mert még ha vagy kell sem ki
+    // fel
+    {"hu", 1250,
+     "a az \351s hogy nem is egy meg de van csak el m\341r mint ez azt volt mert m\351g ha vagy "
+     "kell sem ki fel"},
+    // и в не на я что он с как а то она по его но к у из за так же от все бы это
+    {"ru", 1251,
+     "\350 \342 \355\345 \355\340 \377 \367\362\356 \356\355 \361 \352\340\352 \340 \362\356 "
+     "\356\355\340 \357\356 \345\343\356 \355\356 \352 \363 \350\347 \347\340 \362\340\352 "
+     "\346\345 \356\362 \342\361\345 \341\373 \375\362\356"},
+    // і в не на я що він з як а то вона по його але до у із за так же від все б це та й
+    {"uk", 1251,
+     "\263 \342 \355\345 \355\340 \377 \371\356 \342\263\355 \347 \377\352 \340 \362\356 "
+     "\342\356\355\340 \357\356 \351\356\343\356 \340\353\345 \344\356 \363 \263\347 \347\340 "
+     "\362\340\352 \346\345 \342\263\344 \342\361\345 \341 \366\345 \362\340 \351"},
+    // и в не на се да че с за от е по като а той тя но към това са ще беше или си
+    {"bg", 1251,
+     "\350 \342 \355\345 \355\340 \361\345 \344\340 \367\345 \361 \347\340 \356\362 \345 \357\356 "
+     "\352\340\362\356 \340 \362\356\351 \362\377 \355\356 \352\372\354 \362\356\342\340 \361\340 "
+     "\371\345 \341\345\370\345 \350\353\350 \361\350"},
+    // και το η ο να του της σε τα με που την από δεν για των στο είναι θα στην ένα μια οι τον αλλά
+    {"el", 1253,
+     "\352\341\351 \364\357 \347 \357 \355\341 \364\357\365 \364\347\362 \363\345 \364\341 "
+     "\354\345 \360\357\365 \364\347\355 \341\360\374 \344\345\355 \343\351\341 \364\371\355 "
+     "\363\364\357 \345\337\355\341\351 \350\341 \363\364\347\355 \335\355\341 \354\351\341 "
+     "\357\351 \364\357\355 \341\353\353\334"},
+};
+}  // namespace
+
+std::span<const TCommonWords> CommonWordLists() {
+  return Lists;
+}

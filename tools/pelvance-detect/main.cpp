@@ -1,0 +1,108 @@
+// pelvance-detect [--patterns DIR] TEXTFILE...
+//
+// Runs the reader's hyphenation auto-detection on each text and prints one
+// line per text: its path as given, a tab, and the chosen pattern file's
+// catalogue name (its path relative to DIR, as the menu shows it) or "None".
+// DIR defaults to the folder of this program, as the reader looks beside
+// itself. Texts are read and installed as the reader installs them, in the
+// user's code page (from the locale). Exit status 2, with a message, when
+// DIR or a text file is missing; pattern files that cannot be read are
+// reported on standard error and left out of the choice.
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hyphen/Detection.h"
+#include "hyphen/HyphenCatalogue.h"
+#include "text/OneLineText.h"
+#include "text/TextUtils.h"
+
+namespace {
+
+constexpr int32_t DetectionSteps = 200;
+
+void Usage() {
+  std::fprintf(stderr, "usage: pelvance-detect [--patterns DIR] TEXTFILE...\n");
+}
+
+bool IsFolder(const std::string& Path) {
+  struct stat st;
+  return stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& Path) {
+  struct stat st;
+  return stat(Path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string ProgramFolder() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
+}
+
+// TODO(merge): install through LoadTextFile(FileName, GetACP()) and
+// SetText(Raw, true) once the decoding text loader is here, so that UTF-8
+// and UTF-16 texts and joined lines read as in the reader.
+void InstallText(const std::string& FileName, TOneLineText& Text) {
+  Text.SetText(LoadFileToString(FileName));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder;
+  std::vector<std::string> texts;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--patterns") == 0) {
+      if (++i >= argc) {
+        Usage();
+        return 2;
+      }
+      folder = argv[i];
+    } else {
+      texts.emplace_back(argv[i]);
+    }
+  }
+  if (texts.empty()) {
+    Usage();
+    return 2;
+  }
+  if (folder.empty()) folder = ProgramFolder();
+  if (!IsFolder(folder)) {
+    std::fprintf(stderr, "pelvance-detect: pattern folder not found: %s\n", folder.c_str());
+    return 2;
+  }
+  for (const std::string& t : texts) {
+    if (!IsFile(t)) {
+      std::fprintf(stderr, "pelvance-detect: text file not found: %s\n", t.c_str());
+      return 2;
+    }
+  }
+
+  const std::string root = WithTrailingChar(folder, '/');
+  THyphenBuffer catalogue(root);
+  catalogue.OnLoadError = [](const std::exception& E) {
+    std::fprintf(stderr, "pelvance-detect: %s\n", E.what());
+  };
+  for (const std::string& f : FindPatternFiles(root)) catalogue.AddFile(f);
+
+  TOneLineText text;
+  for (const std::string& t : texts) {
+    try {
+      InstallText(t, text);
+    } catch (const std::exception& E) {
+      std::fprintf(stderr, "pelvance-detect: %s\n", E.what());
+      return 2;
+    }
+    const int32_t best = DetectHyphenation(text, catalogue, DetectionSteps);
+    std::printf("%s\t%s\n", t.c_str(), best < 0 ? "None" : catalogue.FileName(best).c_str());
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
