@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -188,6 +189,10 @@ void ParseProfile(TProfile& p) {
   const std::string& data = p.Pool;
   size_t pos = 0;
   if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = p.BomLen = 3;
+  // The lines are gathered in one block first and then handed to their
+  // sections in one piece each, rather than grown line by line.
+  std::vector<TLine> lines;
+  lines.reserve(size_t(std::count(data.begin(), data.end(), '\n')) + 1);
   while (pos < data.size()) {
     TLine line;
     line.Off = pos;
@@ -201,8 +206,23 @@ void ParseProfile(TProfile& p) {
     line.Len = uint32_t(end - pos);
     line.EndLen = uint8_t(next - end);
     ParseLine(data, line);
-    AddLine(p, line);
+    lines.push_back(line);
     pos = next;
+  }
+  auto sectionEnd = [&](size_t From) {
+    while (From < lines.size() && lines[From].Kind != TLine::lkSection) ++From;
+    return From;
+  };
+  size_t i = sectionEnd(0);
+  p.Preamble.assign(lines.begin(), lines.begin() + int64_t(i));
+  while (i < lines.size()) {
+    const size_t end = sectionEnd(i + 1);
+    TSection& s = p.Sections.emplace_back();
+    s.Header = lines[i];
+    s.Lines.assign(lines.begin() + int64_t(i + 1), lines.begin() + int64_t(end));
+    for (size_t k = 0; k < s.Lines.size(); ++k)
+      if (s.Lines[k].Kind == TLine::lkKey) s.LastKey = int64_t(k);
+    i = end;
   }
 }
 
