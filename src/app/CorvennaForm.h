@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Bitmap.h"
 #include "platform/Dialogs.h"
@@ -191,6 +192,11 @@ class TCorvennaForm : public TForm {
   void BuildMenu();
   // A rectangle of the line picture, invalidated where it shows in the window.
   void InvalidateLineRect(const TRect& R);
+  // The line picture's underline rows, row after row.
+  std::vector<uint32_t> UnderlineRows() const;
+  // Invalidates the columns of the underline rows that differ from Before.
+  void InvalidateUnderlineChanges(const std::vector<uint32_t>& Before, int32_t Top,
+                                  int32_t Thickness);
   void WMNCHitTest(TMessage& Message);
   void WMNCRButtonDown(TMessage& Message);
   // Runs the detection for a new text; an unreadable pattern file is

@@ -200,6 +200,47 @@ void TCorvennaForm::DrawUnderline(int32_t HeadX, int32_t Top, bool Partial) {
   if (hx < p) line.CopyRect(Rect(hx, Top, p, Top + t), strip, Rect(l - p, 0, l - hx, t));
 }
 
+std::vector<uint32_t> TCorvennaForm::UnderlineRows() const {
+  const int32_t top = UnderlineTop();
+  const int32_t w = FLineBitmap->Width();
+  std::vector<uint32_t> rows;
+  for (int32_t y = std::max(top, 0); y < FLineBitmap->Height(); ++y)
+    rows.insert(rows.end(), FLineBitmap->ScanLine(y), FLineBitmap->ScanLine(y) + w);
+  return rows;
+}
+
+void TCorvennaForm::InvalidateUnderlineChanges(const std::vector<uint32_t>& Before, int32_t Top,
+                                               int32_t Thickness) {
+  const std::vector<uint32_t> after = UnderlineRows();
+  const int32_t w = FLineBitmap->Width();
+  if (after.size() != Before.size() || w == 0) {
+    InvalidateLineRect(Rect(0, Top, w, Top + Thickness));
+    return;
+  }
+  const size_t rows = after.size() / size_t(w);
+  auto changed = [&](int32_t x) {
+    for (size_t r = 0; r < rows; ++r)
+      if (after[r * size_t(w) + size_t(x)] != Before[r * size_t(w) + size_t(x)]) return true;
+    return false;
+  };
+  // Runs of changed columns, joined across short unchanged gaps: the
+  // gradient's steps change a column here and there, and a few rectangles
+  // cost the window system less than many slivers.
+  constexpr int32_t Gap = 8;
+  int32_t start = -1;
+  int32_t end = -1;  // one past the last changed column of the run
+  for (int32_t x = 0; x < w; ++x) {
+    if (!changed(x)) continue;
+    if (start >= 0 && x - end > Gap) {
+      InvalidateLineRect(Rect(start, Top, end, Top + Thickness));
+      start = -1;
+    }
+    if (start < 0) start = x;
+    end = x + 1;
+  }
+  if (start >= 0) InvalidateLineRect(Rect(start, Top, end, Top + Thickness));
+}
+
 std::string TCorvennaForm::StatusText() const {
   if (FTrail == nullptr || FTrail->TextLength() == 0) return FTitle;
   return FTitle + " " + std::to_string(ReadPercent()) + "% " + std::to_string(FSpeed) + " ch/min";

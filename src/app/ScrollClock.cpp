@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include "app/CorvennaForm.h"
 #include "platform/Canvas.h"
@@ -47,6 +48,11 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
   const int32_t lw = FLineBitmap->Width();
   const int32_t ut = UnderlineTop();
   const int32_t t = UnderlineThickness();
+  // The underline rows as they were, to find the part of them the step
+  // moves; the head's new columns are gathered into one rectangle while
+  // they stay side by side.
+  const std::vector<uint32_t> underlineBefore = UnderlineRows();
+  TRect headColumns;
   while (ok && Columns > 0) {
     if (FHeadRemain == 0) {
       if (FTrail->LayoutTo(FHeadCell + 1, lc, lw, CurrentHyphenator())) {
@@ -67,9 +73,14 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
       TBitmap& g = *head.Glyph;
       int32_t col = head.Width - FHeadRemain;
       lc.CopyRect(Rect(hx, 0, hx + 1, g.Height()), g.Canvas(), Rect(col, 0, col + 1, g.Height()));
-      InvalidateLineRect(Rect(hx, 0, hx + 1, g.Height()));
+      const TRect column = Rect(hx, 0, hx + 1, g.Height());
+      if (!headColumns.IsEmpty() &&
+          (column.Left != headColumns.Right || column.Bottom != headColumns.Bottom)) {
+        InvalidateLineRect(headColumns);
+        headColumns = TRect{};
+      }
+      headColumns = headColumns.IsEmpty() ? column : UnionRect(headColumns, column);
       DrawUnderline(hx, ut, true);
-      InvalidateLineRect(Rect(0, ut, lw, ut + t));
       --FHeadRemain;
       ++FShiftCount;
       if (FTrail->FCount > 0 && FShiftCount == FTrail->FItems[0].Width) {
@@ -82,6 +93,8 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
     }
     --Columns;
   }
+  if (!headColumns.IsEmpty()) InvalidateLineRect(headColumns);
+  InvalidateUnderlineChanges(underlineBefore, ut, t);
   if (ReadPercent() != before) InvalidateStatus();
   if (!ok) {
     SetPaused(true);

@@ -66,6 +66,9 @@ void TCorvennaForm::LoadSettings() {
 }
 
 void TCorvennaForm::SaveSettings() {
+  // The position and every key reach the disk together, in one replace of
+  // the file: all of them or, when the write fails, none.
+  TIniUpdate update(GetIniFileName());
   SavePosition();
   TIniFile ini(GetIniFileName());
   ini.WriteInteger(Main, "Speed", FSpeed);
@@ -83,4 +86,5 @@ void TCorvennaForm::SaveSettings() {
   ini.WriteBool(Main, "Underline", FUnderline);
   ini.WriteBool(Main, "JoinLines", FJoinLines);
   if (!FTextFile.empty()) ini.WriteString(Main, "LastText", FTextFile);
+  update.Commit();
 }

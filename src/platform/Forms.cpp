@@ -75,6 +75,8 @@ void TForm::SizeChanged(bool Notify) {
   ResizeBackBuffer();
   // The dirty rectangle may lie partly outside the new client area.
   FDirty = IntersectRect(FDirty, ClientRect());
+  for (TRect& r : FDirtyRects) r = IntersectRect(r, ClientRect());
+  std::erase_if(FDirtyRects, [](const TRect& r) { return r.IsEmpty(); });
   Invalidate();
   if (Notify && OnResize) Guarded([&] { OnResize(this); });
 }
@@ -101,12 +103,38 @@ void TForm::InvalidateRect(const TRect& R) {
   TRect r = IntersectRect(R, ClientRect());
   if (r.IsEmpty()) return;
   FDirty = FDirty.IsEmpty() ? r : UnionRect(FDirty, r);
+  AddDirtyRect(r);
   if (TWidgetSet* ws = WidgetSet(); ws != nullptr && FKnownToHost) ws->InvalidateForm(*this);
+}
+
+namespace {
+int64_t Area(const TRect& R) {
+  return int64_t(R.Width()) * R.Height();
+}
+}  // namespace
+
+void TForm::AddDirtyRect(TRect R) {
+  // A new rectangle swallows those it can take in at no extra cost (the
+  // columns of one step side by side, a rectangle inside another), and the
+  // result is tried against the rest again.
+  for (size_t i = 0; i < FDirtyRects.size();) {
+    const TRect u = UnionRect(FDirtyRects[i], R);
+    if (Area(u) <= Area(FDirtyRects[i]) + Area(R)) {
+      R = u;
+      FDirtyRects.erase(FDirtyRects.begin() + int64_t(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  FDirtyRects.push_back(R);
+  if (FDirtyRects.size() > MaxDirtyRects) FDirtyRects.assign(1, FDirty);
 }
 
 TRect TForm::TakeDirtyRect() {
   TRect r = FDirty;
   FDirty = TRect{};
+  FDirtyRects.clear();
   return r;
 }
 

@@ -72,6 +72,12 @@ class TForm : public TObject, public TMessageTarget {
   // The rectangle waiting to be painted (empty when none), and taking it.
   TRect DirtyRect() const { return FDirty; }
   TRect TakeDirtyRect();
+  // The same area as the rectangles that were marked, which the host copies
+  // to the screen instead of their bounding box. Rectangles whose bounding
+  // box costs no more than the two of them are merged; past MaxDirtyRects
+  // everything merges into DirtyRect.
+  const std::vector<TRect>& DirtyRects() const { return FDirtyRects; }
+  static constexpr size_t MaxDirtyRects = 16;
 
   // Called by the host. Paint: paints the dirty part of the back buffer
   // (the canvas clipped to it) through OnPaint and returns that part, which
@@ -105,6 +111,7 @@ class TForm : public TObject, public TMessageTarget {
  private:
   friend class TApplication;
   void ResizeBackBuffer();
+  void AddDirtyRect(TRect R);
   void SizeChanged(bool Notify);
 
   int32_t FLeft = 0;
@@ -114,6 +121,7 @@ class TForm : public TObject, public TMessageTarget {
   TFormStyle FFormStyle = fsNormal;
   TBitmap FBackBuffer;
   TRect FDirty;
+  std::vector<TRect> FDirtyRects;
   bool FVisible = false;
   bool FKnownToHost = false;  // FormConstructed was reported and FormDestroying not yet
 };

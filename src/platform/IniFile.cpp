@@ -1,16 +1,24 @@
 #include "platform/IniFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -34,160 +42,377 @@ bool IsSpace(char c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1A;
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsSpace(s[b])) ++b;
-  while (e > b && IsSpace(s[e - 1])) --e;
-  return s.substr(b, e - b);
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  return s;
 }
 
-std::string TrimLeft(const std::string& s) {
-  size_t b = 0;
-  while (b < s.size() && IsSpace(s[b])) ++b;
-  return s.substr(b);
+std::string_view TrimLeft(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  return s;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && AnsiCompareText(a, b) == 0;
+// Names compare as AnsiCompareText does: byte by byte through the user's
+// code page's upper-case table.
+using TFoldTable = std::array<uint8_t, 256>;
+
+TFoldTable MakeFoldTable() {
+  std::array<char, 256> bytes;
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i);
+  CharUpperBuffA(bytes.data(), uint32_t(bytes.size()));
+  TFoldTable t;
+  for (size_t i = 0; i < t.size(); ++i) t[i] = uint8_t(bytes[i]);
+  return t;
+}
+
+bool SameName(const TFoldTable& Fold, std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold[uint8_t(a[i])] != Fold[uint8_t(b[i])]) return false;
+  return true;
+}
+
+uint64_t HashName(const TFoldTable& Fold, std::string_view s) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (char c : s) h = (h ^ Fold[uint8_t(c)]) * 1099511628211ull;
+  return h;
 }
 
 // One physical line of the file, kept byte for byte so that a rewrite leaves
-// every line it does not change exactly as it was.
+// every line it does not change exactly as it was. A line refers into its
+// profile's byte pool: its text, then its line end ("\r\n", "\n", "\r", or
+// nothing on the last line). Name and value are ranges of the pool as well.
 struct TLine {
-  std::string Text;  // without its line end
-  std::string End;   // "\r\n", "\n", "\r" or "" (the last line)
-  enum { lkBlank, lkSection, lkKey } Kind = lkBlank;
-  std::string Name;  // section or key name, trimmed
+  size_t Off = 0;
+  uint32_t Len = 0;  // without the line end
+  uint8_t EndLen = 0;
+  enum : uint8_t { lkBlank, lkSection, lkKey } Kind = lkBlank;
   bool HasValue = false;
-  std::string Value;  // trimmed, quotes still on
+  uint32_t NameOff = 0;  // relative to Off: the section or key name, trimmed
+  uint32_t NameLen = 0;
+  uint32_t ValueOff = 0;  // relative to Off: trimmed, quotes still on
+  uint32_t ValueLen = 0;
 };
 
-struct TProfile {
-  std::string Bom;
+// A section header and the lines up to the next one. Keys are looked up
+// through an open-addressing table of line indexes (built on first use) so
+// that a section of many thousand positions costs no scan per key; the
+// table holds the first line of each name, as the first key wins.
+struct TSection {
+  TLine Header;
   std::vector<TLine> Lines;
+  int64_t LastKey = -1;         // index of the section's last key line
+  std::vector<uint32_t> Table;  // line index + 1; 0 is a free slot
+  uint32_t TableCount = 0;
 };
 
-TLine ParseLine(std::string Text, std::string End) {
-  TLine line;
-  line.Text = std::move(Text);
-  line.End = std::move(End);
-  const std::string t = Trim(line.Text);
-  if (t.empty()) return line;
+// A parsed file. Pool starts with the file's bytes as read (PoolFileSize
+// of them); lines that writes add or change are appended after them.
+struct TProfile {
+  std::string Pool;
+  size_t PoolFileSize = 0;
+  size_t BomLen = 0;
+  std::vector<TLine> Preamble;  // lines before the first section
+  std::vector<TSection> Sections;
+  bool FoldReady = false;
+  uint32_t FoldCodePage = 0;  // the code page the key tables were built for
+  TFoldTable Fold{};
+
+  std::string_view Text(const TLine& l) const { return {Pool.data() + l.Off, l.Len}; }
+  std::string_view Name(const TLine& l) const {
+    return {Pool.data() + l.Off + l.NameOff, l.NameLen};
+  }
+  std::string_view Value(const TLine& l) const {
+    return {Pool.data() + l.Off + l.ValueOff, l.ValueLen};
+  }
+};
+
+void ParseLine(const std::string& Pool, TLine& line) {
+  const std::string_view text(Pool.data() + line.Off, line.Len);
+  const std::string_view t = Trim(text);
+  line.Kind = TLine::lkBlank;
+  line.HasValue = false;
+  line.NameOff = line.NameLen = line.ValueOff = line.ValueLen = 0;
+  if (t.empty()) return;
+  auto setName = [&](std::string_view n) {
+    line.NameOff = uint32_t(n.data() - text.data());
+    line.NameLen = uint32_t(n.size());
+  };
   if (t[0] == '[') {
     const size_t close = t.rfind(']');
-    if (close != std::string::npos && close > 0) {
+    if (close != std::string_view::npos && close > 0) {
       line.Kind = TLine::lkSection;
-      line.Name = Trim(t.substr(1, close - 1));
-      return line;
+      setName(Trim(t.substr(1, close - 1)));
+      return;
     }
   }
   line.Kind = TLine::lkKey;
   const size_t eq = t.find('=');
-  if (eq == std::string::npos) {
-    line.Name = t;
-  } else {
-    line.Name = Trim(t.substr(0, eq));
-    line.HasValue = true;
-    line.Value = TrimLeft(t.substr(eq + 1));
+  if (eq == std::string_view::npos) {
+    setName(t);
+    return;
   }
+  setName(Trim(t.substr(0, eq)));
+  line.HasValue = true;
+  const std::string_view v = TrimLeft(t.substr(eq + 1));
+  line.ValueOff = uint32_t(v.data() - text.data());
+  line.ValueLen = uint32_t(v.size());
+}
+
+// A new line at the end of the pool.
+TLine AppendLine(TProfile& p, std::string_view Text, std::string_view End) {
+  TLine line;
+  line.Off = p.Pool.size();
+  line.Len = uint32_t(Text.size());
+  line.EndLen = uint8_t(End.size());
+  p.Pool.append(Text);
+  p.Pool.append(End);
+  ParseLine(p.Pool, line);
   return line;
 }
 
-TProfile ParseProfile(const std::string& Data) {
-  TProfile p;
-  size_t pos = 0;
-  if (Data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    p.Bom = Data.substr(0, 3);
-    pos = 3;
+void AddLine(TProfile& p, const TLine& line) {
+  if (line.Kind == TLine::lkSection) {
+    p.Sections.emplace_back();
+    p.Sections.back().Header = line;
+  } else if (p.Sections.empty()) {
+    p.Preamble.push_back(line);
+  } else {
+    TSection& s = p.Sections.back();
+    if (line.Kind == TLine::lkKey) s.LastKey = int64_t(s.Lines.size());
+    s.Lines.push_back(line);
   }
-  while (pos < Data.size()) {
-    size_t end = Data.find_first_of("\r\n", pos);
-    if (end == std::string::npos) {
-      p.Lines.push_back(ParseLine(Data.substr(pos), ""));
-      break;
+}
+
+void ParseProfile(TProfile& p) {
+  const std::string& data = p.Pool;
+  size_t pos = 0;
+  if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = p.BomLen = 3;
+  // The lines are gathered in one block first and then handed to their
+  // sections in one piece each, rather than grown line by line.
+  std::vector<TLine> lines;
+  lines.reserve(size_t(std::count(data.begin(), data.end(), '\n')) + 1);
+  while (pos < data.size()) {
+    TLine line;
+    line.Off = pos;
+    size_t end = data.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = data.size();
+    size_t next = end;
+    if (next < data.size()) {
+      ++next;
+      if (data[end] == '\r' && next < data.size() && data[next] == '\n') ++next;
     }
-    size_t next = end + 1;
-    if (Data[end] == '\r' && next < Data.size() && Data[next] == '\n') ++next;
-    p.Lines.push_back(ParseLine(Data.substr(pos, end - pos), Data.substr(end, next - end)));
+    line.Len = uint32_t(end - pos);
+    line.EndLen = uint8_t(next - end);
+    ParseLine(data, line);
+    lines.push_back(line);
     pos = next;
   }
-  return p;
+  auto sectionEnd = [&](size_t From) {
+    while (From < lines.size() && lines[From].Kind != TLine::lkSection) ++From;
+    return From;
+  };
+  size_t i = sectionEnd(0);
+  p.Preamble.assign(lines.begin(), lines.begin() + int64_t(i));
+  while (i < lines.size()) {
+    const size_t end = sectionEnd(i + 1);
+    TSection& s = p.Sections.emplace_back();
+    s.Header = lines[i];
+    s.Lines.assign(lines.begin() + int64_t(i + 1), lines.begin() + int64_t(end));
+    for (size_t k = 0; k < s.Lines.size(); ++k)
+      if (s.Lines[k].Kind == TLine::lkKey) s.LastKey = int64_t(k);
+    i = end;
+  }
 }
 
-// Reads the whole file; nullopt with errno set when it cannot be read.
-std::optional<std::string> ReadFileBytes(const std::string& FileName) {
-  const int fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct TCloser {
-    int Fd;
-    ~TCloser() { close(Fd); }
-  } closer{fd};
-  struct stat st;
-  if (fstat(fd, &st) != 0) return std::nullopt;
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return std::nullopt;
+std::string Serialize(const TProfile& p) {
+  std::string out;
+  size_t size = p.BomLen;
+  auto lineSize = [](const TLine& l) { return size_t(l.Len) + l.EndLen; };
+  for (const TLine& l : p.Preamble) size += lineSize(l);
+  for (const TSection& s : p.Sections) {
+    size += lineSize(s.Header);
+    for (const TLine& l : s.Lines) size += lineSize(l);
   }
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    data.append(buf, size_t(n));
+  out.reserve(size);
+  out.append(p.Pool, 0, p.BomLen);
+  auto put = [&](const TLine& l) { out.append(p.Pool, l.Off, lineSize(l)); };
+  for (const TLine& l : p.Preamble) put(l);
+  for (const TSection& s : p.Sections) {
+    put(s.Header);
+    for (const TLine& l : s.Lines) put(l);
   }
-  return data;
+  return out;
 }
 
-// The line index of the first section named Section, or -1.
-int64_t FindSection(const TProfile& p, const std::string& Section) {
-  for (size_t i = 0; i < p.Lines.size(); ++i)
-    if (p.Lines[i].Kind == TLine::lkSection && SameName(p.Lines[i].Name, Section))
-      return int64_t(i);
+// The key tables hold folded names: a change of the user's code page makes
+// them stale.
+void PrepareFold(TProfile& p) {
+  const uint32_t cp = GetACP();
+  if (p.FoldReady && cp == p.FoldCodePage) return;
+  p.FoldReady = true;
+  p.FoldCodePage = cp;
+  p.Fold = MakeFoldTable();
+  for (TSection& s : p.Sections) {
+    s.Table.clear();
+    s.TableCount = 0;
+  }
+}
+
+void TableInsert(const TProfile& p, TSection& s, uint32_t Index) {
+  const size_t mask = s.Table.size() - 1;
+  const std::string_view name = p.Name(s.Lines[Index]);
+  for (size_t i = HashName(p.Fold, name) & mask;; i = (i + 1) & mask) {
+    if (s.Table[i] == 0) {
+      s.Table[i] = Index + 1;
+      ++s.TableCount;
+      return;
+    }
+    // Of two lines with one name the first stays in the table.
+    if (SameName(p.Fold, p.Name(s.Lines[s.Table[i] - 1]), name)) return;
+  }
+}
+
+void BuildTable(const TProfile& p, TSection& s) {
+  size_t keys = 0;
+  for (const TLine& l : s.Lines) keys += l.Kind == TLine::lkKey;
+  size_t size = 16;
+  while (size < 2 * keys + 2) size *= 2;
+  s.Table.assign(size, 0);
+  s.TableCount = 0;
+  for (size_t i = 0; i < s.Lines.size(); ++i)
+    if (s.Lines[i].Kind == TLine::lkKey) TableInsert(p, s, uint32_t(i));
+}
+
+// A key line added at the end of the section's keys (it is the last of its
+// name there, so the table only gains it when the name is new).
+void TableAdd(const TProfile& p, TSection& s, uint32_t Index) {
+  if (s.Table.empty()) return;  // built on first use
+  if (2 * (s.TableCount + 1) >= s.Table.size()) {
+    s.Table.clear();
+    return;
+  }
+  TableInsert(p, s, Index);
+}
+
+int64_t FindSection(TProfile& p, std::string_view Section) {
+  PrepareFold(p);
+  for (size_t i = 0; i < p.Sections.size(); ++i)
+    if (SameName(p.Fold, p.Name(p.Sections[i].Header), Section)) return int64_t(i);
   return -1;
 }
 
 struct TKeyMatch {
-  int64_t Line = -1;     // -1: no such key
-  std::string Spelling;  // the key as the file spells it
+  int64_t Line = -1;          // index in the section's lines; -1: no such key
+  std::string_view Spelling;  // the key as the file spells it
   bool HasValue = false;
-  std::string Value;
+  std::string_view Value;
 };
 
-// The first key named Ident in the section whose header is at Header;
-// LastKey receives the section's last key line (the header itself when it
-// has none). A file path may contain "=", which the line's first "=" would
-// cut off; such a name also matches a line that starts with the whole name
-// and an "=", so that its entry is found again rather than added once more
-// on every write.
-TKeyMatch FindKey(const TProfile& p, int64_t Header, const std::string& Ident, size_t& LastKey) {
-  LastKey = size_t(Header);
+// The first key named Ident in section s. A file path may contain "=",
+// which the line's first "=" would cut off (so no line's name can equal
+// it); such a name matches a line that starts with the whole name and an
+// "=", so that its entry is found again rather than added once more on
+// every write.
+TKeyMatch FindKey(TProfile& p, TSection& s, std::string_view Ident) {
   TKeyMatch match;
-  const bool nameHasEquals = Ident.find('=') != std::string::npos;
-  for (size_t i = size_t(Header) + 1; i < p.Lines.size(); ++i) {
-    const TLine& l = p.Lines[i];
-    if (l.Kind == TLine::lkSection) break;
-    if (l.Kind != TLine::lkKey) continue;
-    LastKey = i;
-    if (match.Line >= 0) continue;
-    if (SameName(l.Name, Ident)) {
-      match = {int64_t(i), l.Name, l.HasValue, l.Value};
-    } else if (nameHasEquals && l.HasValue) {
-      const std::string t = Trim(l.Text);
-      if (t.size() <= Ident.size() || !SameName(t.substr(0, Ident.size()), Ident)) continue;
-      const std::string rest = TrimLeft(t.substr(Ident.size()));
-      if (rest.empty() || rest[0] != '=') continue;
-      match = {int64_t(i), t.substr(0, Ident.size()), true, TrimLeft(rest.substr(1))};
+  if (Ident.find('=') == std::string_view::npos) {
+    if (s.Table.empty()) BuildTable(p, s);
+    const size_t mask = s.Table.size() - 1;
+    for (size_t i = HashName(p.Fold, Ident) & mask; s.Table[i] != 0; i = (i + 1) & mask) {
+      const TLine& l = s.Lines[s.Table[i] - 1];
+      if (SameName(p.Fold, p.Name(l), Ident)) {
+        match = {int64_t(s.Table[i] - 1), p.Name(l), l.HasValue, p.Value(l)};
+        break;
+      }
     }
+    return match;
+  }
+  for (size_t i = 0; i < s.Lines.size(); ++i) {
+    const TLine& l = s.Lines[i];
+    if (l.Kind != TLine::lkKey || !l.HasValue) continue;
+    const std::string_view t = Trim(p.Text(l));
+    if (t.size() <= Ident.size() || !SameName(p.Fold, t.substr(0, Ident.size()), Ident)) continue;
+    const std::string_view rest = TrimLeft(t.substr(Ident.size()));
+    if (rest.empty() || rest[0] != '=') continue;
+    return {int64_t(i), t.substr(0, Ident.size()), true, TrimLeft(rest.substr(1))};
   }
   return match;
 }
 
-std::string StripQuotes(const std::string& v) {
+// Where a line is inserted before Index of section Sec (-1: the preamble),
+// the line before it must end: a last line without a line end gets CR LF.
+void EndPreviousLine(TProfile& p, int64_t Sec, size_t Index) {
+  TLine* prev = nullptr;
+  if (Sec >= 0 && Index > 0) {
+    prev = &p.Sections[size_t(Sec)].Lines[Index - 1];
+  } else if (Sec >= 0) {
+    prev = &p.Sections[size_t(Sec)].Header;
+  } else if (Index > 0) {
+    prev = &p.Preamble[Index - 1];
+  }
+  if (prev == nullptr || prev->EndLen != 0) return;
+  const std::string text(p.Text(*prev));
+  *prev = AppendLine(p, text, "\r\n");
+}
+
+// The line that ends the file, or nullptr for an empty one.
+int64_t LastSectionOrPreamble(const TProfile& p, size_t& Count) {
+  if (!p.Sections.empty()) {
+    Count = p.Sections.back().Lines.size();
+    return int64_t(p.Sections.size()) - 1;
+  }
+  Count = p.Preamble.size();
+  return -1;
+}
+
+// Sets Ident in Section to Value in the parsed file; false when the file
+// already says so.
+bool SetValue(TProfile& p, std::string_view Section, std::string_view Ident,
+              std::string_view Value) {
+  std::string keyLine(Ident);
+  keyLine.push_back('=');
+  keyLine.append(Value);
+  const int64_t sec = FindSection(p, Section);
+  if (sec < 0) {
+    size_t count;
+    const int64_t last = LastSectionOrPreamble(p, count);
+    EndPreviousLine(p, last, count);
+    std::string header = "[";
+    header.append(Section);
+    header.push_back(']');
+    AddLine(p, AppendLine(p, header, "\r\n"));
+    AddLine(p, AppendLine(p, keyLine, "\r\n"));
+    return true;
+  }
+  TSection& s = p.Sections[size_t(sec)];
+  const TKeyMatch key = FindKey(p, s, Ident);
+  if (key.Line >= 0) {
+    if (key.HasValue && key.Value == Trim(Value)) return false;
+    TLine& line = s.Lines[size_t(key.Line)];
+    std::string text(key.Spelling);
+    text.push_back('=');
+    text.append(Value);
+    const uint32_t endLen = line.EndLen;
+    const std::string end = p.Pool.substr(line.Off + line.Len, endLen);
+    line = AppendLine(p, text, end);
+    return true;
+  }
+  // After the section's last key; the lines after it are blank, so no
+  // index in the key table moves.
+  const size_t at = size_t(s.LastKey + 1);
+  EndPreviousLine(p, sec, at);
+  s.Lines.insert(s.Lines.begin() + int64_t(at), AppendLine(p, keyLine, "\r\n"));
+  s.LastKey = int64_t(at);
+  TableAdd(p, s, uint32_t(at));
+  return true;
+}
+
+std::string StripQuotes(std::string_view v) {
   if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
-    return v.substr(1, v.size() - 2);
-  return v;
+    v = v.substr(1, v.size() - 2);
+  return std::string(v);
 }
 
 constexpr size_t MaxValueChars = 2047;  // what a 2048-byte buffer holds
@@ -201,6 +426,64 @@ std::string Limit(std::string s) {
   throw EIniFileException("Unable to write to " + FileName);
 }
 
+// A settings file that large is not ours; it reads as unreadable rather
+// than filling the memory.
+constexpr off_t MaxFileSize = off_t(1) << 30;
+
+// What identifies one state of a file on disk.
+struct TFileStamp {
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+  off_t Size = 0;
+  struct timespec MTime {};
+
+  static TFileStamp Of(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  }
+  bool operator==(const TFileStamp& o) const {
+    return Dev == o.Dev && Ino == o.Ino && Size == o.Size && MTime.tv_sec == o.MTime.tv_sec &&
+           MTime.tv_nsec == o.MTime.tv_nsec;
+  }
+};
+
+// Reads the whole file; nullopt with errno set when it cannot be read.
+std::optional<std::string> ReadFileBytes(const std::string& FileName, TFileStamp& Stamp) {
+  const int fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct TCloser {
+    int Fd;
+    ~TCloser() { close(Fd); }
+  } closer{fd};
+  struct stat st;
+  if (fstat(fd, &st) != 0) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return std::nullopt;
+  }
+  if (st.st_size > MaxFileSize) {
+    errno = EFBIG;
+    return std::nullopt;
+  }
+  Stamp = TFileStamp::Of(st);
+  std::string data;
+  data.resize(size_t(st.st_size));
+  size_t got = 0;
+  for (;;) {
+    if (got == data.size()) data.resize(got + 65536);  // grew while we read
+    const ssize_t n = read(fd, data.data() + got, data.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += size_t(n);
+    if (got > size_t(MaxFileSize)) {
+      errno = EFBIG;
+      return std::nullopt;
+    }
+  }
+  data.resize(got);
+  return data;
+}
+
 // The process's file-creation mask, read without changing it (umask() would
 // briefly change it for every thread).
 mode_t CurrentUmask() {
@@ -211,17 +494,60 @@ mode_t CurrentUmask() {
   return 022;
 }
 
+// Temporary files are named ".<name>.tmp-<pid>-XXXXXX" beside the file they
+// replace, so that one left by a killed writer can be told from anything
+// else in the folder.
+std::string TempPrefix(const std::string& Target) {
+  std::string prefix = ".";
+  prefix.append(ExtractFileName(Target));
+  prefix.append(".tmp-");
+  return prefix;
+}
+
+// A temporary file of ours is stale when its writer is gone (or is this
+// process, which has no write in progress while it cleans up). One whose
+// number now belongs to another process is taken as stale after an hour,
+// far longer than any write.
+constexpr time_t StaleTempSeconds = 3600;
+
+bool IsStaleTemp(const std::string& Dir, const std::string& Prefix, const char* Name) {
+  const size_t prefixLen = Prefix.size();
+  if (std::strncmp(Name, Prefix.c_str(), prefixLen) != 0) return false;
+  const char* p = Name + prefixLen;
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (p == digits || p - digits > 9 || *p != '-' || std::strlen(p + 1) != 6) return false;
+  const pid_t pid = pid_t(std::atol(digits));
+  struct stat st;
+  const std::string path = Dir + Name;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
+  if (pid == getpid() || (kill(pid, 0) != 0 && errno == ESRCH)) return true;
+  return time(nullptr) - st.st_mtime > StaleTempSeconds;
+}
+
+void RemoveStaleTemps(const std::string& Dir, const std::string& Target) {
+  DIR* d = opendir(Dir.c_str());
+  if (d == nullptr) return;
+  const std::string prefix = TempPrefix(Target);
+  while (const dirent* e = readdir(d))
+    if (IsStaleTemp(Dir, prefix, e->d_name)) unlink((Dir + e->d_name).c_str());
+  closedir(d);
+}
+
 // Writes Data to a temporary file beside Target and renames it over Target,
 // so that readers see either the old file or the new one, never a part.
 // Returns false on any failure, with the temporary file removed and Target
 // untouched. Old is the replaced file's status (nullptr for a new file).
 bool ReplaceFile(const std::string& Target, const std::string& Data, const struct stat* Old) {
-  const std::string dir = ExtractFileDir(Target).empty() ? "." : ExtractFileDir(Target);
-  std::string tmpl = dir;
-  if (tmpl.back() != '/') tmpl += '/';
-  tmpl += "." + ExtractFileName(Target) + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
+  // Built by appending: GCC 12 at -O3 takes assigning or prefixing a
+  // literal here for an overlapping copy (a false -Wrestrict).
+  std::string dir = ExtractFileDir(Target);
+  if (dir.empty()) dir.push_back('.');
+  if (dir.back() != '/') dir.push_back('/');
+  std::string name = dir;
+  name.append(TempPrefix(Target));
+  name.append(std::to_string(getpid()));
+  name.append("-XXXXXX");
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return false;
 
@@ -247,9 +573,9 @@ bool ReplaceFile(const std::string& Target, const std::string& Data, const struc
   }
   ok = ok && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
-  ok = ok && rename(name.data(), Target.c_str()) == 0;
+  ok = ok && rename(name.c_str(), Target.c_str()) == 0;
   if (!ok) {
-    unlink(name.data());
+    unlink(name.c_str());
     return false;
   }
   // Make the rename itself durable.
@@ -258,7 +584,126 @@ bool ReplaceFile(const std::string& Target, const std::string& Data, const struc
     fsync(dfd);
     close(dfd);
   }
+  RemoveStaleTemps(dir, Target);
   return true;
+}
+
+// The parsed files of this process, by the name they were opened with. An
+// entry is trusted while its file on disk keeps its device, inode, size and
+// modification time. A file changed within the file system's time
+// granularity of the moment it was read could keep all four; such an entry
+// is compared byte for byte until that moment has passed.
+struct TCacheEntry {
+  std::optional<TProfile> Profile;  // nullopt: nothing cached
+  TFileStamp Stamp;
+  struct timespec ReadAt {};
+  int32_t UpdateDepth = 0;
+  bool Dirty = false;       // changed by writes inside an update, not yet on disk
+  bool Unreadable = false;  // inside an update: the file exists but could not be read
+};
+
+std::mutex CacheLock;
+std::map<std::string, TCacheEntry>& Cache() {
+  static std::map<std::string, TCacheEntry> cache;
+  return cache;
+}
+
+// Files that tests and tools open in large numbers must not pile up.
+constexpr size_t MaxCachedFiles = 8;
+
+constexpr long RacyNanoseconds = 20'000'000;  // above any file system's time granularity
+
+bool IsRacy(const TCacheEntry& e) {
+  const struct timespec& m = e.Stamp.MTime;
+  const struct timespec& r = e.ReadAt;
+  const int64_t mt = int64_t(m.tv_sec) * 1'000'000'000 + m.tv_nsec;
+  const int64_t rt = int64_t(r.tv_sec) * 1'000'000'000 + r.tv_nsec;
+  return mt + RacyNanoseconds >= rt;
+}
+
+enum TLoadResult : uint8_t { lrMissing, lrLoaded, lrUnreadable };
+
+// Brings the entry up to date with the file on disk; inside an update the
+// entry is the file until it is committed.
+TLoadResult Load(const std::string& FileName, TCacheEntry& e) {
+  if (e.UpdateDepth > 0 && (e.Profile || e.Unreadable)) {
+    return e.Unreadable ? lrUnreadable : lrLoaded;
+  }
+  struct stat st;
+  if (stat(FileName.c_str(), &st) != 0) {
+    e.Profile.reset();
+    if (errno != ENOENT && errno != ENOTDIR) return lrUnreadable;
+    e.Profile.emplace();
+    e.Stamp = TFileStamp{};
+    e.ReadAt = {};
+    return lrMissing;
+  }
+  if (e.Profile && e.Stamp.Ino != 0 && TFileStamp::Of(st) == e.Stamp) {
+    if (!IsRacy(e)) return lrLoaded;
+    TFileStamp stamp;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const auto data = ReadFileBytes(FileName, stamp);
+    if (data && stamp == e.Stamp &&
+        std::string_view(*data) ==
+            std::string_view(e.Profile->Pool).substr(0, e.Profile->PoolFileSize)) {
+      e.ReadAt = now;
+      return lrLoaded;
+    }
+  }
+  e.Profile.reset();
+  TFileStamp stamp;
+  clock_gettime(CLOCK_REALTIME, &e.ReadAt);
+  auto data = ReadFileBytes(FileName, stamp);
+  if (!data) return lrUnreadable;
+  TProfile& p = e.Profile.emplace();
+  p.Pool = std::move(*data);
+  p.PoolFileSize = p.Pool.size();
+  ParseProfile(p);
+  e.Stamp = stamp;
+  return lrLoaded;
+}
+
+TCacheEntry& EntryFor(const std::string& FileName) {
+  auto& cache = Cache();
+  if (cache.size() >= MaxCachedFiles && cache.find(FileName) == cache.end()) {
+    for (auto it = cache.begin(); it != cache.end();)
+      it = it->second.UpdateDepth == 0 ? cache.erase(it) : std::next(it);
+  }
+  return cache[FileName];
+}
+
+// Puts the entry's profile on disk in one atomic replace; on failure the
+// old file stays as it was. Either way the entry is dropped: what is on
+// disk is read again when next needed.
+void WriteEntry(const std::string& FileName, TCacheEntry& e) {
+  const bool dirty = e.Dirty;
+  const bool unreadable = e.Unreadable;
+  std::optional<TProfile> profile = std::move(e.Profile);
+  e.Profile.reset();
+  e.Dirty = false;
+  e.Unreadable = false;
+  if (unreadable) WriteFailed(FileName);
+  if (!dirty || !profile) return;
+
+  // A link to the settings file stays a link: the file it points to is the
+  // one replaced.
+  std::string target = FileName;
+  struct stat lst;
+  if (lstat(FileName.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    char* real = realpath(FileName.c_str(), nullptr);
+    if (!real) WriteFailed(FileName);
+    target = real;
+    std::free(real);
+  }
+  struct stat st;
+  const bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) WriteFailed(FileName);
+  // A file without write permission is read-only on purpose; it is not
+  // replaced behind the user's back, not even by a privileged user.
+  if (exists && ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0))
+    WriteFailed(FileName);
+  if (!ReplaceFile(target, Serialize(*profile), exists ? &st : nullptr)) WriteFailed(FileName);
 }
 
 }  // namespace
@@ -308,16 +753,16 @@ std::string TIniFile::ReadString(const std::string& Section, const std::string& 
   while (!def.empty() && def.back() == ' ') def.pop_back();
   def = Limit(StripQuotes(def));
 
-  const std::string section = Trim(Sanitize(Section));
-  const std::string ident = Trim(Sanitize(Ident));
-  if (ident.empty()) return def;
-  const auto data = ReadFileBytes(FFileName);
-  if (!data) return def;
-  const TProfile p = ParseProfile(*data);
-  const int64_t header = FindSection(p, section);
-  if (header < 0) return def;
-  size_t lastKey;
-  const TKeyMatch key = FindKey(p, header, ident, lastKey);
+  const std::string section = Sanitize(Section);
+  const std::string ident = Sanitize(Ident);
+  if (Trim(ident).empty()) return def;
+  std::lock_guard<std::mutex> lock(CacheLock);
+  TCacheEntry& e = EntryFor(FFileName);
+  if (Load(FFileName, e) != lrLoaded) return def;
+  TProfile& p = *e.Profile;
+  const int64_t sec = FindSection(p, Trim(section));
+  if (sec < 0) return def;
+  const TKeyMatch key = FindKey(p, p.Sections[size_t(sec)], Trim(ident));
   if (key.Line < 0 || !key.HasValue) return def;
   return Limit(StripQuotes(key.Value));
 }
@@ -333,62 +778,21 @@ bool TIniFile::ReadBool(const std::string& Section, const std::string& Ident, bo
 
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
                            const std::string& Value) {
-  const std::string section = Trim(Sanitize(Section));
-  const std::string ident = Trim(Sanitize(Ident));
-  const std::string value = TrimLeft(Sanitize(Value));
-
-  // A link to the settings file stays a link: the file it points to is the
-  // one replaced.
-  std::string target = FFileName;
-  struct stat lst;
-  if (lstat(FFileName.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    char* real = realpath(FFileName.c_str(), nullptr);
-    if (!real) WriteFailed(FFileName);
-    target = real;
-    std::free(real);
+  const std::string section = Sanitize(Section);
+  const std::string ident = Sanitize(Ident);
+  const std::string value = Sanitize(Value);
+  std::lock_guard<std::mutex> lock(CacheLock);
+  TCacheEntry& e = EntryFor(FFileName);
+  const TLoadResult loaded = Load(FFileName, e);
+  if (loaded == lrUnreadable) {
+    if (e.UpdateDepth == 0) WriteFailed(FFileName);
+    // Reported when the update is written, as the write would be then.
+    e.Unreadable = true;
+    return;
   }
-
-  struct stat st;
-  const bool exists = stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) WriteFailed(FFileName);
-  // A file without write permission is read-only on purpose; it is not
-  // replaced behind the user's back, not even by a privileged user.
-  if (exists && ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0))
-    WriteFailed(FFileName);
-
-  TProfile p;
-  if (exists) {
-    const auto data = ReadFileBytes(target);
-    if (!data) WriteFailed(FFileName);
-    p = ParseProfile(*data);
-  }
-
-  const std::string keyLine = ident + "=" + value;
-  // New lines get CR LF; a last line without a line end gets one first.
-  auto insertAt = [&p](size_t Index, const std::string& Text) {
-    if (Index > 0 && p.Lines[Index - 1].End.empty()) p.Lines[Index - 1].End = "\r\n";
-    p.Lines.insert(p.Lines.begin() + int64_t(Index), ParseLine(Text, "\r\n"));
-  };
-
-  const int64_t header = FindSection(p, section);
-  if (header < 0) {
-    insertAt(p.Lines.size(), "[" + section + "]");
-    insertAt(p.Lines.size(), keyLine);
-  } else {
-    size_t lastKey;
-    const TKeyMatch key = FindKey(p, header, ident, lastKey);
-    if (key.Line >= 0) {
-      if (key.HasValue && key.Value == Trim(value)) return;
-      TLine& line = p.Lines[size_t(key.Line)];
-      line = ParseLine(key.Spelling + "=" + value, line.End);
-    } else {
-      insertAt(lastKey + 1, keyLine);
-    }
-  }
-
-  std::string out = p.Bom;
-  for (const TLine& l : p.Lines) out += l.Text + l.End;
-  if (!ReplaceFile(target, out, exists ? &st : nullptr)) WriteFailed(FFileName);
+  if (!SetValue(*e.Profile, Trim(section), Trim(ident), TrimLeft(value))) return;
+  e.Dirty = true;
+  if (e.UpdateDepth == 0) WriteEntry(FFileName, e);
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value) {
@@ -397,4 +801,35 @@ void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident
 
 void TIniFile::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
   WriteString(Section, Ident, Value ? "1" : "0");
+}
+
+TIniUpdate::TIniUpdate(std::string FileName) : FFileName(std::move(FileName)) {
+  std::lock_guard<std::mutex> lock(CacheLock);
+  TCacheEntry& e = EntryFor(FFileName);
+  // What was parsed before is checked against the disk once, now; from here
+  // on the entry is the file.
+  if (e.UpdateDepth == 0) Load(FFileName, e);
+  ++e.UpdateDepth;
+}
+
+TIniUpdate::~TIniUpdate() {
+  try {
+    // Left without Commit (an error on the way): what was written so far
+    // still goes to disk, as separate writes would have.
+    if (!FCommitted) Commit();
+  } catch (const std::exception&) {
+    // The error under way is the one to report.
+  }
+  std::lock_guard<std::mutex> lock(CacheLock);
+  TCacheEntry& e = EntryFor(FFileName);
+  if (e.UpdateDepth > 0) --e.UpdateDepth;
+}
+
+void TIniUpdate::Commit() {
+  FCommitted = true;
+  std::lock_guard<std::mutex> lock(CacheLock);
+  TCacheEntry& e = EntryFor(FFileName);
+  // An update inside another one is written with the outer one.
+  if (e.UpdateDepth > 1) return;
+  WriteEntry(FFileName, e);
 }

@@ -13,12 +13,18 @@
 // section or key reads as the default; strings come back with at most 2047
 // characters.
 //
+// The parsed file is kept in memory, shared by every TIniFile of the
+// process, for as long as the file on disk keeps its device, inode, size and
+// modification time: reading many keys parses it once.
+//
 // Writing: every other line keeps its place and spelling; a new key goes to
 // the end of its section, a new section to the end of the file (lines end in
-// CR LF). Each write replaces the file atomically (temporary file in the same
-// folder, then rename), so a crash never leaves a half-written file. A failed
-// write raises EIniFileException "Unable to write to <path>" and leaves the
-// old file as it was.
+// CR LF). Each write replaces the file atomically (temporary file
+// ".<name>.tmp-<pid>-XXXXXX" in the same folder, then rename), so a crash
+// never leaves a half-written file; temporary files that killed writers
+// left behind are removed at the next successful write. A failed write
+// raises EIniFileException "Unable to write to <path>" and leaves the old
+// file as it was. A write of the value a key already has changes nothing.
 class TIniFile {
  public:
   explicit TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
@@ -40,6 +46,29 @@ class TIniFile {
 
  private:
   std::string FFileName;
+};
+
+// Collects the writes to one file, through any TIniFile, from its creation
+// to Commit, and puts them on disk in one atomic replace (one temporary
+// file, one fsync, one rename): all of them or, when that fails, none.
+// Reads in between see the collected writes. An update inside another one
+// for the same file is written with the outer one. Destroyed without
+// Commit (an exception on the way), it writes what it has collected and
+// keeps quiet about a failure, the error under way being the one to report.
+class TIniUpdate {
+ public:
+  explicit TIniUpdate(std::string FileName);
+  ~TIniUpdate();
+  TIniUpdate(const TIniUpdate&) = delete;
+  TIniUpdate& operator=(const TIniUpdate&) = delete;
+
+  // Writes what was collected (nothing when no value changed); a failure
+  // raises EIniFileException "Unable to write to <path>".
+  void Commit();
+
+ private:
+  std::string FFileName;
+  bool FCommitted = false;
 };
 
 // The integer reading rule of ReadInteger, on its own.

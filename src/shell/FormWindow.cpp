@@ -7,8 +7,12 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "platform/Forms.h"
 #include "platform/Messages.h"
@@ -38,6 +42,29 @@ TMouseButton ButtonOf(Qt::MouseButton Button) {
 
 bool IsFormButton(Qt::MouseButton Button) {
   return Button == Qt::LeftButton || Button == Qt::RightButton || Button == Qt::MiddleButton;
+}
+
+// With PELVANCE_PAINT_TRACE set to a file name, every repaint appends a
+// line "<CLOCK_MONOTONIC ns> <pixels>" to that file: the pacing of what
+// reaches the window system, for the benchmarks. Off by default.
+void TracePaint(const QRegion& Area) {
+  struct TTrace {
+    std::FILE* File = nullptr;
+    TTrace() {
+      if (const char* name = std::getenv("PELVANCE_PAINT_TRACE"); name != nullptr && *name)
+        File = std::fopen(name, "we");
+    }
+    ~TTrace() {
+      if (File != nullptr) std::fclose(File);
+    }
+  };
+  static TTrace trace;
+  if (trace.File == nullptr) return;
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  long long pixels = 0;
+  for (const QRect& r : Area) pixels += qint64(r.width()) * r.height();
+  std::fprintf(trace.File, "%lld %lld\n", now.tv_sec * 1000000000LL + now.tv_nsec, pixels);
 }
 
 }  // namespace
@@ -123,6 +150,11 @@ TFormWindow::TFormWindow(TForm& Form) : QWidget(nullptr), FForm(Form) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);  // the cursor follows the zones under it
   setMinimumSize(1, 1);
+  FFrameTimer.setSingleShot(true);
+  FFrameTimer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&FFrameTimer, &QTimer::timeout, this, [this] {
+    for (const TRect& r : FForm.DirtyRects()) update(ToQRect(r));
+  });
 }
 
 void TFormWindow::ApplyBounds(int32_t Left, int32_t Top, int32_t ClientWidth,
@@ -149,9 +181,19 @@ void TFormWindow::ApplyStayOnTop(bool OnTop) {
 
 void TFormWindow::ScheduleRepaint() {
   // Inside paintEvent the form is painting what is dirty right now.
-  if (FPainting) return;
-  TRect d = FForm.DirtyRect();
-  if (!d.IsEmpty()) update(ToQRect(d));
+  if (FPainting || FFrameTimer.isActive()) return;
+  if (FFrameNs == 0) {
+    // The screen's refresh rate, within what any display does.
+    const QScreen* s = screen();
+    const qreal hz = std::clamp<qreal>(s != nullptr ? s->refreshRate() : 60, 24, 240);
+    FFrameNs = qint64(1e9 / hz);
+  }
+  const qint64 since = FSinceRepaint.isValid() ? FSinceRepaint.nsecsElapsed() : FFrameNs;
+  if (since < FFrameNs) {
+    FFrameTimer.start(int((FFrameNs - since + 999999) / 1000000));
+    return;
+  }
+  for (const TRect& r : FForm.DirtyRects()) update(ToQRect(r));
 }
 
 void TFormWindow::ShowAsMainWindow() {
@@ -167,14 +209,17 @@ void TFormWindow::ShowAsMainWindow() {
 }
 
 void TFormWindow::paintEvent(QPaintEvent* Event) {
-  QRect area = Event->rect();
-  TRect painted;
+  FSinceRepaint.start();
+  FFrameTimer.stop();
+  const QRegion area = Event->region();
+  QRegion shown;
   FPainting = true;
   RunGuarded([&] {
     // What Qt asks for (an exposed part, say) is painted anew as well as
     // what the form marked itself.
-    FForm.InvalidateRect(ToTRect(area));
-    painted = FForm.Paint();
+    for (const QRect& r : area) FForm.InvalidateRect(ToTRect(r));
+    for (const TRect& r : FForm.DirtyRects()) shown += ToQRect(r);
+    FForm.Paint();
   });
   FPainting = false;
 
@@ -188,23 +233,22 @@ void TFormWindow::paintEvent(QPaintEvent* Event) {
     bufferRect = QRect(0, 0, buffer.Width(), buffer.Height());
     QImage image(reinterpret_cast<const uchar*>(buffer.Bits()), buffer.Width(), buffer.Height(),
                  qsizetype(buffer.Width()) * 4, QImage::Format_RGB32);
-    QRect copy = area & bufferRect;
-    if (!copy.isEmpty()) painter.drawImage(copy.topLeft(), image, copy);
+    for (const QRect& r : area& bufferRect) painter.drawImage(r.topLeft(), image, r);
   }
   // While the window system's size runs ahead of the form's, the part the
   // back buffer does not cover shows the form's colour.
-  QRegion rest = QRegion(area) - QRegion(bufferRect);
+  QRegion rest = area - QRegion(bufferRect);
   if (!rest.isEmpty()) {
     TColor c = FForm.Color;
     QColor color(GetRValue(c), GetGValue(c), GetBValue(c));
     for (const QRect& r : rest) painter.fillRect(r, color);
   }
   painter.end();
+  TracePaint(area);
 
-  // Marked while painting, or larger than what Qt let us draw: once more.
-  QRect more =
-      ToQRect(FForm.DirtyRect()) | (QRegion(ToQRect(painted)) - QRegion(area)).boundingRect();
-  if (!more.isEmpty()) update(more);
+  // Marked while painting, or more than what Qt let us draw: once more.
+  for (const TRect& r : FForm.DirtyRects()) shown += ToQRect(r);
+  for (const QRect& r : shown - area) update(r);
 }
 
 void TFormWindow::keyPressEvent(QKeyEvent* Event) {

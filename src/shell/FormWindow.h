@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 
@@ -21,7 +23,9 @@ class TFormWindow : public QWidget {
   // Makes the window's place and client size what the form says.
   void ApplyBounds(int32_t Left, int32_t Top, int32_t ClientWidth, int32_t ClientHeight);
   void ApplyStayOnTop(bool OnTop);
-  // The form has a dirty rectangle: have Qt paint it soon.
+  // The form has dirty rectangles: have Qt paint them soon. Repaints come
+  // at most once a refresh of the screen; what is marked in between waits
+  // in the form and goes to the screen with the next one.
   void ScheduleRepaint();
   void ShowAsMainWindow();
 
@@ -51,6 +55,12 @@ class TFormWindow : public QWidget {
   QPoint FDragStart;    // screen position of the press
   QRect FDragGeometry;  // the window's geometry at the press
   bool FPainting = false;
+  // The pacing of repaints: when the last one started, the shortest time
+  // between two (one refresh of the screen), and the timer that hands the
+  // waiting rectangles to Qt when that time is up.
+  QElapsedTimer FSinceRepaint;
+  qint64 FFrameNs = 0;
+  QTimer FFrameTimer;
 };
 
 // Qt's key code as the window system's virtual-key code; 0 for keys that

@@ -161,3 +161,60 @@ TEST_F(TAppTest, PaintingIsClippedToWhatChanged) {
   EXPECT_EQ(ScreenPixel(0, 0), RGB(1, 2, 3));
   f.SetPaused(true);
 }
+
+// A step invalidates the head's new columns and the part of the underline
+// that moved, as separate rectangles: every pixel of the line picture that
+// the step changes lies in one of them, and they leave most of the line
+// alone (the underline's flat ends stay out). Checked over a real text,
+// through wraps of the head and the end of the text, with and without the
+// underline, and at a width where the underline is 2 pixels thick.
+TEST_F(TAppTest, StepsInvalidateWhatTheyChangeAndLittleElse) {
+  std::ifstream in(std::string(PELVANCE_SOURCE_DIR) + "/tests/e2e/data/english.txt",
+                   std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(text.size(), 1000u);
+  const char* const settings[] = {"", "[MAIN]\r\nUnderline=0\r\n",
+                                  "[MAIN]\r\nFontSize=15\r\nWidth=300\r\n"};
+  for (const char* ini : settings) {
+    SCOPED_TRACE(ini);
+    WriteFile("pelvance.ini", ini);
+    TCorvennaForm& f = Start();
+    f.SetReadingText(text.substr(0, 1000), 1);
+    Paint();
+    const TBitmap& line = *f.LineBitmap();
+    const TPoint o = f.LineOrigin();
+    const int32_t w = line.Width();
+    const int32_t h = line.Height();
+    int32_t steps = 0;
+    f.SetPaused(false);  // until the end of the text
+    while (!f.Paused()) {
+      f.TakeDirtyRect();
+      const std::vector<uint32_t> before(line.Bits(), line.Bits() + size_t(w) * size_t(h));
+      int32_t headBefore = 0;
+      f.GetHeadX(headBefore);
+      f.ScrollStep(3);
+      ++steps;
+      const std::vector<TRect>& rects = f.DirtyRects();
+      auto covered = [&](int32_t x, int32_t y) {
+        for (const TRect& r : rects)
+          if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) return true;
+        return false;
+      };
+      for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+          if (line.ScanLine(y)[x] == before[size_t(y) * size_t(w) + size_t(x)]) continue;
+          ASSERT_TRUE(covered(x + o.X, y + o.Y)) << "step " << steps << " at " << x << "," << y;
+        }
+      }
+      int32_t headAfter = 0;
+      f.GetHeadX(headAfter);
+      if (f.Paused() || headAfter < headBefore) continue;  // the whole window, or the cleared end
+      int64_t area = 0;
+      for (const TRect& r : rects)
+        if (r.Top >= o.Y) area += int64_t(r.Width()) * r.Height();
+      ASSERT_LE(area, 3 * h + w / 2 * f.UnderlineThickness()) << "step " << steps;
+    }
+    EXPECT_GT(steps, 1000);
+    Stop();
+  }
+}

@@ -1,16 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
+#include "platform/Nls.h"
 #include "support/Paths.h"
 
 namespace {
@@ -338,6 +343,177 @@ TEST_F(IniFileTest, ReadOnlyFolderFailsForOrdinaryUsers) {
   ExpectWriteFails(ini, "new");
   chmod(Dir.c_str(), 0755);
   EXPECT_EQ(EntriesInDir(), 1u);
+}
+
+// The parsed file is reused only while the file on disk is the same one:
+// each way another program can change it is seen at the next read, also a
+// rewrite of the same size that keeps the modification time.
+TEST_F(IniFileTest, ChangesOnDiskAreSeenAtTheNextRead) {
+  TIniFile ini(Path);
+  auto keepingTime = [&](const std::string& Data) {
+    struct stat st {};
+    stat(Path.c_str(), &st);
+    Spit(Path, Data);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    utimensat(AT_FDCWD, Path.c_str(), times, 0);
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Change;
+    int32_t Expected;
+  } rows[] = {
+      {"created", [&] { Spit(Path, "[MAIN]\r\nSpeed=100\r\n"); }, 100},
+      {"same size and time", [&] { keepingTime("[MAIN]\r\nSpeed=200\r\n"); }, 200},
+      {"longer", [&] { Spit(Path, "[MAIN]\r\nSpeed=3000\r\n"); }, 3000},
+      {"replaced",
+       [&] {
+         Spit(Dir + "/new", "[MAIN]\r\nSpeed=4000\r\n");
+         fs::rename(Dir + "/new", Path);
+       },
+       4000},
+      {"removed", [&] { fs::remove(Path); }, -1},
+      {"back again", [&] { Spit(Path, "[MAIN]\r\nSpeed=5\r\n"); }, 5},
+  };
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Speed", -1), -1);
+  for (const auto& r : rows) {
+    r.Change();
+    EXPECT_EQ(ini.ReadInteger("MAIN", "Speed", -1), r.Expected) << r.What;
+    EXPECT_EQ(TIniFile(Path).ReadInteger("MAIN", "Speed", -1), r.Expected) << r.What;
+  }
+}
+
+// An update puts all its keys on disk in one replace: nothing reaches the
+// file before Commit, reads see the collected values, and an update inside
+// it waits for the outer one.
+TEST_F(IniFileTest, AnUpdateWritesAllItsKeysAtOnce) {
+  Spit(Path, "[MAIN]\r\nSpeed=1\r\n");
+  const ino_t before = Inode(Path);
+  {
+    TIniUpdate update(Path);
+    TIniFile ini(Path);
+    ini.WriteInteger("Positions", "PTHB", 5);
+    {
+      TIniUpdate inner(Path);
+      ini.WriteInteger("MAIN", "Speed", 2);
+      inner.Commit();
+    }
+    ini.WriteString("MAIN", "FontName", "Arial");
+    ini.WriteInteger("Positions", "pthb", 6);
+    EXPECT_EQ(ini.ReadInteger("MAIN", "Speed", 0), 2);
+    EXPECT_EQ(TIniFile(Path).ReadInteger("Positions", "PTHB", 0), 6);
+    EXPECT_EQ(Inode(Path), before);
+    EXPECT_EQ(Slurp(Path), "[MAIN]\r\nSpeed=1\r\n");
+    update.Commit();
+  }
+  EXPECT_NE(Inode(Path), before);
+  EXPECT_EQ(Slurp(Path), "[MAIN]\r\nSpeed=2\r\nFontName=Arial\r\n[Positions]\r\nPTHB=6\r\n");
+  EXPECT_EQ(EntriesInDir(), 1u);
+
+  // Values that are already there: the file is not touched.
+  const ino_t written = Inode(Path);
+  {
+    TIniUpdate update(Path);
+    TIniFile(Path).WriteInteger("MAIN", "Speed", 2);
+    update.Commit();
+  }
+  EXPECT_EQ(Inode(Path), written);
+
+  // Left by an exception before Commit: what was collected is still written.
+  try {
+    TIniUpdate update(Path);
+    TIniFile(Path).WriteInteger("MAIN", "Speed", 3);
+    throw std::runtime_error("on the way");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(TIniFile(Path).ReadInteger("MAIN", "Speed", 0), 3);
+}
+
+TEST_F(IniFileTest, AFailedUpdateWritesNoKeyAndKeepsTheOldFile) {
+  const std::string old = "[MAIN]\r\nSpeed=1\r\n";
+  Spit(Path, old);
+  chmod(Path.c_str(), 0444);
+  {
+    TIniUpdate update(Path);
+    TIniFile ini(Path);
+    ini.WriteInteger("Positions", "PTHB", 5);
+    ini.WriteInteger("MAIN", "Speed", 2);
+    try {
+      update.Commit();
+      FAIL() << "no exception";
+    } catch (const EIniFileException& e) {
+      EXPECT_EQ(e.Message(), "Unable to write to " + Path);
+    }
+  }
+  chmod(Path.c_str(), 0644);
+  EXPECT_EQ(Slurp(Path), old);
+  TIniFile ini(Path);
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Speed", 0), 1);
+  EXPECT_EQ(ini.ReadInteger("Positions", "PTHB", 0), 0);
+  EXPECT_EQ(EntriesInDir(), 1u);
+}
+
+// Temporary files left by killed writers go at the next successful save;
+// a live writer's file and everything else in the folder stay.
+TEST_F(IniFileTest, StaleTemporaryFilesGoAtTheNextSave) {
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  const std::string ours = Dir + "/.Pelvance.ini.tmp-";
+  const std::string gone[] = {
+      ours + std::to_string(dead) + "-a1B2c3",
+      ours + std::to_string(getpid()) + "-zzzzzz",
+  };
+  const std::string kept[] = {
+      ours + std::to_string(getppid()) + "-abcdef",  // its writer is running
+      ours + std::to_string(dead) + "-abc",
+      ours + std::to_string(dead) + "-abcdefg",
+      ours + "x-abcdef",
+      Dir + "/.Pelvance.ini.backup",
+      Dir + "/.Other.ini.tmp-" + std::to_string(dead) + "-abcdef",
+      Dir + "/Pelvance.ini.tmp-" + std::to_string(dead) + "-abcdef",
+  };
+  for (const std::string& f : gone) Spit(f, "x");
+  for (const std::string& f : kept) Spit(f, "x");
+  // A live process's number on a file an hour old: the number was reused.
+  const std::string reused = ours + std::to_string(getppid()) + "-oldold";
+  Spit(reused, "x");
+  const struct timespec old[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+  utimensat(AT_FDCWD, reused.c_str(), old, 0);
+
+  TIniFile(Path).WriteInteger("MAIN", "Speed", 1);
+  for (const std::string& f : gone) EXPECT_FALSE(fs::exists(f)) << f;
+  EXPECT_FALSE(fs::exists(reused));
+  for (const std::string& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+  EXPECT_EQ(Slurp(Path), "[MAIN]\r\nSpeed=1\r\n");
+}
+
+// Names are found through a table in sections of many keys; they still
+// compare as the user's code page folds them, and first of two wins.
+TEST_F(IniFileTest, ManyKeysAreFoundAsTheCodePageFoldsThem) {
+  SetUserAnsiCodePage(1251);
+  std::string data = "[Positions]\r\n";
+  for (int i = 0; i < 3000; ++i) data += "K" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  data += "k7=second\r\n\xB8=yo\r\n\r\n";  // a small yo in code page 1251
+  Spit(Path, data);
+  {
+    TIniUpdate update(Path);
+    TIniFile ini(Path);
+    for (int i = 3000; i < 4000; ++i) ini.WriteInteger("positions", "k" + std::to_string(i), i);
+    update.Commit();
+  }
+  TIniFile ini(Path);
+  for (int i = 0; i < 4000; ++i)
+    ASSERT_EQ(ini.ReadInteger("POSITIONS", "k" + std::to_string(i), -1), i) << i;
+  EXPECT_EQ(ini.ReadString("Positions", "\xA8", ""), "yo");  // the capital
+  const std::string text = Slurp(Path);
+  EXPECT_EQ(text.substr(0, data.size() - 2), data.substr(0, data.size() - 2));
+  const std::string end = "k3999=3999\r\n\r\n";  // the blank line stays after the keys
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
+  // In code page 1252 the two bytes are different signs.
+  SetUserAnsiCodePage(1252);
+  EXPECT_EQ(ini.ReadString("Positions", "\xA8", ""), "");
+  SetUserAnsiCodePage(0);
 }
 
 }  // namespace
