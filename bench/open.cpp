@@ -1,11 +1,19 @@
 // Opening a 100 MB book until its line is drawn, with language detection
 // over the installed pattern files (build/bin/hyphenation, copied beside a
-// stand-in program file).
+// stand-in program file); and the text's installation alone (read, decode,
+// normalise, free) for an 8-bit, a UTF-8 and an ASCII book of 100 MiB, beside
+// reading the file as `cat` does and a memcpy of as many bytes, and the way
+// the text was installed before (a zero-filled read, then a second block for
+// the line).
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/CorvennaForm.h"
@@ -13,6 +21,9 @@
 #include "platform/Forms.h"
 #include "platform/VersionApi.h"
 #include "text/CharTrail.h"
+#include "text/OneLineText.h"
+#include "text/TextFile.h"
+#include "text/TextUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -90,6 +101,126 @@ void BM_OpenAgain(benchmark::State& State) {
   Application().DestroyForms();
 }
 BENCHMARK(BM_OpenAgain)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The same hard-wrapped prose, 100 MiB in code page 1252 and its UTF-8 copy
+// (curly quotes, dashes and accented letters make it some 2 % longer).
+struct TBooks {
+  std::string Cp1252 = Bench().Dir + "/book-1252.txt";
+  std::string Utf8 = Bench().Dir + "/book-utf8.txt";
+  TBooks() {
+    if (fs::exists(Cp1252) && fs::file_size(Cp1252) == 100u << 20 && fs::exists(Utf8)) return;
+    struct TToken {
+      const char* Cp;
+      const char* U8;
+    } const tokens[] = {{"reading", "reading"},
+                        {"caf\xE9", "caf\xC3\xA9"},
+                        {"\x93window\x94", "\xE2\x80\x9Cwindow\xE2\x80\x9D"},
+                        {"characters", "characters"},
+                        {"\x97", "\xE2\x80\x94"},
+                        {"pattern", "pattern"},
+                        {"understanding", "understanding"},
+                        {"it\x92s", "it\xE2\x80\x99s"},
+                        {"between", "between"},
+                        {"a", "a"},
+                        {"of", "of"},
+                        {"the", "the"}};
+    std::string cp, u8;
+    size_t col = 0;
+    for (int i = 0; cp.size() < (1u << 20); ++i) {
+      const TToken& t = tokens[(i * 5 + i / 12) % 12];
+      cp += t.Cp;
+      u8 += t.U8;
+      col += std::strlen(t.Cp) + 1;
+      // Lines of about 70 characters, a blank line after every eighth.
+      const char* end = col < 65 ? " " : (i % 97 < 12 ? "\r\n\r\n" : "\r\n");
+      if (col >= 65) col = 0;
+      cp += end;
+      u8 += end;
+    }
+    cp.resize(1u << 20);
+    std::ofstream c(Cp1252, std::ios::binary), u(Utf8, std::ios::binary);
+    for (int i = 0; i < 100; ++i) c << cp;
+    // The UTF-8 copy repeats whole chunks, so that no character is cut.
+    for (int i = 0; i < 100; ++i) u << u8;
+  }
+};
+
+TBooks& Books() {
+  static TBooks books;
+  return books;
+}
+
+// What `cat FILE > /dev/null` does: the file read in 128 KiB pieces into one
+// buffer that stays in the cache.
+void BM_ReadLikeCat(benchmark::State& State) {
+  const std::string& file = Books().Cp1252;
+  std::unique_ptr<char[]> buf(new char[128 << 10]);
+  int64_t bytes = 0;
+  for (auto _ : State) {
+    int fd = ::open(file.c_str(), O_RDONLY);
+    ssize_t n;
+    while ((n = ::read(fd, buf.get(), 128 << 10)) > 0) bytes += n;
+    ::close(fd);
+  }
+  State.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ReadLikeCat)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A copy of 100 MiB between two blocks that are already mapped.
+void BM_Memcpy(benchmark::State& State) {
+  const size_t n = 100u << 20;
+  std::string a(n, 'a'), b(n, 'b');
+  for (auto _ : State) {
+    std::memcpy(b.data(), a.data(), n);
+    benchmark::DoNotOptimize(b.data());
+  }
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The installation as it was: the file read into a zero-filled block, then
+// normalised into a second fresh block, the first one freed.
+void BM_InstallBefore(benchmark::State& State) {
+  const std::string& file = Books().Cp1252;
+  for (auto _ : State) {
+    std::string line;
+    {
+      std::string raw = LoadFileToString(file);
+      NormalizeText(raw, true, line);
+    }
+    benchmark::DoNotOptimize(line.data());
+  }
+}
+BENCHMARK(BM_InstallBefore)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The installation now: read once into the line's block, the encoding
+// recognised, decoded and normalised in place; the line freed at the end.
+void Install(benchmark::State& State, const std::string& File, bool Join) {
+  for (auto _ : State) {
+    TOneLineText text;
+    text.SetText(LoadTextFile(File, 1252), Join);
+    benchmark::DoNotOptimize(text.Line().data());
+  }
+}
+void BM_Install8Bit(benchmark::State& State) {
+  Install(State, Books().Cp1252, false);
+}
+void BM_InstallUtf8(benchmark::State& State) {
+  Install(State, Books().Utf8, false);
+}
+void BM_InstallAscii(benchmark::State& State) {
+  Install(State, Bench().Book, false);
+}
+void BM_Install8BitJoined(benchmark::State& State) {
+  Install(State, Books().Cp1252, true);
+}
+void BM_InstallUtf8Joined(benchmark::State& State) {
+  Install(State, Books().Utf8, true);
+}
+BENCHMARK(BM_Install8Bit)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InstallUtf8)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InstallAscii)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Install8BitJoined)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InstallUtf8Joined)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -515,17 +515,19 @@ inline bool DecodeUtf8(const uint8_t* P, size_t N, char32_t& Ch, size_t& Len) {
   return true;
 }
 
-// Bytes from I on that are all below 0x80, sixteen at a time: the index of
-// the first block that holds another byte (or of the last partial block).
+// The index of the first byte from I on that is 0x80 or above, looked for
+// sixteen bytes at a time; N when there is none.
 inline size_t SkipAscii(const uint8_t* P, size_t I, size_t N) {
 #if defined(__SSE2__)
-  for (; I + 16 <= N; I += 16)
-    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I))) != 0) break;
-#else
-  (void)P;
-  (void)N;
+  for (; I + 16 <= N; I += 16) {
+    const unsigned mask =
+        unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I))));
+    if (mask != 0) return I + unsigned(__builtin_ctz(mask));
+  }
 #endif
-  return I;
+  for (; I < N; ++I)
+    if (P[I] >= 0x80) return I;
+  return N;
 }
 
 const uint16_t* BestFitTable(const TCodePageTable& t) {
@@ -639,10 +641,6 @@ bool IsValidUtf8(const char* Data, size_t Size, bool* NonAscii) {
   while (i < Size) {
     i = SkipAscii(p, i, Size);
     if (i >= Size) break;
-    if (p[i] < 0x80) {
-      ++i;
-      continue;
-    }
     char32_t c;
     size_t len;
     if (!DecodeUtf8(p + i, Size - i, c, len)) return false;
@@ -652,6 +650,85 @@ bool IsValidUtf8(const char* Data, size_t Size, bool* NonAscii) {
   if (NonAscii != nullptr) *NonAscii = high;
   return true;
 }
+
+namespace {
+
+// UTF-8 from P[0, N) into single-byte text at O (O at or before P, never
+// ahead of the input), through a best-fit table. Strict: stops at the first
+// ill-formed sequence and returns false with Stop at its offset (the bytes
+// before it may have been overwritten); otherwise ill-formed parts become
+// U+FFFD. Returns true with the output's length in Length.
+template <bool Strict>
+bool ConvertUtf8Single(const uint8_t* P, size_t N, const uint16_t* Table, uint8_t* O,
+                       size_t& Length, size_t& Stop) {
+  uint8_t* const start = O;
+  size_t i = 0;
+  while (i < N) {
+#if defined(__SSE2__)
+    // ASCII sixteen bytes at a time. While nothing has been shortened yet the
+    // bytes are already in place; after that, a whole ASCII block is moved
+    // down at once (it was loaded before the store, which ends at or before
+    // its own end), and the ASCII start of a mixed block byte by byte.
+    while (i + 16 <= N) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i));
+      const unsigned mask = unsigned(_mm_movemask_epi8(x));
+      if (mask == 0) {
+        if (O != P + i) _mm_storeu_si128(reinterpret_cast<__m128i*>(O), x);
+        i += 16;
+        O += 16;
+        continue;
+      }
+      // The whole block may be stored when the output lies sixteen bytes or
+      // more behind: what it writes past the ASCII start is then all input
+      // already read, and is overwritten by the output that follows.
+      const unsigned k = unsigned(__builtin_ctz(mask));
+      if (P + i - O >= 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(O), x);
+      else if (O != P + i)
+        std::memmove(O, P + i, k);
+      i += k;
+      O += k;
+      break;
+    }
+    if (i >= N) break;
+#endif
+    const uint8_t b = P[i];
+    if (b < 0x80) {
+      *O++ = b;
+      ++i;
+      continue;
+    }
+    // Two- and three-byte sequences (Latin, Greek, Cyrillic letters;
+    // punctuation such as quotes and dashes) without the general decoder.
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < N && (P[i + 1] & 0xC0) == 0x80) {
+      const char32_t c = char32_t(b & 0x1F) << 6 | (P[i + 1] & 0x3F);
+      PutByte(O, Table, c);
+      i += 2;
+      continue;
+    }
+    if ((b & 0xF0) == 0xE0 && i + 2 < N) {
+      const uint8_t c1 = P[i + 1], c2 = P[i + 2];
+      if ((c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80 && (b != 0xE0 || c1 >= 0xA0) &&
+          (b != 0xED || c1 < 0xA0)) {
+        PutByte(O, Table, char32_t(b & 0x0F) << 12 | char32_t(c1 & 0x3F) << 6 | (c2 & 0x3F));
+        i += 3;
+        continue;
+      }
+    }
+    char32_t c;
+    size_t len;
+    if (!DecodeUtf8(P + i, N - i, c, len) && Strict) {
+      Stop = i;
+      return false;
+    }
+    PutByte(O, Table, c);
+    i += len;
+  }
+  Length = size_t(O - start);
+  return true;
+}
+
+}  // namespace
 
 size_t ConvertUtf8ToCodePage(const char* Src, size_t Size, uint32_t CodePage, char* Out) {
   const TCodePageTable& t = TableFor(CodePage);
@@ -668,33 +745,25 @@ size_t ConvertUtf8ToCodePage(const char* Src, size_t Size, uint32_t CodePage, ch
     }
     return FromUnicodeByConverter(t, chars, Out, Size);
   }
-  const uint16_t* table = BestFitTable(t);
-  auto* o = reinterpret_cast<uint8_t*>(Out);
-  size_t i = 0;
-  while (i < Size) {
-#if defined(__SSE2__)
-    // ASCII is copied sixteen bytes at a time; the block is loaded before it
-    // is stored, and the output never runs ahead of the input.
-    for (; i + 16 <= Size; i += 16, o += 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      if (_mm_movemask_epi8(x) != 0) break;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+  size_t length = 0, stop = 0;
+  ConvertUtf8Single<false>(p, Size, BestFitTable(t), reinterpret_cast<uint8_t*>(Out), length, stop);
+  return length;
+}
+
+bool ConvertValidUtf8ToCodePage(char* Data, size_t Size, uint32_t CodePage, size_t& Length,
+                                size_t& Stop) {
+  const TCodePageTable& t = TableFor(CodePage);
+  if (t.MultiByte) {
+    // Double-byte pages check first and convert through the converter.
+    if (!IsValidUtf8(Data, Size)) {
+      Stop = 0;
+      return false;
     }
-    if (i >= Size) break;
-#endif
-    const uint8_t b = p[i];
-    if (b < 0x80) {
-      *o++ = b;
-      ++i;
-      continue;
-    }
-    char32_t c;
-    size_t len;
-    DecodeUtf8(p + i, Size - i, c, len);
-    PutByte(o, table, c);
-    i += len;
+    Length = ConvertUtf8ToCodePage(Data, Size, CodePage, Data);
+    return true;
   }
-  return size_t(o - reinterpret_cast<uint8_t*>(Out));
+  auto* p = reinterpret_cast<uint8_t*>(Data);
+  return ConvertUtf8Single<true>(p, Size, BestFitTable(t), p, Length, Stop);
 }
 
 size_t ConvertUtf16ToCodePage(const char* Src, size_t Size, bool BigEndian, uint32_t CodePage,

@@ -58,6 +58,14 @@ std::string Utf8ToCodePage(const std::string& Text, uint32_t CodePage);
 // longer than the input and never runs ahead of what is still to be read.
 // Returns the output's length.
 size_t ConvertUtf8ToCodePage(const char* Src, size_t Size, uint32_t CodePage, char* Out);
+// Converts Data[0, Size) in place as ConvertUtf8ToCodePage does, as long as
+// it is well-formed UTF-8 (IsValidUtf8): true with the result's length in
+// Length. At the first ill-formed sequence it stops and returns false with
+// Stop at that sequence's offset; the bytes before Stop may then have been
+// overwritten (the caller restores them), those from Stop on are untouched.
+// So a text is checked and converted in one pass.
+bool ConvertValidUtf8ToCodePage(char* Data, size_t Size, uint32_t CodePage, size_t& Length,
+                                size_t& Stop);
 // UTF-16 in the given byte order (without its byte-order mark), under the
 // same contract. A lone surrogate or an odd last byte becomes "?".
 size_t ConvertUtf16ToCodePage(const char* Src, size_t Size, bool BigEndian, uint32_t CodePage,

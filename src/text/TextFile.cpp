@@ -53,13 +53,20 @@ void FillUninitialised(std::string& S, size_t Size, TFill Fill) {
 #endif
 }
 
-}  // namespace
-
-TTextEncoding DetectTextEncoding(const char* Data, size_t Size) {
+// The encoding a byte-order mark at the start names, or teBytes.
+TTextEncoding DetectMark(const char* Data, size_t Size) {
   const auto* p = reinterpret_cast<const uint8_t*>(Data);
   if (Size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) return teUtf8Bom;
   if (Size >= 2 && p[0] == 0xFF && p[1] == 0xFE) return teUtf16LE;
   if (Size >= 2 && p[0] == 0xFE && p[1] == 0xFF) return teUtf16BE;
+  return teBytes;
+}
+
+}  // namespace
+
+TTextEncoding DetectTextEncoding(const char* Data, size_t Size) {
+  const TTextEncoding mark = DetectMark(Data, Size);
+  if (mark != teBytes) return mark;
   bool nonAscii = false;
   if (IsValidUtf8(Data, Size, &nonAscii) && nonAscii) return teUtf8;
   return teBytes;
@@ -87,6 +94,27 @@ size_t DecodeTextInPlace(char* Data, size_t Size, uint32_t CodePage) {
   return ConvertUtf8ToCodePage(Data + mark, Size - mark, CodePage, Data);
 }
 
+namespace {
+
+// DecodeTextInPlace for a whole file's bytes, with the check for BOM-less
+// UTF-8 and the conversion in one pass: the text is converted while it is
+// well-formed, and when it turns out not to be UTF-8 after all, the part the
+// attempt overwrote is read from the file again. 8-bit texts usually break
+// the UTF-8 rules in their first lines, so little is read twice.
+size_t DecodeFileBlock(TFileStream& Stream, char* Block, size_t Size, uint32_t CodePage) {
+  if (ByteOrderMarkLength(DetectMark(Block, Size)) > 0)
+    return DecodeTextInPlace(Block, Size, CodePage);
+  size_t length = 0, stop = 0;
+  if (ConvertValidUtf8ToCodePage(Block, Size, CodePage, length, stop)) return length;
+  if (stop > 0) {
+    Stream.SetPosition(0);
+    Stream.ReadBuffer(Block, int64_t(stop));
+  }
+  return Size;
+}
+
+}  // namespace
+
 std::string LoadTextFile(const std::string& FileName, uint32_t CodePage) {
   TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
   const int64_t size = stream.Size();
@@ -103,7 +131,7 @@ std::string LoadTextFile(const std::string& FileName, uint32_t CodePage) {
     try {
       AdviseHugePages(Block, n);
       stream.ReadBuffer(Block, int64_t(n));
-      return DecodeTextInPlace(Block, n, CodePage);
+      return DecodeFileBlock(stream, Block, n, CodePage);
     } catch (...) {
       failure = std::current_exception();
       return 0;

@@ -1,6 +1,6 @@
 # The dialogs: the find box moves the reading position to the match, and the
-# Preferences dialog with its font dialog changes the font, the underline
-# and stay-on-top only when it ends with OK.
+# Preferences dialog with its font dialog changes the font, the underline,
+# stay-on-top and the joining of wrapped lines only when it ends with OK.
 source "$(dirname "$0")/lib.sh"
 
 cp "$DATA_DIR/find.txt" "$WORK/"
@@ -34,7 +34,7 @@ choose_face() {
 start_reader
 open_preferences
 choose_face "Liberation Sans"
-keys Tab space Tab space Return  # Underline off, stay on top on, OK
+keys Tab space Tab space Tab space Return  # Underline off, stay on top on, join off, OK
 wait_named_window_gone Preferences
 exit_via_menu
 [ "$(ini_get MAIN FontName)" = "Liberation Sans" ] || fail "FontName $(ini_get MAIN FontName)"
@@ -43,14 +43,16 @@ exit_via_menu
 [ "$(ini_get MAIN FontCodePage)" = 0 ] || fail "FontCodePage $(ini_get MAIN FontCodePage)"
 [ "$(ini_get MAIN Underline)" = 0 ] || fail "Underline $(ini_get MAIN Underline)"
 [ "$(ini_get MAIN OnTop)" = 1 ] || fail "OnTop $(ini_get MAIN OnTop)"
+[ "$(ini_get MAIN JoinLines)" = 0 ] || fail "JoinLines $(ini_get MAIN JoinLines)"
 
 # Cancel leaves everything as it was, a face chosen in the font dialog too.
 start_reader
 open_preferences
 choose_face "DejaVu Serif"
-keys Tab space Escape
+keys Tab space Tab Tab space Escape
 wait_named_window_gone Preferences
 exit_via_menu
 [ "$(ini_get MAIN FontName)" = "Liberation Sans" ] || fail "Cancel kept the face $(ini_get MAIN FontName)"
 [ "$(ini_get MAIN Underline)" = 0 ] || fail "Cancel changed Underline to $(ini_get MAIN Underline)"
+[ "$(ini_get MAIN JoinLines)" = 0 ] || fail "Cancel changed JoinLines to $(ini_get MAIN JoinLines)"
 echo "ok"

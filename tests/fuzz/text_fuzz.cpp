@@ -120,6 +120,15 @@ void CheckDecoded(const std::string& Raw) {
     if (encoding == teBytes) FUZZ_CHECK(s == Raw);
     if (encoding == teUtf8) FUZZ_CHECK(s == Utf8ToCodePage(Raw, codePage));
     if (encoding == teUtf8Bom) FUZZ_CHECK(s == Utf8ToCodePage(Raw.substr(3), codePage));
+
+    // Checking and converting in one pass agrees with checking first, and
+    // leaves the bytes from where it stopped untouched.
+    std::string t = Raw;
+    size_t length = 0, stop = 0;
+    const bool valid = ConvertValidUtf8ToCodePage(t.data(), t.size(), codePage, length, stop);
+    FUZZ_CHECK(valid == IsValidUtf8(Raw.data(), Raw.size()));
+    if (valid) FUZZ_CHECK(t.substr(0, length) == Utf8ToCodePage(Raw, codePage));
+    if (!valid) FUZZ_CHECK(stop < Raw.size() && t.substr(stop) == Raw.substr(stop));
   }
 }
 
