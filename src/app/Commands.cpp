@@ -33,8 +33,8 @@ void TCorvennaForm::AutoDetectHyphenation() {
   try {
     best = DetectHyphenation(FTrail->Source(), *FHyphens, 200);
   } catch (const std::exception& E) {
-    // A pattern file that cannot be read is shown; the text stays installed
-    // with the hyphenation it had.
+    // Unreadable pattern files are reported by the catalogue and skipped;
+    // any other failure is shown and the text keeps the hyphenation it had.
     Application().ShowException(E);
     return;
   }

@@ -81,11 +81,12 @@ void TAbstractStringHash::Grow() {
     for (int32_t n = GetNodeNext(b); n != -1; n = GetNodeNext(n))
       entries.emplace_back(GetNodeItem(n), b);
 
-  ++FBits;
-  const int32_t heads = int32_t(1) << FBits;
-  InitNodes(heads, FEmptyValue, -1);
+  // Everything that may fail for memory is had before the old chains go.
+  const int32_t heads = oldHeads * 2;
   std::vector<int32_t> tails(static_cast<size_t>(heads));
   for (int32_t b = 0; b < heads; ++b) tails[size_t(b)] = b;
+  ++FBits;
+  InitNodes(heads, FEmptyValue, -1);
   for (const auto& [item, oldBucket] : entries) {
     // An entry that can never match (the empty value, or no key) keeps its
     // old bucket number, which is a bucket of the new table too. Keys with
