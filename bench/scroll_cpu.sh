@@ -3,7 +3,8 @@
 # and each program given, a fresh Xvfb and a fresh folder with a copy of the
 # program; the reader opens a real text, Space starts the scroll, and the
 # CPU time (utime+stime from /proc, all threads) of the reader and of Xvfb
-# over SECONDS of scrolling is reported as a percentage of one core.
+# over SECONDS of scrolling is reported as a percentage of one core, and the
+# same from the scheduler's run time (/proc/PID/task/*/schedstat, finer).
 # Programs are measured in turn for every speed, so that a comparison sees
 # the same machine at about the same time.
 #
@@ -73,6 +74,12 @@ cpu_ticks() {
   awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
 }
 
+# The run time of all threads of a process in nanoseconds, as the
+# scheduler counts it (finer than the ticks above).
+run_ns() {
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'
+}
+
 window_visible() {
   WID=$(xdotool search --onlyvisible --pid "$READER_PID" 2>/dev/null | head -1)
   [ -n "$WID" ]
@@ -120,22 +127,30 @@ measure() {
   xdotool key space
   wait_until 30 line_moves || { echo "the line does not move" >&2; return 1; }
 
-  local r0 x0 t0 r1 x1 t1
+  local r0 x0 rn0 xn0 t0 r1 x1 rn1 xn1 t1
   r0=$(cpu_ticks "$READER_PID")
   x0=$(cpu_ticks "$XVFB_PID")
+  rn0=$(run_ns "$READER_PID")
+  xn0=$(run_ns "$XVFB_PID")
   t0=$(date +%s.%N)
   sleep "$seconds"
   r1=$(cpu_ticks "$READER_PID")
   x1=$(cpu_ticks "$XVFB_PID")
+  rn1=$(run_ns "$READER_PID")
+  xn1=$(run_ns "$XVFB_PID")
   t1=$(date +%s.%N)
   stop_all
-  python3 - "$r0" "$r1" "$x0" "$x1" "$t0" "$t1" "$(getconf CLK_TCK)" "$dir/paints" <<'EOF'
+  python3 - "$r0" "$r1" "$x0" "$x1" "$t0" "$t1" "$(getconf CLK_TCK)" "$dir/paints" \
+    "$rn0" "$rn1" "$xn0" "$xn1" <<'EOF'
 import os, sys
 r0, r1, x0, x1 = (int(v) for v in sys.argv[1:5])
 t0, t1 = float(sys.argv[5]), float(sys.argv[6])
 tck = int(sys.argv[7])
+rn0, rn1, xn0, xn1 = (int(v) for v in sys.argv[9:13])
 wall = t1 - t0
-out = "%6.2f %6.2f" % (100.0 * (r1 - r0) / tck / wall, 100.0 * (x1 - x0) / tck / wall)
+out = "%6.2f %6.2f   %6.2f %6.2f" % (
+    100.0 * (r1 - r0) / tck / wall, 100.0 * (x1 - x0) / tck / wall,
+    100.0 * (rn1 - rn0) / 1e9 / wall, 100.0 * (xn1 - xn0) / 1e9 / wall)
 trace = sys.argv[8]
 if os.path.exists(trace):
     rows = [tuple(int(v) for v in l.split()) for l in open(trace) if l.strip()]
@@ -153,7 +168,7 @@ EOF
 }
 
 echo "seconds=$seconds text=$text"
-echo "speed  program  reader%  xvfb%  [repaints]"
+echo "speed  program  reader% xvfb% (utime+stime)  reader% xvfb% (schedstat)  [repaints]"
 for speed in "${speeds[@]}"; do
   for program in "${programs[@]}"; do
     printf '%5s  %s  %s\n' "$speed" "$program" "$(measure "$program" "$speed")"

@@ -25,14 +25,6 @@ TNanos MonotonicNow() {
   return TNanos(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// Sleeps to an absolute moment, so that time lost before the call (being
-// preempted, a slow callback) shortens the sleep instead of adding to it.
-void SleepUntil(TNanos Deadline) {
-  timespec ts{time_t(Deadline / 1'000'000'000), long(Deadline % 1'000'000'000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
-
 struct TTimer {
   TNanos Period;
   TNanos Next;  // the deadline of the next tick
@@ -110,27 +102,22 @@ class TTimerService {
         if (it->second.Next < due->second.Next) due = it;
       const TNanos deadline = due->second.Next;
 
-      // Far from the deadline the thread waits on the condition variable, so
-      // that a new or killed timer wakes it; the last millisecond is slept
-      // with clock_nanosleep to the exact deadline. No timer added meanwhile
-      // can be due earlier: the shortest delay is one millisecond.
-      if (MonotonicNow() < deadline - NanosPerMilli) {
-        FChanged.wait_until(lock, std::chrono::steady_clock::time_point(
-                                      std::chrono::nanoseconds(deadline - NanosPerMilli)));
+      // The thread waits for the deadline itself on the condition variable,
+      // so that a new or killed timer wakes it, and a tick costs a single
+      // wakeup. The wait is on CLOCK_MONOTONIC at an absolute moment and,
+      // with the timer slack at its least, ends as close to the deadline as
+      // a sleep would; time lost before it shortens it instead of adding.
+      if (MonotonicNow() < deadline) {
+        FChanged.wait_until(
+            lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
         continue;
       }
       const uint32_t id = due->first;
       const TTimer timer = due->second;
-      lock.unlock();
-      SleepUntil(deadline);
-      lock.lock();
-      // Killed (or the process ending) while we slept.
-      auto it = FTimers.find(id);
-      if (FShutDown || it == FTimers.end()) continue;
       if (timer.Periodic)
-        it->second.Next += timer.Period;  // missed ticks come back to back
+        due->second.Next += timer.Period;  // missed ticks come back to back
       else
-        FTimers.erase(it);
+        FTimers.erase(due);
 
       FRunningID = id;
       lock.unlock();

@@ -41,6 +41,11 @@ void TQtWidgetSet::PrepareEnvironment() {
   qunsetenv("QT_SCREEN_SCALE_FACTORS");
   qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+  // Scrolling sends a few small rectangles to the X server many times a
+  // second. Through shared memory each of them costs a completion event and
+  // a wakeup of two of our threads; sent over the socket they cost neither,
+  // and the copy is a few hundred bytes. A user's own choice stands.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
 TFormWindow* TQtWidgetSet::WindowOf(const TForm& Form) const {
