@@ -1,6 +1,22 @@
 #include "app/CommandLine.h"
 
+namespace {
+bool IsToolkitOption(const std::string& A) {
+  return A.size() > 1 && A[0] == '-' && A[1] != '-';
+}
+}  // namespace
+
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args, bool LeaveSingleDash) {
+  // Without any toolkit option on the line there is nothing to leave: the
+  // line can be judged in full at once.
+  if (LeaveSingleDash) {
+    bool any = false;
+    for (const std::string& a : Args) {
+      if (a == "--") break;
+      any = any || (IsToolkitOption(a) && a != "-h" && a != "-v");
+    }
+    LeaveSingleDash = any;
+  }
   bool help = false, version = false, options = true;
   std::string fileName, error;
   for (const std::string& a : Args) {
@@ -11,7 +27,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args, bool LeaveSi
       help = true;
     } else if (option && (a == "--version" || a == "-v")) {
       version = true;
-    } else if (LeaveSingleDash && (!option || a[1] != '-')) {
+    } else if (LeaveSingleDash && (!option || IsToolkitOption(a))) {
       // The toolkit's options and their values are not ours to judge yet.
     } else if (option) {
       if (error.empty()) error = "unknown option " + a;

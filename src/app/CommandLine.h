@@ -20,10 +20,10 @@ struct TCommandLine {
 // Reads the arguments after the program name. "--" ends the options: what
 // follows is a file name even if it starts with "-". A second file name, an
 // empty one or an unknown option is refused; help wins over everything.
-// With LeaveSingleDash set only our own options and unknown "--" options
-// count: the window system's toolkit has options of its own ("-platform
-// xcb", "-reverse") that it takes out first, and what it leaves is then read
-// again without the flag.
+// With LeaveSingleDash set and a single-dash option on the line, only our own
+// options and unknown "--" options count: the window system's toolkit has
+// options of its own ("-platform xcb", "-reverse") that it takes out first,
+// and what it leaves is then read again without the flag.
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args, bool LeaveSingleDash);
 
 // The usage text, ending in a line break.

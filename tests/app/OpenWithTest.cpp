@@ -31,6 +31,7 @@ TEST(CommandLine, Parses) {
       {{"--", "--help"}, false, caRead, "--help", ""},
       // Before the toolkit has taken its options: only ours and "--" ones count.
       {{"-platform", "xcb", "a.txt", "b.txt"}, true, caRead, "", ""},
+      {{"a.txt", "b.txt"}, true, caBadUsage, "", "more than one file: b.txt"},
       {{"-reverse", "--version"}, true, caVersion, "", ""},
       {{"-style", "fusion", "--bogus"}, true, caBadUsage, "", "unknown option --bogus"},
   };
