@@ -60,9 +60,28 @@ void TCorvennaForm::OpenTextFile(const std::string& FileName, int32_t DefaultPos
 void TCorvennaForm::Opentext1Click(TObject*) {
   if (!FLastDir.empty()) OpenDialog.InitialDir = FLastDir;
   if (!OpenDialog.Execute()) return;
-  const std::string chosen = OpenDialog.FileName;
-  OpenTextFile(chosen, 1);
-  FLastDir = ExtractFilePath(chosen);
+  OpenChosenFile(OpenDialog.FileName);
+}
+
+void TCorvennaForm::OpenChosenFile(const std::string& FileName) {
+  OpenTextFile(FileName, 1);
+  FLastDir = ExtractFilePath(FileName);
+}
+
+void TCorvennaForm::OpenNamedFile(const std::string& FileName) {
+  const std::string name = ExpandFileName(FileName);
+  // A name typed into the dialog that names nothing just empties the window;
+  // a file handed over from outside was meant to exist, so opening it is
+  // tried to report why it cannot be read (missing, a folder, no rights).
+  if (!FileExists(name)) TFileStream probe(name, fmOpenRead | fmShareDenyNone);
+  // As the menu does before any command.
+  SetPaused(true);
+  OpenChosenFile(name);
+}
+
+void TCorvennaForm::FormDropFiles(TObject*, const std::vector<std::string>& FileNames) {
+  // One text at a time: the first of several dropped files is read.
+  OpenNamedFile(FileNames.front());
 }
 
 void TCorvennaForm::Pastetext1Click(TObject*) {

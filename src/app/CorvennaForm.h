@@ -147,6 +147,13 @@ class TCorvennaForm : public TForm {
   void SetReadingText(std::string Text, int32_t Position);
   void OpenTextFile(const std::string& FileName, int32_t DefaultPos);
   void Opentext1Click(TObject* Sender);
+  // What "Open text..." does with the name the dialog gave.
+  void OpenChosenFile(const std::string& FileName);
+  // A file named on the command line or dropped on the window: opened as
+  // "Open text..." opens a chosen one, from its full path; a name that is
+  // no readable file raises the platform's file error.
+  void OpenNamedFile(const std::string& FileName);
+  void FormDropFiles(TObject* Sender, const std::vector<std::string>& FileNames);
   void Pastetext1Click(TObject* Sender);
   void Find1Click(TObject* Sender);
   void Gostart1Click(TObject* Sender);

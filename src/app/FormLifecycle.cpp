@@ -15,7 +15,9 @@
 TCorvennaForm::TCorvennaForm() {
   Caption = "Corvenna Inline";
   Color = clWhite;
-  Font = TFont("Times New Roman", -15);
+  // 11 points: 15 pixels high at 96 pixels per inch, more on a denser screen.
+  Font = TFont("Times New Roman", 0);
+  Font.SetSize(11);
   Font.SetColor(clBlack);
   Font.SetCharset(ANSI_CHARSET);
   SetBounds(49, 122, 409, 20);
@@ -35,6 +37,9 @@ TCorvennaForm::TCorvennaForm() {
                      int32_t Y) { FormMouseUp(Sender, Button, Shift, X, Y); };
   OnPaint = [this](TObject* Sender) { FormPaint(Sender); };
   OnResize = [this](TObject* Sender) { FormResize(Sender); };
+  OnDropFiles = [this](TObject* Sender, const std::vector<std::string>& FileNames) {
+    FormDropFiles(Sender, FileNames);
+  };
 }
 
 TCorvennaForm::~TCorvennaForm() {

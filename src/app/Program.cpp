@@ -8,6 +8,7 @@
 TCorvennaForm* CorvennaForm = nullptr;
 TPrefForm* PrefForm = nullptr;
 TAboutForm* AboutForm = nullptr;
+std::string StartTextFile;
 
 void CreatePelvanceForms() {
   Application().CreateForm(CorvennaForm);
@@ -15,7 +16,8 @@ void CreatePelvanceForms() {
   Application().CreateForm(AboutForm);
 }
 
-int PelvanceMain() {
+int PelvanceMain(const std::string& StartFile) {
+  StartTextFile = StartFile;
   Application().Initialize();
   CreatePelvanceForms();
   Application().Run();

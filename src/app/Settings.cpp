@@ -2,11 +2,13 @@
 #include <exception>
 
 #include "app/CorvennaForm.h"
+#include "app/Program.h"
 #include "common/FontStyleText.h"
 #include "dialogs/VerInfo.h"
 #include "hyphen/DirScan.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/SettingsLocation.h"
 #include "text/TextUtils.h"
 
 namespace {
@@ -18,8 +20,11 @@ constexpr int32_t MaxFontSize = 200;
 
 std::string TCorvennaForm::GetIniFileName() {
   const std::string module = GetModulePath();
-  return WithTrailingChar(ExtractFilePath(module), PathDelim) + ExtractFileBaseName(module) +
-         ".ini";
+  const std::string base = ExtractFileBaseName(module);
+  // Beside the program, or in the user's configuration folder for a program
+  // installed where its user cannot write.
+  return LocateSettingsFile(WithTrailingChar(ExtractFilePath(module), PathDelim), base,
+                            base + ".ini");
 }
 
 void TCorvennaForm::LoadSettings() {
@@ -54,6 +59,16 @@ void TCorvennaForm::LoadSettings() {
       } catch (const std::exception& E) {
         Application().ShowException(E);
       }
+    }
+  }
+  if (!StartTextFile.empty()) {
+    // A file named on the command line takes the last text's place. One that
+    // cannot be read is reported, and the last text shows as it would have.
+    try {
+      OpenNamedFile(StartTextFile);
+      return;
+    } catch (const std::exception& E) {
+      Application().ShowException(E);
     }
   }
   if (!lastText.empty()) {

@@ -1,5 +1,6 @@
 #include "platform/Font.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 
@@ -24,6 +25,8 @@ int32_t MulDiv(int32_t Number, int32_t Numerator, int32_t Denominator) {
 }
 
 namespace {
+std::atomic<int32_t> ScreenPixelsPerInch{96};
+
 // Negation that wraps instead of overflowing for the one value without a
 // positive counterpart.
 int32_t Negate(int32_t V) {
@@ -31,12 +34,20 @@ int32_t Negate(int32_t V) {
 }
 }  // namespace
 
+int32_t TFont::PixelsPerInch() {
+  return ScreenPixelsPerInch.load(std::memory_order_relaxed);
+}
+
+void TFont::SetPixelsPerInch(int32_t Value) {
+  if (Value > 0) ScreenPixelsPerInch.store(Value, std::memory_order_relaxed);
+}
+
 int32_t TFont::Size() const {
-  return Negate(MulDiv(FHeight, 72, PixelsPerInch));
+  return Negate(MulDiv(FHeight, 72, PixelsPerInch()));
 }
 
 void TFont::SetSize(int32_t Value) {
-  FHeight = Negate(MulDiv(Value, PixelsPerInch, 72));
+  FHeight = Negate(MulDiv(Value, PixelsPerInch(), 72));
 }
 
 uint32_t FontCodePage(TFontCharset Charset) {

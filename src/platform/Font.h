@@ -7,11 +7,16 @@
 
 // A font description. Height is in pixels: negative is the em height
 // (character height without internal leading), positive the cell height.
-// Size is in points at 96 pixels per inch: Height = -MulDiv(Size, 96, 72).
+// Size is in points: Height = -MulDiv(Size, PixelsPerInch(), 72).
 // The face is resolved through fontconfig when the font is used on a canvas.
 class TFont {
  public:
-  static constexpr int32_t PixelsPerInch = 96;
+  // The screen's logical resolution, shared by every font: 96 unless the
+  // desktop says otherwise at start-up (before any form is made), so that a
+  // size in points becomes more pixels on a denser screen.
+  static int32_t PixelsPerInch();
+  // Values below 1 are ignored.
+  static void SetPixelsPerInch(int32_t Value);
 
   TFont() = default;
   TFont(std::string Name, int32_t Height) : FName(std::move(Name)), FHeight(Height) {}

@@ -169,6 +169,10 @@ void TForm::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t
   if (OnMouseDown) Guarded([&] { OnMouseDown(this, Button, Shift, X, Y); });
 }
 
+void TForm::DropFiles(const std::vector<std::string>& FileNames) {
+  if (OnDropFiles && !FileNames.empty()) Guarded([&] { OnDropFiles(this, FileNames); });
+}
+
 void TForm::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   if (OnMouseUp) Guarded([&] { OnMouseUp(this, Button, Shift, X, Y); });
   // The context menu opens when the right button is released in the client area.

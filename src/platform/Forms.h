@@ -20,6 +20,9 @@ using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift,
                                        int32_t X, int32_t Y)>;
+// Files dropped on a form from a file manager: full paths, in the order given.
+using TDropFilesEvent =
+    std::function<void(TObject* Sender, const std::vector<std::string>& FileNames)>;
 
 // A top-level window. Its client area is a back buffer (a bitmap of the
 // client size) that painting draws into through Canvas(); the host copies
@@ -40,6 +43,8 @@ class TForm : public TObject, public TMessageTarget {
   TKeyEvent OnKeyDown;
   TKeyPressEvent OnKeyPress;
   TMouseEvent OnMouseDown, OnMouseUp;
+  // Set: the form accepts files dropped on it.
+  TDropFilesEvent OnDropFiles;
 
   int32_t Left() const { return FLeft; }
   int32_t Top() const { return FTop; }
@@ -93,6 +98,7 @@ class TForm : public TObject, public TMessageTarget {
   void KeyPress(char& Key);
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void DropFiles(const std::vector<std::string>& FileNames);
   // The host reports where the window system has put the window.
   void HostMoved(int32_t ALeft, int32_t ATop);
   void HostResized(int32_t AClientWidth, int32_t AClientHeight);

@@ -14,3 +14,8 @@ std::string ExtractFileExt(const std::string& FileName);
 
 // The folder separator of this platform.
 constexpr char PathDelim = '/';
+
+// The full path of FileName: a relative name is taken from the current
+// folder, and "." and ".." parts are resolved by name (links are not
+// followed): ExpandFileName("../b.txt") in /a/c is "/a/b.txt".
+std::string ExpandFileName(const std::string& FileName);

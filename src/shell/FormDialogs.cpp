@@ -15,6 +15,7 @@
 
 #include "dialogs/AboutForm.h"
 #include "dialogs/PrefForm.h"
+#include "platform/Font.h"
 #include "shell/Guarded.h"
 #include "shell/QtText.h"
 #include "shell/StdDialogs.h"
@@ -25,14 +26,23 @@ namespace {
 // it takes its record's state (Load) and how it gives the user's edits back
 // (Store); captions are loaded again after a button's handler, which may
 // have changed them (the font label after "Font...").
+//
+// The layout is given in pixels at 96 pixels per inch, as the forms are
+// designed; on a denser screen it grows with the dialog font, whose size is
+// in points.
 class TControlDialog : public QDialog {
  public:
-  TControlDialog(TForm& Form, QWidget* Parent) : QDialog(Parent) {
+  TControlDialog(TForm& Form, QWidget* Parent)
+      : QDialog(Parent), FDesignWidth(Form.ClientWidth()), FDesignHeight(Form.ClientHeight()) {
     setWindowTitle(AnsiToQString(Form.Caption));
-    setFixedSize(Form.ClientWidth(), Form.ClientHeight());
+    setFixedSize(Scaled(FDesignWidth), Scaled(FDesignHeight));
     // The small dialog font the fixed layout is made for.
     setFont(ToQFont(Form.Font));
   }
+
+  // The client size as designed, in the unscaled pixels the layout uses.
+  int DesignWidth() const { return FDesignWidth; }
+  int DesignHeight() const { return FDesignHeight; }
 
   void Load() {
     for (auto& load : FLoads) load();
@@ -43,7 +53,7 @@ class TControlDialog : public QDialog {
 
   QFrame* AddPanel(QWidget* Parent, QRect R, QFrame::Shape Shape, QFrame::Shadow Shadow) {
     auto* panel = new QFrame(Parent);
-    panel->setGeometry(R);
+    panel->setGeometry(Scaled(R));
     panel->setFrameShape(Shape);
     panel->setFrameShadow(Shadow);
     return panel;
@@ -51,14 +61,14 @@ class TControlDialog : public QDialog {
 
   QLabel* AddLabel(QWidget* Parent, TLabel& Label, QRect R) {
     auto* w = new QLabel(Parent);
-    w->setGeometry(R);
+    w->setGeometry(Scaled(R));
     FLoads.push_back([w, &Label] { w->setText(AnsiToQString(Label.Caption)); });
     return w;
   }
 
   QGroupBox* AddGroupBox(QWidget* Parent, TGroupBox& Box, QRect R) {
     auto* w = new QGroupBox(Parent);
-    w->setGeometry(R);
+    w->setGeometry(Scaled(R));
     FLoads.push_back([w, &Box] {
       w->setTitle(AnsiToQString(Box.Caption));
       w->setVisible(Box.Visible);
@@ -68,7 +78,7 @@ class TControlDialog : public QDialog {
 
   void AddCheckBox(QWidget* Parent, TCheckBox& Box, QRect R) {
     auto* w = new QCheckBox(Parent);
-    w->setGeometry(R);
+    w->setGeometry(Scaled(R));
     FLoads.push_back([w, &Box] {
       w->setText(AnsiToQString(Box.Caption));
       w->setChecked(Box.Checked);
@@ -78,7 +88,7 @@ class TControlDialog : public QDialog {
 
   void AddSpinEdit(QWidget* Parent, TSpinEdit& Spin, QRect R) {
     auto* w = new QSpinBox(Parent);
-    w->setGeometry(R);
+    w->setGeometry(Scaled(R));
     FLoads.push_back([w, &Spin] {
       w->setRange(Spin.MinValue, Spin.MaxValue);
       w->setValue(Spin.Value);
@@ -88,7 +98,7 @@ class TControlDialog : public QDialog {
 
   void AddMemo(QWidget* Parent, TMemo& Memo, QRect R) {
     auto* w = new QPlainTextEdit(Parent);
-    w->setGeometry(R);
+    w->setGeometry(Scaled(R));
     w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The memo has the colour of the buttons, as a read-only text here does.
     QPalette p = w->palette();
@@ -105,7 +115,7 @@ class TControlDialog : public QDialog {
 
   QPushButton* AddButton(QWidget* Parent, TButton& Button, QRect R) {
     auto* w = new QPushButton(Parent);
-    w->setGeometry(R);
+    w->setGeometry(Scaled(R));
     FLoads.push_back([w, &Button] { w->setText(AnsiToQString(Button.Caption)); });
     connect(w, &QPushButton::clicked, this, [this, &Button] {
       if (Button.OnClick) {
@@ -134,18 +144,27 @@ class TControlDialog : public QDialog {
   }
 
  private:
+  static int Scaled(int V) { return MulDiv(V, TFont::PixelsPerInch(), 96); }
+  static QRect Scaled(QRect R) {
+    // Edges, not sizes, are scaled, so that neighbours stay neighbours.
+    const int left = Scaled(R.left()), top = Scaled(R.top());
+    return QRect(left, top, Scaled(R.left() + R.width()) - left,
+                 Scaled(R.top() + R.height()) - top);
+  }
+
+  const int FDesignWidth, FDesignHeight;
   std::vector<std::function<void()>> FLoads;
   std::vector<std::function<void()>> FStores;
 };
 
 TModalResult ShowPrefForm(TPrefForm& Form, QWidget* Parent) {
   TControlDialog d(Form, Parent);
-  const int w = d.width();
-  const int h = d.height();
+  const int w = d.DesignWidth();
+  const int h = d.DesignHeight();
   const int bottom = 41;  // the strip of the two buttons
   QFrame* panel =
       d.AddPanel(&d, QRect(4, 4, w - 8, h - bottom - 4), QFrame::StyledPanel, QFrame::Sunken);
-  const int inner = panel->width() - 16;
+  const int inner = w - 8 - 16;
 
   QGroupBox* length = d.AddGroupBox(panel, Form.GroupBox1, QRect(8, 8, inner, 52));
   d.AddLabel(length, Form.Label1, QRect(72, 24, inner - 80, 20));
@@ -167,8 +186,8 @@ TModalResult ShowPrefForm(TPrefForm& Form, QWidget* Parent) {
 
 TModalResult ShowAboutForm(TAboutForm& Form, QWidget* Parent) {
   TControlDialog d(Form, Parent);
-  const int w = d.width();
-  const int h = d.height();
+  const int w = d.DesignWidth();
+  const int h = d.DesignHeight();
   const int bottom = 36;  // the strip of the button
   const int border = 4;
 

@@ -1,13 +1,17 @@
 #include "shell/FormWindow.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QUrl>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +42,16 @@ TMouseButton ButtonOf(Qt::MouseButton Button) {
     default:
       return mbLeft;
   }
+}
+
+// The local files among what a file manager drags (text/uri-list); links to
+// anything else (web pages, remote shares) are not files the form can read.
+std::vector<std::string> LocalFilesOf(const QMimeData* Data) {
+  std::vector<std::string> names;
+  if (Data == nullptr || !Data->hasUrls()) return names;
+  for (const QUrl& url : Data->urls())
+    if (url.isLocalFile()) names.push_back(QStringToFileName(url.toLocalFile()));
+  return names;
 }
 
 bool IsFormButton(Qt::MouseButton Button) {
@@ -155,6 +169,8 @@ TFormWindow::TFormWindow(TForm& Form) : QWidget(nullptr), FForm(Form) {
   QObject::connect(&FFrameTimer, &QTimer::timeout, this, [this] {
     for (const TRect& r : FForm.DirtyRects()) update(ToQRect(r));
   });
+  // Files from a file manager; the form says whether it takes them.
+  setAcceptDrops(true);
 }
 
 void TFormWindow::ApplyBounds(int32_t Left, int32_t Top, int32_t ClientWidth,
@@ -392,6 +408,21 @@ void TFormWindow::closeEvent(QCloseEvent* Event) {
   // the window goes when the form is destroyed.
   Event->ignore();
   RunGuarded([] { Application().Terminate(); });
+}
+
+void TFormWindow::dragEnterEvent(QDragEnterEvent* Event) {
+  if (FForm.OnDropFiles && !LocalFilesOf(Event->mimeData()).empty()) Event->acceptProposedAction();
+}
+
+void TFormWindow::dropEvent(QDropEvent* Event) {
+  std::vector<std::string> names = LocalFilesOf(Event->mimeData());
+  if (names.empty()) return;
+  Event->acceptProposedAction();
+  // The form may open a modal box (an error) in answer: the drag source
+  // should not wait for that, so the form hears of the drop once the drag
+  // is over.
+  QMetaObject::invokeMethod(
+      this, [this, names] { RunGuarded([&] { FForm.DropFiles(names); }); }, Qt::QueuedConnection);
 }
 
 bool TFormWindow::focusNextPrevChild(bool) {

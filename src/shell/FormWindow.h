@@ -38,6 +38,8 @@ class TFormWindow : public QWidget {
   void moveEvent(QMoveEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
   bool focusNextPrevChild(bool Next) override;
 
  private:

@@ -36,10 +36,15 @@ TQtWidgetSet::TQtWidgetSet() : FWakeTarget(std::make_unique<QObject>()) {
 TQtWidgetSet::~TQtWidgetSet() = default;
 
 void TQtWidgetSet::PrepareEnvironment() {
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  qunsetenv("QT_SCALE_FACTOR");
-  qunsetenv("QT_SCREEN_SCALE_FACTORS");
-  qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+  // Qt's own scaling would draw the reading window's pixels as blocks of
+  // several screen pixels. Without it the desktop's resolution reaches the
+  // program as its logical DPI (Xft.dpi, QT_FONT_DPI): the reader's fonts,
+  // the dialogs and the menus grow in screen pixels, and the line stays
+  // pixel-exact. A scale the user asks Qt for explicitly is left alone.
+  if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING") &&
+      !qEnvironmentVariableIsSet("QT_SCALE_FACTOR") &&
+      !qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS"))
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
   // Scrolling sends a few small rectangles to the X server many times a
   // second. Through shared memory each of them costs a completion event and

@@ -18,8 +18,8 @@ class TQtWidgetSet final : public TWidgetSet {
   TQtWidgetSet();
   ~TQtWidgetSet() override;
 
-  // One pixel of a form is one pixel of the screen: Qt must not scale. Call
-  // before the QApplication is made.
+  // One pixel of a form is one pixel of the screen: Qt does not scale unless
+  // the user asks it to. Call before the QApplication is made.
   static void PrepareEnvironment();
 
   void FormConstructed(TForm& Form) override;

@@ -54,6 +54,27 @@ TEST(Font, SizeAndHeightAt96PixelsPerInch) {
   EXPECT_EQ(FontCodePage(EASTEUROPE_CHARSET), 1250u);
 }
 
+// On a denser screen a size in points is more pixels, and the size read back
+// from a height follows the same resolution; nonsense resolutions are ignored.
+TEST(Font, SizeFollowsThePixelsPerInch) {
+  struct TCase {
+    int32_t Ppi, Size, Height;
+  } const Cases[] = {{192, 11, -29}, {192, 8, -21}, {144, 11, -22}, {120, 11, -18}};
+  for (const TCase& C : Cases) {
+    TFont::SetPixelsPerInch(C.Ppi);
+    TFont F;
+    F.SetSize(C.Size);
+    EXPECT_EQ(F.Height(), C.Height) << C.Ppi << " " << C.Size;
+    EXPECT_EQ(F.Size(), C.Size) << C.Ppi << " " << C.Size;
+  }
+  TFont::SetPixelsPerInch(0);
+  TFont::SetPixelsPerInch(-96);
+  EXPECT_EQ(TFont::PixelsPerInch(), 120);
+  TFont::SetPixelsPerInch(96);
+  TFont F("Times New Roman", -15);
+  EXPECT_EQ(F.Size(), 11);
+}
+
 struct TTextCanvas : ::testing::Test {
   TBitmap B;
   TCanvas& C = B.Canvas();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/Paths.h"
@@ -27,6 +28,26 @@ TEST(Paths, SplitsFolderNameAndExtension) {
     EXPECT_EQ(ExtractFileName(r.Path), r.Name);
     EXPECT_EQ(ExtractFileExt(r.Path), r.Ext);
   }
+}
+
+// Names from the command line or a file manager become the full paths that
+// the settings file keys positions by.
+TEST(Paths, ExpandsRelativeNamesFromTheCurrentFolder) {
+  const std::string saved = std::filesystem::current_path();
+  std::filesystem::current_path("/usr/share");
+  const struct {
+    const char* Name;
+    const char* Full;
+  } rows[] = {
+      {"book.txt", "/usr/share/book.txt"},
+      {"./a/../b.txt", "/usr/share/b.txt"},
+      {"../../../x", "/x"},
+      {"/a//b/./c/../d.txt", "/a/b/d.txt"},
+      {"/", "/"},
+      {"", ""},
+  };
+  for (const auto& r : rows) EXPECT_EQ(ExpandFileName(r.Name), r.Full) << r.Name;
+  std::filesystem::current_path(saved);
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// Where a program keeps its settings file FileName.
+//
+// Beside the program, in ProgramFolder, when the file is already there or the
+// folder is writable: a portable copy and a developer's build keep everything
+// in one folder. Otherwise (a program installed where its user cannot write)
+// in the user's configuration folder: $XDG_CONFIG_HOME/AppName/FileName, or
+// ~/.config/AppName/FileName when that variable is unset or not absolute.
+// That folder is created (private to the user) when it is missing, so that
+// the first write succeeds; when no home folder is known at all, the file
+// beside the program is the answer.
+//
+// ProgramFolder ends in the separator.
+std::string LocateSettingsFile(const std::string& ProgramFolder, const std::string& AppName,
+                               const std::string& FileName);

@@ -1,0 +1,55 @@
+# On a denser screen (192 pixels per inch, as Qt's font resolution gives it)
+# the reader's fonts are as many points but twice the pixels: the status
+# strip and the line are about twice as tall, and the stored font size stays
+# in points.
+source "$(dirname "$0")/lib.sh"
+
+# The strip's height in the column just inside its left edge, which no text
+# reaches at any size (the boxes and the title grow with the fonts, so the
+# usual column near the right edge may be covered).
+strip_rows() {
+  screenshot
+  local x=$((WX + 1)) bg
+  bg=$(pixel_at "$x" "$WY" cached)
+  convert "$SHOT" -crop "1x${WH}+${x}+${WY}" -depth 8 txt:- | tail -n +2 |
+    awk -v bg="#$bg" '{ for (i = 1; i <= NF; i++) if ($i ~ /^#/) c = substr($i, 1, 7) }
+      c != bg { print NR - 1; exit }'
+}
+start_at_dpi() {
+  QT_FONT_DPI=$1 bash -c 'cd "$0" && exec ./pelvance' "$WORK" >>"$LOG" 2>&1 &
+  READER_PID=$!
+  wait_until 60 window_visible || fail "the reading window did not appear at $1 dpi"
+  read -r WX WY WW WH < <(window_geometry)
+  wait_until 30 strip_painted || fail "the status strip was not painted at $1 dpi"
+  STATUS_HEIGHT=$(strip_rows)
+}
+# About twice: glyph heights round to whole pixels, and the margins stay.
+about_twice() {
+  [ $(($2 * 10)) -ge $(($1 * 17)) ] && [ $(($2 * 10)) -le $(($1 * 23)) ]
+}
+
+start_at_dpi 96
+strip96=$STATUS_HEIGHT
+height96=$WH
+width96=$WW
+exit_via_menu
+[ "$(ini_get MAIN FontSize)" = 11 ] || fail "FontSize at 96 dpi is '$(ini_get MAIN FontSize)'"
+
+rm -f "$INI"
+start_at_dpi 192
+cp "$SHOT" "${TMPDIR:-/tmp}/pelvance-hidpi-192.png"
+about_twice "$strip96" "$STATUS_HEIGHT" ||
+  fail "status strip: $strip96 pixels at 96 dpi, $STATUS_HEIGHT at 192"
+# The line inside its frame (3 pixels each side, which stay 3).
+line96=$((height96 - strip96 - 6))
+line192=$((WH - STATUS_HEIGHT - 6))
+about_twice "$line96" "$line192" || fail "text line: $line96 pixels at 96 dpi, $line192 at 192"
+# The width is the user's, in pixels, at any resolution.
+[ "$WW" = "$width96" ] || fail "the width changed with the resolution: $width96 -> $WW"
+open_file_via_menu "$WORK/book.txt"
+wait_until 20 line_has_text || fail "the text does not show at 192 dpi"
+screenshot
+cp "$SHOT" "${TMPDIR:-/tmp}/pelvance-hidpi-192-text.png"
+exit_via_menu
+[ "$(ini_get MAIN FontSize)" = 11 ] || fail "FontSize at 192 dpi is '$(ini_get MAIN FontSize)'"
+echo "ok (strip $strip96 -> $STATUS_HEIGHT, line $line96 -> $line192, window $height96 -> $WH pixels high)"

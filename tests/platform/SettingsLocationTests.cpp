@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/SettingsLocation.h"
+#include "support/Paths.h"
+
+namespace {
+
+// Runs Check as a user without special rights and returns what it wrote: a
+// root process may write into any folder, so the "not writable" cases run in
+// a child that has become "nobody" first.
+std::string RunUnprivileged(const std::function<std::string()>& Check) {
+  if (geteuid() != 0) return Check();
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::string out = setgid(65534) == 0 && setuid(65534) == 0 ? Check() : "setuid failed";
+    const ssize_t written = write(fds[1], out.data(), out.size());
+    _exit(written == ssize_t(out.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string out;
+  char buffer[512];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return out;
+}
+
+class TSettingsLocation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Open to the unprivileged child: it must reach these folders.
+    Dir = TestPaths::MakeTempDir();
+    chmod(Dir.c_str(), 0777);
+    Portable = Dir + "/portable/";
+    Installed = Dir + "/installed/";
+    Home = Dir + "/home";
+    for (const std::string& d : {Portable, Installed, Home}) {
+      mkdir(d.c_str(), 0777);
+      chmod(d.c_str(), 0777);
+    }
+    chmod(Installed.c_str(), 0555);
+    SaveEnv("HOME", SavedHome);
+    SaveEnv("XDG_CONFIG_HOME", SavedXdg);
+    setenv("HOME", Home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  void TearDown() override {
+    chmod(Installed.c_str(), 0755);
+    RestoreEnv("HOME", SavedHome);
+    RestoreEnv("XDG_CONFIG_HOME", SavedXdg);
+  }
+  static void SaveEnv(const char* Name, std::pair<bool, std::string>& Saved) {
+    const char* v = std::getenv(Name);
+    Saved = {v != nullptr, v ? v : ""};
+  }
+  static void RestoreEnv(const char* Name, const std::pair<bool, std::string>& Saved) {
+    if (Saved.first)
+      setenv(Name, Saved.second.c_str(), 1);
+    else
+      unsetenv(Name);
+  }
+
+  std::string Dir, Portable, Installed, Home;
+  std::pair<bool, std::string> SavedHome, SavedXdg;
+};
+
+TEST_F(TSettingsLocation, BesideAWritableProgram) {
+  EXPECT_EQ(LocateSettingsFile(Portable, "pelvance", "pelvance.ini"), Portable + "pelvance.ini");
+  struct stat st;
+  EXPECT_NE(stat((Home + "/.config").c_str(), &st), 0) << "a portable copy made a config folder";
+}
+
+// An installed copy: the user's configuration folder, made when missing and
+// private to the user; a file already beside the program is still used.
+TEST_F(TSettingsLocation, InTheUserFolderWhenTheProgramFolderIsNotWritable) {
+  const struct {
+    const char* Xdg;  // nullptr: unset
+    std::string Expected;
+  } rows[] = {
+      {nullptr, Home + "/.config/pelvance/pelvance.ini"},
+      {"relative/cfg", Home + "/.config/pelvance/pelvance.ini"},  // not absolute: ignored
+      {"", Home + "/.config/pelvance/pelvance.ini"},
+      {"XDG", Dir + "/xdg/pelvance/pelvance.ini"},
+  };
+  for (const auto& r : rows) {
+    std::string xdg = r.Xdg == nullptr ? "" : r.Xdg;
+    if (xdg == "XDG") xdg = Dir + "/xdg/";
+    SCOPED_TRACE(xdg);
+    if (r.Xdg == nullptr)
+      unsetenv("XDG_CONFIG_HOME");
+    else
+      setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    const std::string seen = RunUnprivileged([&] {
+      std::string name = LocateSettingsFile(Installed, "pelvance", "pelvance.ini");
+      struct stat st;
+      const std::string folder = name.substr(0, name.rfind('/'));
+      if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return name + " (no folder)";
+      if ((st.st_mode & 0777) != 0700) return name + " (folder not private)";
+      // The first write there succeeds.
+      if (!std::ofstream(name).good()) return name + " (not writable)";
+      return name;
+    });
+    EXPECT_EQ(seen, r.Expected);
+  }
+
+  chmod(Installed.c_str(), 0755);
+  std::ofstream(Installed + "pelvance.ini") << "[MAIN]\n";
+  chmod(Installed.c_str(), 0555);
+  EXPECT_EQ(
+      RunUnprivileged([&] { return LocateSettingsFile(Installed, "pelvance", "pelvance.ini"); }),
+      Installed + "pelvance.ini");
+}
+
+}  // namespace
