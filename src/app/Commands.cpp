@@ -5,6 +5,7 @@
 #include "dialogs/AboutForm.h"
 #include "dialogs/PrefForm.h"
 #include "platform/FileStream.h"
+#include "platform/Guarded.h"
 #include "platform/Paths.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
@@ -25,16 +26,11 @@ void TCorvennaForm::SetReadingText(const std::string& Text, int32_t Position) {
 }
 
 void TCorvennaForm::AutoDetectHyphenation() {
-  int32_t best;
-  try {
-    best = FTrail->DetectHyphenation(*FHyphens, 200);
-  } catch (const std::exception& E) {
-    // A pattern file that cannot be read is shown; the text stays installed
-    // with the hyphenation it had.
-    Application().ShowException(E);
-    return;
-  }
-  SelectHyphenation(best, true);
+  // A pattern file that cannot be read is shown; the text stays installed
+  // with the hyphenation it had.
+  int32_t best = -1;
+  if (RunGuarded([&] { best = FTrail->DetectHyphenation(*FHyphens, 200); }))
+    SelectHyphenation(best, true);
 }
 
 void TCorvennaForm::OpenTextFile(const std::string& FileName, int32_t DefaultPos) {

@@ -15,7 +15,7 @@
 
 #include "dialogs/AboutForm.h"
 #include "dialogs/PrefForm.h"
-#include "shell/Guarded.h"
+#include "platform/Guarded.h"
 #include "shell/QtText.h"
 #include "shell/StdDialogs.h"
 
