@@ -12,7 +12,7 @@ constexpr int32_t PageStep = 100;
 constexpr int32_t EdgeWidth = 3;
 // The square of the status strip's drag zone that must stay on a screen for
 // the window to be dragged back.
-constexpr int32_t GripSize = 8;
+constexpr int32_t GripSize = 16;
 
 // Both boxes, a piece of drag zone and a line, for a strip S pixels high.
 int32_t MinWidthFor(int32_t S) {

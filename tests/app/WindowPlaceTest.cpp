@@ -12,7 +12,7 @@ struct TPlaceCase {
   const char* Ini;           // lines of section MAIN
   int32_t Left, Top, Width;  // expected; a width of 0 is the smallest the window allows
 };
-// The expected Left that leaves just 8 columns of the drag zone (the strip
+// The expected Left that leaves just 16 columns of the drag zone (the strip
 // left of its two boxes) on the screen's left edge.
 constexpr int32_t LeftmostGrip = INT_MIN;
 
@@ -22,7 +22,8 @@ class TWindowPlaceTest : public TAppTest {
     WriteFile("pelvance.ini", std::string("[MAIN]\r\n") + C.Ini);
     TCorvennaForm& f = Start();
     const int32_t width = C.Width != 0 ? C.Width : f.MinClientWidth();
-    const int32_t left = C.Left != LeftmostGrip ? C.Left : 8 - (width - 2 * f.StatusHeight());
+    const int32_t left =
+        C.Left != LeftmostGrip ? C.Left : 16 - std::max(width - 2 * f.StatusHeight(), 16);
     EXPECT_TRUE(Host->Errors.empty()) << C.Ini << Host->Errors.front();
     EXPECT_EQ(f.Left(), left) << C.Ini;
     EXPECT_EQ(f.Top(), C.Top) << C.Ini;
@@ -42,21 +43,21 @@ class TWindowPlaceTest : public TAppTest {
 };
 
 TEST_F(TWindowPlaceTest, BadPlacesAndWidthsGiveAWorkingWindowOnTheScreen) {
-  // One 1920 x 1080 screen; 8 x 8 pixels of the drag zone must be on it.
+  // One 1920 x 1080 screen; 16 x 16 pixels of the drag zone must be on it.
   const TPlaceCase cases[] = {
       {"Width=2000000000\r\n", 49, 122, 1920},
       {"Width=2147483647\r\n", 49, 122, 1920},
       {"Width=-409\r\n", 49, 122, 0},
       {"Width=-2147483648\r\n", 49, 122, 0},
       {"Width=4o9\r\n", 49, 122, 409},
-      {"Left=2147483647\r\n", 1912, 122, 409},
+      {"Left=2147483647\r\n", 1904, 122, 409},
       {"Left=-2147483648\r\n", LeftmostGrip, 122, 409},
       {"Left=-300\r\nTop=-5\r\n", -300, 0, 409},
       {"Left=-2000\r\nWidth=-1\r\n", LeftmostGrip, 122, 0},
-      {"Left=2000000000\r\nTop=2000000000\r\n", 1912, 1072, 409},
+      {"Left=2000000000\r\nTop=2000000000\r\n", 1904, 1064, 409},
       {"Top=-2147483648\r\n", 49, 0, 409},
       {"Left=0x\r\nTop=$$\r\n", 49, 122, 409},
-      {"Left=2147483647\r\nTop=2147483647\r\nWidth=2147483647\r\n", 1912, 1072, 1920},
+      {"Left=2147483647\r\nTop=2147483647\r\nWidth=2147483647\r\n", 1904, 1064, 1920},
       {"Left=1500\r\nTop=1000\r\nWidth=1000\r\n", 1500, 1000, 1000},
   };
   for (const TPlaceCase& c : cases) CheckWorkingWindow(c);
@@ -66,10 +67,10 @@ TEST_F(TWindowPlaceTest, TheGripGoesToTheNearestScreenAndTheWidthToTheWholeDeskt
   // A second screen to the right, less high, with its top where the first's is.
   Host->ScreenRects = {Rect(0, 0, 1920, 1080), Rect(1920, 0, 3200, 1024)};
   const TPlaceCase cases[] = {
-      {"Left=2000\r\nTop=1050\r\n", 2000, 1016, 409},
+      {"Left=2000\r\nTop=1050\r\n", 2000, 1008, 409},
       {"Left=1000\r\nTop=1050\r\n", 1000, 1050, 409},
       {"Left=1917\r\nTop=50\r\n", 1917, 50, 409},  // on both: kept
-      {"Left=3300\r\nTop=500\r\nWidth=5000\r\n", 3192, 500, 3200},
+      {"Left=3300\r\nTop=500\r\nWidth=5000\r\n", 3184, 500, 3200},
   };
   for (const TPlaceCase& c : cases) CheckWorkingWindow(c);
 }
