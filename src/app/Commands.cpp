@@ -8,6 +8,7 @@
 #include "hyphen/Detection.h"
 #include "platform/FileStream.h"
 #include "platform/Nls.h"
+#include "platform/Guarded.h"
 #include "platform/Paths.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
@@ -29,16 +30,11 @@ void TCorvennaForm::SetReadingText(std::string Text, int32_t Position) {
 }
 
 void TCorvennaForm::AutoDetectHyphenation() {
-  int32_t best;
-  try {
-    best = DetectHyphenation(FTrail->Source(), *FHyphens, 200);
-  } catch (const std::exception& E) {
-    // Unreadable pattern files are reported by the catalogue and skipped;
-    // any other failure is shown and the text keeps the hyphenation it had.
-    Application().ShowException(E);
-    return;
-  }
-  SelectHyphenation(best, true);
+  // Unreadable pattern files are reported by the catalogue and skipped; any
+  // other failure is shown and the text keeps the hyphenation it had.
+  int32_t best = -1;
+  if (RunGuarded([&] { best = DetectHyphenation(FTrail->Source(), *FHyphens, 200); }))
+    SelectHyphenation(best, true);
 }
 
 void TCorvennaForm::OpenTextFile(const std::string& FileName, int32_t DefaultPos) {

@@ -107,7 +107,9 @@ class TCorvennaForm : public TForm {
   void ScrollStep(int32_t Columns);
   uint32_t PixelsPerMinute();
   // The timer period for p pixel columns per minute, 3 columns a tick: the
-  // low 16 bits of 180000 div p; 0 (no timer) when p is 0.
+  // low 16 bits of 180000 div p, at least FastestTick; 0 (no timer) only
+  // when p is 0.
+  static constexpr uint16_t FastestTick = 1;
   static uint16_t TickInterval(uint32_t PixelsPerMinute);
   void ClockTick(TObject* Sender);
 
@@ -122,6 +124,13 @@ class TCorvennaForm : public TForm {
   void SetOnTop(bool Value);
   // The smallest client width that keeps both boxes, a drag zone and a line.
   int32_t MinClientWidth() const;
+  // Moves and sizes the window to a stored place, kept on the screens; the
+  // designed place and width when even that cannot be shown.
+  void PlaceWindow(int32_t ALeft, int32_t ATop, int32_t AWidth);
+  // The first start's place and width.
+  static constexpr int32_t DesignedLeft = 49;
+  static constexpr int32_t DesignedTop = 122;
+  static constexpr int32_t DesignedWidth = 409;
 
   // Hyphenation menu (HyphenMenu.cpp).
   void BuildHyphenationMenu();
@@ -197,6 +206,10 @@ class TCorvennaForm : public TForm {
 
  private:
   void BuildMenu();
+  // FormCreate's steps; they raise only what even the designed window cannot survive.
+  void CreateParts();
+  // The designed place, width and font, for settings that cannot be shown.
+  void RestoreDesignedLook();
   // A rectangle of the line picture, invalidated where it shows in the window.
   void InvalidateLineRect(const TRect& R);
   // The line picture's underline rows, row after row.
@@ -237,4 +250,6 @@ class TCorvennaForm : public TForm {
   // FormCreate is running: the window does not exist for the window system
   // yet, so size changes bring no resize event.
   bool FCreating = false;
+  // FormCreate has built the whole window, and FormDestroy not yet begun.
+  bool FCreated = false;
 };

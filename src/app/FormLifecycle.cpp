@@ -7,20 +7,30 @@
 #include "hyphen/HyphenCatalogue.h"
 #include "hyphen/TexHyphens.h"
 #include "platform/Nls.h"
+#include "platform/Exceptions.h"
+#include "platform/Guarded.h"
 #include "platform/Paths.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 #include "timer/MMTimer.h"
 
+namespace {
+// The window's designed font, that of the first start.
+// 11 points: 15 pixels high at 96 pixels per inch, more on a denser screen.
+TFont DesignedFont() {
+  TFont font("Times New Roman", 0);
+  font.SetSize(11);
+  font.SetColor(clBlack);
+  font.SetCharset(ANSI_CHARSET);
+  return font;
+}
+}  // namespace
+
 TCorvennaForm::TCorvennaForm() {
   Caption = "Corvenna Inline";
   Color = clWhite;
-  // 11 points: 15 pixels high at 96 pixels per inch, more on a denser screen.
-  Font = TFont("Times New Roman", 0);
-  Font.SetSize(11);
-  Font.SetColor(clBlack);
-  Font.SetCharset(ANSI_CHARSET);
-  SetBounds(49, 122, 409, 20);
+  Font = DesignedFont();
+  SetBounds(DesignedLeft, DesignedTop, DesignedWidth, 20);
   BuildMenu();
   PopupMenu = &PopupMenu1;
   OpenDialog.Filter = "(Text files)|*.txt|(All files)|*.*";
@@ -94,6 +104,22 @@ void TCorvennaForm::BuildMenu() {
 
 void TCorvennaForm::FormCreate(TObject*) {
   FCreating = true;
+  try {
+    CreateParts();
+  } catch (const std::exception& E) {
+    // Not even the designed window could be made (out of memory, most
+    // likely). A half-built window would only fail later, one event at a
+    // time: the program ends instead, and the settings file stays as it was.
+    FCreating = false;
+    ReportException(Exception("The reading window cannot be created: " + std::string(E.what())));
+    Application().Terminate();
+    return;
+  }
+  FCreating = false;
+  FCreated = true;
+}
+
+void TCorvennaForm::CreateParts() {
   FHyphenIndex = -1;
   FUnderlineBitmap = std::make_unique<TBitmap>();
   FText = std::make_unique<TOneLineText>();
@@ -103,9 +129,15 @@ void TCorvennaForm::FormCreate(TObject*) {
   FStatusBitmap = std::make_unique<TBitmap>();
   FBackColor = Color;
   FStatusColor = clSilver;
-  BuildHyphenationMenu();
-  LoadSettings();
-  UpdateLayoutSize();
+  // The pattern files and the settings are the user's: whatever they hold,
+  // the window opens, with what could be read and the designed place, width
+  // and font where that fails.
+  RunGuarded([&] { BuildHyphenationMenu(); });
+  if (!RunGuarded([&] { LoadSettings(); })) RestoreDesignedLook();
+  if (!RunGuarded([&] { UpdateLayoutSize(); })) {
+    RestoreDesignedLook();
+    UpdateLayoutSize();
+  }
   SetPaused(true);
   UpdateTitle();
   Application().OnActivate = [this](TObject* Sender) { AppActivate(Sender); };
@@ -113,7 +145,11 @@ void TCorvennaForm::FormCreate(TObject*) {
   FClock = std::make_unique<TMMTimer00>();
   FClock->SetEnabled(false);
   FClock->SetOnTimer([this](TObject* Sender) { ClockTick(Sender); });
-  FCreating = false;
+}
+
+void TCorvennaForm::RestoreDesignedLook() {
+  Font = DesignedFont();
+  SetBounds(DesignedLeft, DesignedTop, DesignedWidth, ClientHeight());
 }
 
 void TCorvennaForm::FormDestroy(TObject*) {
@@ -123,12 +159,11 @@ void TCorvennaForm::FormDestroy(TObject*) {
   FStatusBitmap.reset();
   Application().OnActivate = nullptr;
   Application().OnDeactivate = nullptr;
-  // A settings file that cannot be written is reported; the program still ends.
-  try {
-    SaveSettings();
-  } catch (const std::exception& E) {
-    Application().ShowException(E);
-  }
+  // A settings file that cannot be written is reported; the program still
+  // ends. A window that was never built has nothing to save, and must not
+  // overwrite what the file holds.
+  if (FCreated) RunGuarded([&] { SaveSettings(); });
+  FCreated = false;
   FTrail.reset();
   FText.reset();
   FHyphens.reset();
@@ -179,7 +214,7 @@ TAbstractHyphenator* TCorvennaForm::CurrentHyphenator() {
     // error is shown once and the line goes on without hyphenation.
     FHyphenIndex = -1;
     if (None1 != nullptr) None1->SetChecked(true);
-    Application().ShowException(E);
+    ReportException(E);
     return nullptr;
   }
 }
@@ -210,14 +245,12 @@ void TCorvennaForm::Dispatch(TMessage& Message) {
     case WM_SCROLLTICK:
       // Posted messages reach the form from the queue; a failure is shown
       // as the message loop would show it.
-      try {
+      RunGuarded([&] {
         if (Message.Msg == WM_MINIMIZEAPP)
           Application().Minimize();
         else
           ScrollStep(3);
-      } catch (const std::exception& E) {
-        Application().ShowException(E);
-      }
+      });
       Message.Result = 0;
       return;
     default:

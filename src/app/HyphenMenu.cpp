@@ -5,6 +5,7 @@
 #include "dialogs/VerInfo.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "platform/Forms.h"
+#include "platform/Guarded.h"
 #include "platform/Paths.h"
 #include "text/TextUtils.h"
 
@@ -13,7 +14,7 @@ void TCorvennaForm::BuildHyphenationMenu() {
   FHyphens = std::make_unique<THyphenBuffer>(root);
   // Detection goes on without a file it cannot read; the file's error is
   // shown the first time only.
-  FHyphens->OnLoadError = [](const std::exception& E) { Application().ShowException(E); };
+  FHyphens->OnLoadError = [](const std::exception& E) { ReportException(E); };
   // Captions and stored names are relative to the program folder.
   const std::vector<std::string> found = FindPatternFiles(root);
   FFirstHyphenItem = Hyphenation1->Count();

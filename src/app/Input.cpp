@@ -2,12 +2,22 @@
 #include <limits>
 
 #include "app/CorvennaForm.h"
+#include "platform/Canvas.h"
+#include "platform/Guarded.h"
 #include "text/CharTrail.h"
 
 namespace {
 constexpr int32_t SpeedStep = 30;
 constexpr int32_t PageStep = 100;
 constexpr int32_t EdgeWidth = 3;
+// The square of the status strip's drag zone that must stay on a screen for
+// the window to be dragged back.
+constexpr int32_t GripSize = 16;
+
+// Both boxes, a piece of drag zone and a line, for a strip S pixels high.
+int32_t MinWidthFor(int32_t S) {
+  return std::max(3 * S, 2 * EdgeWidth + 1);
+}
 }  // namespace
 
 void TCorvennaForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
@@ -61,7 +71,7 @@ void TCorvennaForm::FormMouseUp(TObject*, TMouseButton, TShiftState, int32_t X, 
 }
 
 void TCorvennaForm::FormResize(TObject*) {
-  if (FCreating || FTrail == nullptr) return;
+  if (FCreating || !FCreated) return;
   UpdateLayoutSize();
   Relayout();
 }
@@ -97,5 +107,20 @@ void TCorvennaForm::SetOnTop(bool Value) {
 }
 
 int32_t TCorvennaForm::MinClientWidth() const {
-  return std::max(3 * StatusHeight(), 2 * EdgeWidth + 1);
+  return MinWidthFor(StatusHeight());
+}
+
+void TCorvennaForm::PlaceWindow(int32_t ALeft, int32_t ATop, int32_t AWidth) {
+  // A hand-edited or stale settings file (another monitor, another
+  // resolution) may put the window anywhere, at any width.
+  // A grip is a piece of the status strip's drag zone: the two boxes at its
+  // right end are no grip. The strip is as high as its font, which is known
+  // before the first layout.
+  TBitmap probe;
+  SetStatusFont(probe.Canvas(), Font.Charset());
+  const int32_t s = probe.Canvas().TextHeight("A");
+  TWindowPlace p =
+      KeepOnScreens({ALeft, ATop, AWidth}, MinWidthFor(s), GripSize, 2 * s, MonitorRects());
+  if (!RunGuarded([&] { SetBounds(p.Left, p.Top, p.Width, ClientHeight()); }))
+    SetBounds(DesignedLeft, DesignedTop, DesignedWidth, ClientHeight());
 }

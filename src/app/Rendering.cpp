@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include "app/CorvennaForm.h"
 #include "common/Drawing.h"
@@ -8,7 +9,12 @@
 
 namespace {
 constexpr int32_t Margin = 3;  // frame line plus two lines of the form's colour
-}
+// The boxes at the right end of the status strip.
+constexpr int32_t BoxTop = 2;       // rows above a box's outline
+constexpr int32_t BoxShrink = 3;    // a box's side is the strip's height less this
+constexpr int32_t BoxInset = 2;     // what a box's mark keeps clear of its outline
+constexpr int32_t CrossStroke = 7;  // the run of the cross's second stroke
+}  // namespace
 
 void SetStatusFont(TCanvas& Canvas, TFontCharset Charset) {
   Canvas.Font.SetColor(clWhite);
@@ -28,7 +34,9 @@ int32_t TCorvennaForm::LineWidth() const {
 }
 
 int32_t TCorvennaForm::TrailLength() const {
-  return LineWidth() * FTrailPercent / 100;
+  // 64-bit: a window a few million pixels wide would overflow the product.
+  return int32_t(std::min<int64_t>(int64_t(LineWidth()) * FTrailPercent / 100,
+                                   std::numeric_limits<int32_t>::max()));
 }
 
 int32_t TCorvennaForm::UnderlineThickness() const {
@@ -291,14 +299,26 @@ void TCorvennaForm::PaintStatus() {
     sc.Pen.Color = clWhite;
     sc.Pen.Style = psSolid;
     sc.Brush.Style = bsClear;
-    sc.Rectangle(w - s, 2, w - s + (s - 3), 2 + (s - 3));
-    sc.MoveTo(w - s + 2, 4);
-    sc.LineTo(w - 5, s - 3);
-    sc.MoveTo(w - 6, s - 10);
-    sc.LineTo(w - 13, s - 3);
-    sc.Rectangle(w - 2 * s, 2, w - 2 * s + (s - 3), 2 + (s - 3));
-    sc.MoveTo(w - 2 * s + 2, s - 4);
-    sc.LineTo(w - s - 5, s - 4);
+    // The close box from column W - S, the minimize box from W - 2S: each
+    // an outline S - BoxShrink pixels square, BoxTop rows down.
+    const int32_t side = s - BoxShrink;
+    const int32_t bottom = BoxTop + side;
+    const int32_t closeLeft = w - s;
+    const int32_t closeRight = closeLeft + side;
+    sc.Rectangle(closeLeft, BoxTop, closeRight, bottom);
+    // The cross: one stroke from corner to corner, BoxInset inside the
+    // outline; the other, CrossStroke pixels long, back from the first's
+    // last column (the two are symmetric in the designed 14-pixel strip).
+    sc.MoveTo(closeLeft + BoxInset, BoxTop + BoxInset);
+    sc.LineTo(closeRight - BoxInset, bottom - BoxInset);
+    sc.MoveTo(closeRight - BoxInset - 1, bottom - BoxInset - CrossStroke);
+    sc.LineTo(closeRight - BoxInset - 1 - CrossStroke, bottom - BoxInset);
+    const int32_t minLeft = w - 2 * s;
+    const int32_t minRight = minLeft + side;
+    sc.Rectangle(minLeft, BoxTop, minRight, bottom);
+    // The minimize bar: one row above the cross's lowest.
+    sc.MoveTo(minLeft + BoxInset, bottom - BoxInset - 1);
+    sc.LineTo(minRight - BoxInset, bottom - BoxInset - 1);
     c.Draw(0, 0, *FStatusBitmap);
   }
   c.Brush.Style = bsClear;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <vector>
+#include <limits>
 
 #include "app/CorvennaForm.h"
 #include "platform/Canvas.h"
@@ -10,16 +11,21 @@ uint32_t TCorvennaForm::PixelsPerMinute() {
   Canvas().Font = Font;
   // A speed below 1 (possible only from a hand-edited settings file) counts
   // as 1, so the interval stays a sensible period instead of a division by
-  // zero or a wrapped negative. The product wraps in 32 bits, unsigned.
-  uint32_t speed = uint32_t(std::max<int32_t>(FSpeed, 1));
-  return uint32_t(Canvas().TextWidth("n")) * speed;
+  // zero or a wrapped negative. The product saturates at the top of 32 bits:
+  // wrapping would turn a top speed into a slow one, or into 0 (no timer).
+  uint64_t speed = uint64_t(std::max<int32_t>(FSpeed, 1));
+  uint64_t n = uint64_t(std::max<int32_t>(Canvas().TextWidth("n"), 0));
+  return uint32_t(std::min<uint64_t>(n * speed, std::numeric_limits<uint32_t>::max()));
 }
 
 uint16_t TCorvennaForm::TickInterval(uint32_t PixelsPerMinute) {
   // 180000 ms is three minutes: p columns a minute are 3p in that time, so
   // every tick reveals 3 columns. Only the low 16 bits fit the timer.
   if (PixelsPerMinute == 0) return 0;
-  return uint16_t(180000u / PixelsPerMinute);
+  // Faster than one tick a millisecond: the fastest tick, not 0, which would
+  // mean no timer and stop the line.
+  const uint16_t interval = uint16_t(180000u / PixelsPerMinute);
+  return interval == 0 ? FastestTick : interval;
 }
 
 void TCorvennaForm::ResetScrollClock() {

@@ -1,11 +1,11 @@
 #include <algorithm>
-#include <exception>
 
 #include "app/CorvennaForm.h"
 #include "app/Program.h"
 #include "common/FontStyleText.h"
 #include "dialogs/VerInfo.h"
 #include "hyphen/DirScan.h"
+#include "platform/Guarded.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/SettingsLocation.h"
@@ -34,9 +34,9 @@ void TCorvennaForm::LoadSettings() {
     TIniFile ini(GetIniFileName());
     lastPos = ini.ReadInteger(Main, "LastPos", 1);
     FSpeed = ini.ReadInteger(Main, "Speed", 300);
-    SetLeft(ini.ReadInteger(Main, "Left", Left()));
-    SetTop(ini.ReadInteger(Main, "Top", Top()));
-    SetWidth(ini.ReadInteger(Main, "Width", Width()));
+    const int32_t left = ini.ReadInteger(Main, "Left", Left());
+    const int32_t top = ini.ReadInteger(Main, "Top", Top());
+    PlaceWindow(left, top, ini.ReadInteger(Main, "Width", Width()));
     FTrailPercent = 100;
     Font.SetName(ini.ReadString(Main, "FontName", Font.Name()));
     Font.SetSize(
@@ -54,30 +54,13 @@ void TCorvennaForm::LoadSettings() {
     if (!AutoDetectonOpen1->Checked()) {
       // A stored pattern file that can no longer be read must not stop the
       // program from starting: the error is shown and start-up goes on.
-      try {
-        RestoreHyphenFile(ini.ReadString(Main, "HyphenFile", ""));
-      } catch (const std::exception& E) {
-        Application().ShowException(E);
-      }
+      RunGuarded([&] { RestoreHyphenFile(ini.ReadString(Main, "HyphenFile", "")); });
     }
   }
-  if (!StartTextFile.empty()) {
-    // A file named on the command line takes the last text's place. One that
-    // cannot be read is reported, and the last text shows as it would have.
-    try {
-      OpenNamedFile(StartTextFile);
-      return;
-    } catch (const std::exception& E) {
-      Application().ShowException(E);
-    }
-  }
-  if (!lastText.empty()) {
-    try {
-      OpenTextFile(lastText, lastPos);
-    } catch (const std::exception& E) {
-      Application().ShowException(E);
-    }
-  }
+  // A file named on the command line takes the last text's place. One that
+  // cannot be read is reported, and the last text shows as it would have.
+  if (!StartTextFile.empty() && RunGuarded([&] { OpenNamedFile(StartTextFile); })) return;
+  if (!lastText.empty()) RunGuarded([&] { OpenTextFile(lastText, lastPos); });
 }
 
 void TCorvennaForm::SaveSettings() {

@@ -18,7 +18,7 @@ constexpr int32_t MaxGrowBits = 24;
 
 uint32_t HashKey(const char* Key, int32_t KeyLen, uint32_t Mask, const uint8_t* CaseMap) {
   if (KeyLen <= 0) return 0;
-  uint32_t r = 0xFFFFFFFFu;
+  uint32_t r = CrcStart;
   const auto* p = reinterpret_cast<const uint8_t*>(Key);
   for (int32_t i = 0; i < KeyLen; ++i) r = CrcStep(r, CaseMap[p[i]]);
   return r & Mask;

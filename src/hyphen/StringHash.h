@@ -63,11 +63,15 @@ struct THashNode {
 // bucket. The empty key belongs to bucket 0.
 uint32_t HashKey(const char* Key, int32_t KeyLen, uint32_t Mask, const uint8_t* CaseMap);
 
+// CRC-32's generator polynomial, bit-reversed, and the register's start.
+constexpr uint32_t CrcPolynomial = 0xEDB88320u;
+constexpr uint32_t CrcStart = 0xFFFFFFFFu;
+
 constexpr std::array<uint32_t, 256> MakeCrcTable() {
   std::array<uint32_t, 256> t{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ CrcPolynomial : c >> 1;
     t[i] = c;
   }
   return t;

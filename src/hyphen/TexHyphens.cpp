@@ -7,6 +7,9 @@
 namespace {
 constexpr int32_t MaxSkip = 255;        // TTexStep::Skip is 8-bit
 constexpr int32_t KeyLenLimit = 32767;  // TTexPattern::KeyLen is 16-bit signed
+// 2^32 divided by the golden ratio: multiplying by it spreads the prefix
+// hashes evenly over the filter's top bits (Fibonacci hashing).
+constexpr uint32_t FibonacciMultiplier = 0x9E3779B1u;
 constexpr int32_t HashBits = 14;
 
 bool IsDigit(char c) {
@@ -207,10 +210,10 @@ void TTexHyphens::BuildPrefixFilter() {
   FPrefixBits.assign(size_t(1) << (log2 - 6), 0);
   for (int32_t k = 0; k < FCount; ++k) {
     const uint8_t* key = FMappedLetters.data() + FItems[k].KeyStart;
-    uint32_t r = 0xFFFFFFFFu;
+    uint32_t r = CrcStart;
     for (int32_t n = 0; n < FItems[k].KeyLen; ++n) {
       r = CrcStep(r, key[n]);
-      uint32_t bit = (r * 0x9E3779B1u) >> FPrefixShift;
+      uint32_t bit = (r * FibonacciMultiplier) >> FPrefixShift;
       FPrefixBits[bit >> 6] |= uint64_t(1) << (bit & 63);
     }
   }
@@ -272,7 +275,7 @@ int32_t TTexHyphens::HyphenateChars(const char* Word, int32_t Len, int32_t MinLe
       const int32_t atStart = i == 0 ? 1 : 0;
       const int32_t s = i + 1 - atStart;
       const int32_t base = i + 2 - atStart;
-      uint32_t r = 0xFFFFFFFFu;
+      uint32_t r = CrcStart;
       if (atStart) r = CrcStep(r, m[0]);
       const int32_t most = Len - i;
       for (int32_t n = 1; n <= most; ++n) {

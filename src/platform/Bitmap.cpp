@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Canvas.h"
+#include "platform/Exceptions.h"
 
 TBitmap::TBitmap() = default;
 
@@ -40,6 +41,9 @@ void TBitmap::SetSize(int32_t W, int32_t H) {
     return;
   }
 
+  // A system bitmap has a bounded size; asking for more is an error the
+  // caller can report, not an allocation that exhausts the machine.
+  if (int64_t(W) * H > MaxPixels) throw EOutOfResources("Out of system resources");
   const uint32_t Fill = ColorToPixel(FCanvas ? FCanvas->Brush.Color : clWhite);
   std::vector<uint32_t> Pixels(size_t(W) * size_t(H), Fill);
   if (!FPixels.empty()) {

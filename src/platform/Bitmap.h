@@ -15,6 +15,10 @@ class TCanvas;
 // The bitmap owns the palette handle it carries.
 class TBitmap {
  public:
+  // The most pixels a picture may have (1 GiB of them); SetSize raises
+  // EOutOfResources beyond it.
+  static constexpr int64_t MaxPixels = int64_t(1) << 28;
+
   TBitmap();
   ~TBitmap();
   TBitmap(const TBitmap&) = delete;

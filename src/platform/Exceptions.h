@@ -37,3 +37,10 @@ class EOutOfMemory : public Exception {
  public:
   using Exception::Exception;
 };
+
+// The window system cannot give a picture of the size asked for:
+// "Out of system resources".
+class EOutOfResources : public Exception {
+ public:
+  using Exception::Exception;
+};

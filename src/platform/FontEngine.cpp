@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 
+#include "platform/Guarded.h"
 #include "platform/Nls.h"
 
 namespace {
@@ -296,8 +298,9 @@ class TFontEngine {
   };
 
   TFontInstance& Create(const TFont& Font, uint8_t Style, uint32_t CodePage) {
-    const TFaceChoice Choice = Match(Font.Name(), Style);
+    TFaceChoice Choice = Match(Font.Name(), Style);
     FT_Face Face = OpenFace(Choice);
+    if (Face == nullptr) Face = OpenStandIn(Font.Name(), Style, Choice);
     const int64_t PixelEm = PixelEmFor(Face, Font.Height());
     TInstanceKey Key{Face ? Choice.File : std::string(),
                      Choice.Index,
@@ -314,10 +317,36 @@ class TFontEngine {
     return *FInstances.emplace(std::move(Key), std::move(Instance)).first->second;
   }
 
-  static TFaceChoice Match(const std::string& Name, uint8_t Style) {
-    TFaceChoice Choice;
+  // The face fontconfig chose cannot be opened (a font file damaged or gone
+  // since fontconfig's cache was made): the next of fontconfig's matches for
+  // the same description that opens stands in, as the system substitutes a
+  // face for a name it lacks. When none does, the user is told once for the
+  // name, and the instance measures but draws nothing.
+  FT_Face OpenStandIn(const std::string& Name, uint8_t Style, TFaceChoice& Choice) {
+    TPatternPtr Pattern = MakePattern(Name, Style);
+    if (Pattern) {
+      FcResult Result = FcResultNoMatch;
+      FcFontSet* Set = FcFontSort(nullptr, Pattern.get(), FcTrue, nullptr, &Result);
+      FT_Face Face = nullptr;
+      for (int I = 0; Set != nullptr && I < Set->nfont && Face == nullptr; ++I) {
+        TPatternPtr Found(FcFontRenderPrepare(nullptr, Pattern.get(), Set->fonts[I]));
+        if (!Found) continue;
+        TFaceChoice Candidate = ChoiceOf(Found.get(), Style);
+        Face = OpenFace(Candidate);
+        if (Face != nullptr) Choice = Candidate;
+      }
+      if (Set != nullptr) FcFontSetDestroy(Set);
+      if (Face != nullptr) return Face;
+    }
+    if (FReported.insert(Name).second)
+      ReportLater("No font can be opened for \"" + Name +
+                  "\", nor any font to stand in for it: text is not drawn");
+    return nullptr;
+  }
+
+  static TPatternPtr MakePattern(const std::string& Name, uint8_t Style) {
     TPatternPtr Pattern(FcPatternCreate());
-    if (!Pattern) return Choice;
+    if (!Pattern) return Pattern;
     if (!Name.empty())
       FcPatternAddString(Pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(Name.c_str()));
     const bool Bold = (Style & fsBold) != 0;
@@ -327,21 +356,36 @@ class TFontEngine {
     FcPatternAddBool(Pattern.get(), FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, Pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(Pattern.get());
+    return Pattern;
+  }
+
+  static TFaceChoice Match(const std::string& Name, uint8_t Style) {
+    TPatternPtr Pattern = MakePattern(Name, Style);
+    if (!Pattern) return TFaceChoice{};
     FcResult Result = FcResultNoMatch;
     TPatternPtr Found(FcFontMatch(nullptr, Pattern.get(), &Result));
-    if (!Found) return Choice;
+    if (!Found) return TFaceChoice{};
+    return ChoiceOf(Found.get(), Style);
+  }
+
+  // What a matched pattern (the font's own values, with the configuration's
+  // edits applied) says about the face to open and how to draw it.
+  static TFaceChoice ChoiceOf(FcPattern* Found, uint8_t Style) {
+    TFaceChoice Choice;
+    const bool Bold = (Style & fsBold) != 0;
+    const bool Italic = (Style & fsItalic) != 0;
     FcChar8* File = nullptr;
-    if (FcPatternGetString(Found.get(), FC_FILE, 0, &File) != FcResultMatch || File == nullptr)
+    if (FcPatternGetString(Found, FC_FILE, 0, &File) != FcResultMatch || File == nullptr)
       return Choice;
     Choice.File = reinterpret_cast<const char*>(File);
-    FcPatternGetInteger(Found.get(), FC_INDEX, 0, &Choice.Index);
+    FcPatternGetInteger(Found, FC_INDEX, 0, &Choice.Index);
     // The configuration says when a bold face must be made up from a lighter
     // one; a slant is made up whenever the matched face stands upright.
     FcBool Embolden = FcFalse;
-    if (FcPatternGetBool(Found.get(), FC_EMBOLDEN, 0, &Embolden) == FcResultMatch)
+    if (FcPatternGetBool(Found, FC_EMBOLDEN, 0, &Embolden) == FcResultMatch)
       Choice.Embolden = Bold && Embolden;
     int Slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(Found.get(), FC_SLANT, 0, &Slant);
+    FcPatternGetInteger(Found, FC_SLANT, 0, &Slant);
     Choice.Oblique = Italic && Slant == FC_SLANT_ROMAN;
     return Choice;
   }
@@ -388,6 +432,7 @@ class TFontEngine {
   std::map<TFontKey, TFontInstance*> FResolved;
   std::array<TRecent, 4> FRecent;
   size_t FRecentNext = 0;
+  std::set<std::string> FReported;  // names no face could be found for
 };
 
 }  // namespace

@@ -73,6 +73,8 @@ class TFontInstance {
 };
 
 // The instance that shows Font. Never fails: a name that nothing matches
-// gives whatever fontconfig offers instead, and with no usable font at all an
-// instance that measures but draws nothing.
+// gives whatever fontconfig offers instead, a face that cannot be opened the
+// next of fontconfig's matches that can, and with no usable font at all an
+// instance that measures but draws nothing (the user is told once, through
+// ReportLater).
 TFontInstance& ResolveFont(const TFont& Font);

@@ -2,22 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <limits>
 
+#include "platform/Guarded.h"
 #include "platform/Menus.h"
 #include "platform/WidgetSet.h"
-
-namespace {
-// Runs an event handler the way the message loop would: an exception is
-// shown in the error box and the program goes on.
-template <class F>
-void Guarded(F&& Handler) {
-  try {
-    Handler();
-  } catch (const std::exception& E) {
-    Application().ShowException(E);
-  }
-}
-}  // namespace
 
 TForm::TForm() = default;
 
@@ -48,13 +39,24 @@ void TForm::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeig
   bool moved = ALeft != FLeft || ATop != FTop;
   bool sized = AWidth != FClientWidth || AHeight != FClientHeight;
   if (!moved && !sized) return;
+  // The picture first: a size that cannot be had changes nothing.
+  if (sized) ResizeBackBuffer(AWidth, AHeight);
   FLeft = ALeft;
   FTop = ATop;
   FClientWidth = AWidth;
   FClientHeight = AHeight;
-  if (TWidgetSet* ws = WidgetSet(); ws != nullptr && FKnownToHost)
-    ws->SetFormBounds(*this, FLeft, FTop, FClientWidth, FClientHeight);
+  // A host that fails to follow still leaves the form laid out for the
+  // size it now has; the failure is passed on after that.
+  std::exception_ptr hostError;
+  if (TWidgetSet* ws = WidgetSet(); ws != nullptr && FKnownToHost) {
+    try {
+      ws->SetFormBounds(*this, FLeft, FTop, FClientWidth, FClientHeight);
+    } catch (...) {
+      hostError = std::current_exception();
+    }
+  }
   if (sized) SizeChanged(true);
+  if (hostError) std::rethrow_exception(hostError);
 }
 
 void TForm::HostMoved(int32_t ALeft, int32_t ATop) {
@@ -66,26 +68,27 @@ void TForm::HostResized(int32_t AClientWidth, int32_t AClientHeight) {
   AClientWidth = std::max(AClientWidth, 0);
   AClientHeight = std::max(AClientHeight, 0);
   if (AClientWidth == FClientWidth && AClientHeight == FClientHeight) return;
+  ResizeBackBuffer(AClientWidth, AClientHeight);
   FClientWidth = AClientWidth;
   FClientHeight = AClientHeight;
   SizeChanged(true);
 }
 
 void TForm::SizeChanged(bool Notify) {
-  ResizeBackBuffer();
+  ResizeBackBuffer(FClientWidth, FClientHeight);
   // The dirty rectangle may lie partly outside the new client area.
   FDirty = IntersectRect(FDirty, ClientRect());
   for (TRect& r : FDirtyRects) r = IntersectRect(r, ClientRect());
   std::erase_if(FDirtyRects, [](const TRect& r) { return r.IsEmpty(); });
   Invalidate();
-  if (Notify && OnResize) Guarded([&] { OnResize(this); });
+  if (Notify && OnResize) RunGuarded([&] { OnResize(this); });
 }
 
-void TForm::ResizeBackBuffer() {
+void TForm::ResizeBackBuffer(int32_t AWidth, int32_t AHeight) {
   // New area shows the form's colour until painted.
   FBackBuffer.Canvas().Brush.Color = Color;
   FBackBuffer.Canvas().Brush.Style = bsSolid;
-  FBackBuffer.SetSize(FClientWidth, FClientHeight);
+  FBackBuffer.SetSize(AWidth, AHeight);
 }
 
 void TForm::SetFormStyle(TFormStyle Value) {
@@ -139,11 +142,11 @@ TRect TForm::TakeDirtyRect() {
 }
 
 void TForm::DoCreate() {
-  if (OnCreate) Guarded([&] { OnCreate(this); });
+  if (OnCreate) RunGuarded([&] { OnCreate(this); });
 }
 
 void TForm::DoDestroy() {
-  if (OnDestroy) Guarded([&] { OnDestroy(this); });
+  if (OnDestroy) RunGuarded([&] { OnDestroy(this); });
 }
 
 TRect TForm::Paint() {
@@ -152,33 +155,33 @@ TRect TForm::Paint() {
   TCanvas& canvas = Canvas();
   canvas.Font = Font;
   canvas.SetClipRect(r);
-  if (OnPaint) Guarded([&] { OnPaint(this); });
+  if (OnPaint) RunGuarded([&] { OnPaint(this); });
   canvas.ResetClipRect();
   return r;
 }
 
 void TForm::KeyDown(uint16_t& Key, TShiftState Shift) {
-  if (OnKeyDown) Guarded([&] { OnKeyDown(this, Key, Shift); });
+  if (OnKeyDown) RunGuarded([&] { OnKeyDown(this, Key, Shift); });
 }
 
 void TForm::KeyPress(char& Key) {
-  if (OnKeyPress) Guarded([&] { OnKeyPress(this, Key); });
+  if (OnKeyPress) RunGuarded([&] { OnKeyPress(this, Key); });
 }
 
 void TForm::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  if (OnMouseDown) Guarded([&] { OnMouseDown(this, Button, Shift, X, Y); });
+  if (OnMouseDown) RunGuarded([&] { OnMouseDown(this, Button, Shift, X, Y); });
 }
 
 void TForm::DropFiles(const std::vector<std::string>& FileNames) {
-  if (OnDropFiles && !FileNames.empty()) Guarded([&] { OnDropFiles(this, FileNames); });
+  if (OnDropFiles && !FileNames.empty()) RunGuarded([&] { OnDropFiles(this, FileNames); });
 }
 
 void TForm::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  if (OnMouseUp) Guarded([&] { OnMouseUp(this, Button, Shift, X, Y); });
+  if (OnMouseUp) RunGuarded([&] { OnMouseUp(this, Button, Shift, X, Y); });
   // The context menu opens when the right button is released in the client area.
   if (Button == mbRight && PopupMenu != nullptr) {
     TPoint p = ClientToScreen(Point(X, Y));
-    Guarded([&] { PopupMenu->Popup(p.X, p.Y); });
+    RunGuarded([&] { PopupMenu->Popup(p.X, p.Y); });
   }
 }
 
@@ -268,14 +271,53 @@ void TApplication::DestroyForms() {
 }
 
 void TApplication::Activate() {
-  if (OnActivate) Guarded([&] { OnActivate(this); });
+  if (OnActivate) RunGuarded([&] { OnActivate(this); });
 }
 
 void TApplication::Deactivate() {
-  if (OnDeactivate) Guarded([&] { OnDeactivate(this); });
+  if (OnDeactivate) RunGuarded([&] { OnDeactivate(this); });
 }
 
 TApplication& Application() {
   static TApplication application;
   return application;
+}
+
+std::vector<TRect> MonitorRects() {
+  TWidgetSet* ws = WidgetSet();
+  return ws != nullptr ? ws->Screens() : std::vector<TRect>{};
+}
+
+TWindowPlace KeepOnScreens(const TWindowPlace& Place, int32_t MinWidth, int32_t Grip,
+                           int32_t Reserve, const std::vector<TRect>& Screens) {
+  TRect desktop;
+  for (const TRect& s : Screens) desktop = UnionRect(desktop, s);
+  if (desktop.IsEmpty()) return Place;
+  const int64_t desktopWidth = int64_t(desktop.Right) - desktop.Left;
+  const int64_t width =
+      std::clamp<int64_t>(Place.Width, MinWidth, std::max<int64_t>(desktopWidth, MinWidth));
+  // The columns a grip may lie in, counted from the window's left edge.
+  const int64_t span = std::max<int64_t>(width - Reserve, Grip);
+  // The screen that needs the shortest move wins; one that already holds
+  // a grip needs none.
+  TWindowPlace best = Place;
+  int64_t bestDistance = -1;
+  for (const TRect& s : Screens) {
+    if (s.IsEmpty()) continue;
+    const int64_t g =
+        std::min<int64_t>({Grip, int64_t(s.Right) - s.Left, int64_t(s.Bottom) - s.Top});
+    // At least g of the span's columns and the top g rows on this screen.
+    const int64_t left = std::clamp<int64_t>(Place.Left, s.Left + g - span, s.Right - g);
+    const int64_t top = std::clamp<int64_t>(Place.Top, s.Top, s.Bottom - g);
+    const int64_t distance = std::abs(left - Place.Left) + std::abs(top - Place.Top);
+    if (bestDistance < 0 || distance < bestDistance) {
+      best.Left = int32_t(left);
+      best.Top = int32_t(top);
+      bestDistance = distance;
+    }
+  }
+  // The whole window's columns must be numbers too.
+  best.Width =
+      int32_t(std::min<int64_t>(width, std::numeric_limits<int32_t>::max() - int64_t(best.Left)));
+  return best;
 }

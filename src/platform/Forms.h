@@ -116,7 +116,7 @@ class TForm : public TObject, public TMessageTarget {
 
  private:
   friend class TApplication;
-  void ResizeBackBuffer();
+  void ResizeBackBuffer(int32_t AWidth, int32_t AHeight);
   void AddDirtyRect(TRect R);
   void SizeChanged(bool Notify);
 
@@ -174,3 +174,21 @@ class TApplication : public TObject {
 
 // The one application object.
 TApplication& Application();
+
+// The desktop as the host reports it: every screen's rectangle in desktop
+// coordinates (none without a host that knows them).
+std::vector<TRect> MonitorRects();
+// A window's place and width.
+struct TWindowPlace {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Width = 0;
+  friend bool operator==(const TWindowPlace&, const TWindowPlace&) = default;
+};
+// Where a window stays usable: its width within MinWidth and the width of
+// the virtual desktop (the screens' bounding box), and its place moved the
+// shortest way so that a Grip x Grip square of its top rows lies on one
+// screen, within the columns left of the Reserve at its right end. Without
+// screens the place is kept. Safe for any 32-bit input.
+TWindowPlace KeepOnScreens(const TWindowPlace& Place, int32_t MinWidth, int32_t Grip,
+                           int32_t Reserve, const std::vector<TRect>& Screens);

@@ -1,6 +1,7 @@
 #include "platform/Menus.h"
 
 #include "platform/Forms.h"
+#include "platform/Guarded.h"
 #include "platform/WidgetSet.h"
 
 void TMenuItem::SetChecked(bool Value) {
@@ -14,13 +15,7 @@ void TMenuItem::SetChecked(bool Value) {
 
 void TMenuItem::Click() {
   if (!Enabled || !OnClick) return;
-  // A command's failure is reported and the program goes on, as for any
-  // exception that reaches the message loop.
-  try {
-    OnClick(this);
-  } catch (const std::exception& E) {
-    Application().ShowException(E);
-  }
+  RunGuarded([&] { OnClick(this); });
 }
 
 TMenuItem* TMenuItem::Add(std::unique_ptr<TMenuItem> Item) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
@@ -26,6 +27,9 @@ class TWidgetSet {
   virtual void SetFormBounds(TForm& Form, int32_t Left, int32_t Top, int32_t ClientWidth,
                              int32_t ClientHeight) = 0;
   virtual void SetStayOnTop(TForm& Form, bool OnTop) = 0;
+  // The rectangle of every screen, in desktop coordinates; none when the
+  // host cannot tell.
+  virtual std::vector<TRect> Screens() { return {}; }
   // Part of the form's back buffer needs to reach the screen; the host calls
   // Form.Paint() soon and copies the returned rectangle.
   virtual void InvalidateForm(TForm& Form) = 0;

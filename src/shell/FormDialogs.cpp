@@ -16,7 +16,7 @@
 #include "dialogs/AboutForm.h"
 #include "dialogs/PrefForm.h"
 #include "platform/Font.h"
-#include "shell/Guarded.h"
+#include "platform/Guarded.h"
 #include "shell/QtText.h"
 #include "shell/StdDialogs.h"
 

@@ -19,8 +19,8 @@
 #include <ctime>
 
 #include "platform/Forms.h"
+#include "platform/Guarded.h"
 #include "platform/Messages.h"
-#include "shell/Guarded.h"
 #include "shell/QtText.h"
 
 namespace {
@@ -86,26 +86,26 @@ void TracePaint(const QRegion& Area) {
 uint16_t VirtualKeyOf(int QtKey) {
   if (QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) return uint16_t('A' + (QtKey - Qt::Key_A));
   if (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9) return uint16_t('0' + (QtKey - Qt::Key_0));
-  if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F24) return uint16_t(0x70 + (QtKey - Qt::Key_F1));
+  if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F24) return uint16_t(VK_F1 + (QtKey - Qt::Key_F1));
   switch (QtKey) {
     case Qt::Key_Backspace:
       return VK_BACK;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-      return 0x09;
+      return VK_TAB;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       return VK_RETURN;
     case Qt::Key_Shift:
-      return 0x10;
+      return VK_SHIFT;
     case Qt::Key_Control:
-      return 0x11;
+      return VK_CONTROL;
     case Qt::Key_Alt:
-      return 0x12;
+      return VK_MENU;
     case Qt::Key_Pause:
-      return 0x13;
+      return VK_PAUSE;
     case Qt::Key_CapsLock:
-      return 0x14;
+      return VK_CAPITAL;
     case Qt::Key_Escape:
       return VK_ESCAPE;
     case Qt::Key_Space:
@@ -127,17 +127,17 @@ uint16_t VirtualKeyOf(int QtKey) {
     case Qt::Key_Down:
       return VK_DOWN;
     case Qt::Key_Print:
-      return 0x2C;
+      return VK_SNAPSHOT;
     case Qt::Key_Insert:
-      return 0x2D;
+      return VK_INSERT;
     case Qt::Key_Delete:
-      return 0x2E;
+      return VK_DELETE;
     case Qt::Key_Menu:
-      return 0x5D;
+      return VK_APPS;
     case Qt::Key_NumLock:
-      return 0x90;
+      return VK_NUMLOCK;
     case Qt::Key_ScrollLock:
-      return 0x91;
+      return VK_SCROLL;
     default:
       return 0;
   }
@@ -175,8 +175,12 @@ TFormWindow::TFormWindow(TForm& Form) : QWidget(nullptr), FForm(Form) {
 
 void TFormWindow::ApplyBounds(int32_t Left, int32_t Top, int32_t ClientWidth,
                               int32_t ClientHeight) {
-  // Qt has no windows of size 0; such a form shows as one pixel.
-  QRect r(Left, Top, std::max(ClientWidth, 1), std::max(ClientHeight, 1));
+  // Qt has no windows of size 0; such a form shows as one pixel. Qt's
+  // rectangles are plain ints whose right edge must not overflow, and no
+  // window system has coordinates anywhere near that far out.
+  auto coord = [](int32_t V) { return std::clamp<int32_t>(V, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
+  QRect r(coord(Left), coord(Top), std::clamp<int32_t>(ClientWidth, 1, QWIDGETSIZE_MAX),
+          std::clamp<int32_t>(ClientHeight, 1, QWIDGETSIZE_MAX));
   if (geometry() != r) setGeometry(r);
 }
 

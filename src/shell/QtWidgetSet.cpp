@@ -5,12 +5,13 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QObject>
+#include <QScreen>
 
 #include "platform/Forms.h"
+#include "platform/Guarded.h"
 #include "platform/Messages.h"
 #include "shell/FormDialogs.h"
 #include "shell/FormWindow.h"
-#include "shell/Guarded.h"
 #include "shell/MenuPopup.h"
 #include "shell/QtText.h"
 #include "shell/StdDialogs.h"
@@ -84,6 +85,15 @@ void TQtWidgetSet::SetStayOnTop(TForm& Form, bool OnTop) {
   if (TFormWindow* w = WindowOf(Form)) w->ApplyStayOnTop(OnTop);
 }
 
+std::vector<TRect> TQtWidgetSet::Screens() {
+  std::vector<TRect> rects;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect g = screen->geometry();
+    rects.push_back(Rect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height()));
+  }
+  return rects;
+}
+
 void TQtWidgetSet::InvalidateForm(TForm& Form) {
   if (TFormWindow* w = WindowOf(Form)) w->ScheduleRepaint();
 }
@@ -93,10 +103,10 @@ TModalResult TQtWidgetSet::ShowModal(TForm& Form) {
 }
 
 void TQtWidgetSet::RunMessageLoop() {
-  if (FMainWindow != nullptr) FMainWindow->ShowAsMainWindow();
   // Terminate may come before the loop (from a form's creation); Qt would
-  // forget a quit asked for then.
+  // forget a quit asked for then, and the window need not show at all.
   if (FTerminating) return;
+  if (FMainWindow != nullptr) FMainWindow->ShowAsMainWindow();
   QApplication::exec();
 }
 

@@ -27,6 +27,7 @@ class TQtWidgetSet final : public TWidgetSet {
   void SetFormBounds(TForm& Form, int32_t Left, int32_t Top, int32_t ClientWidth,
                      int32_t ClientHeight) override;
   void SetStayOnTop(TForm& Form, bool OnTop) override;
+  std::vector<TRect> Screens() override;
   void InvalidateForm(TForm& Form) override;
   TModalResult ShowModal(TForm& Form) override;
 

@@ -1,45 +1,70 @@
 #include "shell/SessionSignals.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 
 #include "platform/Forms.h"
-#include "shell/Guarded.h"
+#include "platform/Guarded.h"
 
 namespace {
-int SignalSockets[2] = {-1, -1};
+constexpr int StopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// What the watchdog reads: a signal number, or this for "the program has ended".
+constexpr char Finished = 0;
 
-extern "C" void OnStopSignal(int) {
-  const char byte = 1;
-  // Async-signal-safe; a full socket only means a stop is already pending.
+int SignalSockets[2] = {-1, -1};
+int WatchPipe[2] = {-1, -1};
+
+extern "C" void OnStopSignal(int Signal) {
+  const char byte = char(Signal);
+  // Async-signal-safe; a full socket or pipe only means a stop is already pending.
   [[maybe_unused]] ssize_t n = ::write(SignalSockets[0], &byte, 1);
+  n = ::write(WatchPipe[1], &byte, 1);
+}
+
+void CloseAll(int (&Fds)[2]) {
+  for (int& fd : Fds) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
 }
 }  // namespace
 
 TSessionSignals::TSessionSignals() {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, SignalSockets) != 0)
     return;
+  if (::pipe2(WatchPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    CloseAll(SignalSockets);
+    return;
+  }
   FNotifier = new QSocketNotifier(SignalSockets[1], QSocketNotifier::Read, this);
   connect(FNotifier, &QSocketNotifier::activated, this, [this] { Activated(); });
+  FWatchdog = std::thread([this] { Watch(); });
   struct sigaction sa = {};
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  for (int sig : StopSignals) ::sigaction(sig, &sa, nullptr);
 }
 
 TSessionSignals::~TSessionSignals() {
-  delete FNotifier;
   struct sigaction sa = {};
   sa.sa_handler = SIG_DFL;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
-  for (int& fd : SignalSockets) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
+  for (int sig : StopSignals) ::sigaction(sig, &sa, nullptr);
+  if (FWatchdog.joinable()) {
+    const char byte = Finished;
+    [[maybe_unused]] ssize_t n = ::write(WatchPipe[1], &byte, 1);
+    FWatchdog.join();
   }
+  delete FNotifier;
+  CloseAll(SignalSockets);
+  CloseAll(WatchPipe);
 }
 
 void TSessionSignals::Activated() {
@@ -47,4 +72,39 @@ void TSessionSignals::Activated() {
   while (::read(SignalSockets[1], buffer, sizeof buffer) > 0) {
   }
   RunGuarded([] { Application().Terminate(); });
+}
+
+void TSessionSignals::Watch() {
+  using TClock = std::chrono::steady_clock;
+  int signal = 0;  // the first stop asked for; 0 while none
+  TClock::time_point deadline;
+  for (;;) {
+    int timeout = -1;
+    if (signal != 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+      timeout = int(std::max<int64_t>(left.count(), 0));
+    }
+    pollfd p = {WatchPipe[0], POLLIN, 0};
+    int ready = ::poll(&p, 1, timeout);
+    if (ready == 0) break;    // the grace period is over
+    if (ready < 0) continue;  // EINTR
+    char buffer[16];
+    ssize_t n;
+    while ((n = ::read(WatchPipe[0], buffer, sizeof buffer)) > 0) {
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] == Finished) return;
+        if (signal == 0) {
+          signal = buffer[i];
+          deadline = TClock::now() + std::chrono::milliseconds(GraceMs);
+        }
+      }
+    }
+  }
+  // The normal end did not come in time: the signal does what it does to a
+  // program that does not handle it.
+  struct sigaction sa = {};
+  sa.sa_handler = SIG_DFL;
+  ::sigaction(signal, &sa, nullptr);
+  ::kill(::getpid(), signal);
+  ::_exit(128 + signal);
 }

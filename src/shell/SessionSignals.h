@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <thread>
 
 class QSocketNotifier;
 
@@ -8,12 +9,23 @@ class QSocketNotifier;
 // (SIGTERM, SIGINT, SIGHUP): the reading window is destroyed as after
 // "Exit", so the reading position and the settings are saved. The signal
 // handler only writes a byte to a socket; the event loop does the rest.
+//
+// The event loop may be busy for long (start-up loading a huge pattern
+// file, say), and a session that asks a program to stop expects it gone
+// within seconds. So a watchdog thread gives the normal end GraceMs; when
+// the program is still there then, the signal's own default action ends it.
+// The settings file is written by renaming a complete new file over it, so
+// such an end leaves the old file or the new one, never a torn one.
 class TSessionSignals : public QObject {
  public:
+  static constexpr int GraceMs = 1500;
+
   TSessionSignals();
   ~TSessionSignals() override;
 
  private:
   void Activated();
+  void Watch();
   QSocketNotifier* FNotifier = nullptr;
+  std::thread FWatchdog;
 };

@@ -14,11 +14,11 @@ TEST(TickIntervalTest, ThreeColumnsPerTickInSixteenBits) {
     uint32_t P;
     uint16_t Interval;
   } rows[] = {
-      {2400, 75},                // 300 characters a minute with an "n" 8 pixels wide
-      {2100, 85},                // ... 7 pixels wide
-      {180000, 1}, {180001, 0},  // too fast for the timer: it does not run
-      {1, 48928},                // 180000 keeps its low 16 bits
-      {2, 24464},  {0, 0},
+      {2400, 75},                    // 300 characters a minute with an "n" 8 pixels wide
+      {2100, 85},                    // ... 7 pixels wide
+      {180000, 1},     {180001, 1},  // faster than the timer ticks: as fast as it ticks
+      {UINT32_MAX, 1}, {1, 48928},   // 180000 keeps its low 16 bits
+      {2, 24464},      {0, 0},       // no pixel rate, no timer
   };
   for (const auto& r : rows) EXPECT_EQ(TCorvennaForm::TickInterval(r.P), r.Interval) << r.P;
 }
@@ -69,6 +69,23 @@ TEST_F(TAppTest, SpeedBelowOneKeepsASensibleInterval) {
     f.SetPaused(false);
     EXPECT_EQ(f.Clock()->Interval(), uint16_t(180000 / n)) << speed;
     EXPECT_NE(f.Clock()->TimerID(), 0u);
+    f.SetPaused(true);
+    Stop();
+  }
+}
+
+// Speeds beyond one tick a millisecond, up to the largest the settings file
+// can hold, keep the line moving at the fastest tick.
+TEST_F(TAppTest, TopSpeedsScrollAtTheFastestTick) {
+  for (const char* speed : {"22501", "536870912", "2147483647"}) {
+    WriteFile("pelvance.ini", std::string("[MAIN]\r\nSpeed=") + speed + "\r\n");
+    TCorvennaForm& f = Start();
+    const uint64_t n = uint64_t(NWidth(f.Font));
+    EXPECT_EQ(f.PixelsPerMinute(), std::min<uint64_t>(n * std::stoull(speed), UINT32_MAX)) << speed;
+    f.SetReadingText(Words(10), 1);
+    f.SetPaused(false);
+    EXPECT_EQ(f.Clock()->Interval(), 1) << speed;
+    EXPECT_NE(f.Clock()->TimerID(), 0u) << speed;
     f.SetPaused(true);
     Stop();
   }

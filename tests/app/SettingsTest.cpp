@@ -16,8 +16,8 @@ TEST_F(TAppTest, SettingsRoundTrip) {
                 "/book.txt\r\nLastPos=77\r\nHyphenAutoDetection=0\r\nHyphenFile=\r\n");
   TCorvennaForm& f = Start();
   EXPECT_EQ(f.Speed(), 420);
-  EXPECT_EQ(f.Left(), -20);  // not range-checked
-  EXPECT_EQ(f.Top(), 3000);
+  EXPECT_EQ(f.Left(), -20);       // the strip's drag zone is still on the screen
+  EXPECT_EQ(f.Top(), 1080 - 16);  // moved up so that it is again
   EXPECT_EQ(f.Width(), 500);
   EXPECT_EQ(f.Font.Name(), "Liberation Sans");
   EXPECT_EQ(f.Font.Size(), 14);

@@ -58,6 +58,11 @@ class TTestWidgetSet : public TWidgetSet {
       OnInputQuery;
   // The clipboard's text as UTF-8; none when unset.
   std::optional<std::string> ClipboardUtf8;
+  // Called by SetFormBounds after recording the call; a test may raise from
+  // it to play a window system that fails.
+  std::function<void(TForm&)> OnSetFormBounds;
+  // The screens Screens() reports: one full-HD screen unless a test says otherwise.
+  std::vector<TRect> ScreenRects = {Rect(0, 0, 1920, 1080)};
   // Run by RunMessageLoop whenever the queue is empty, until Terminate (or
   // until it returns false); without it the loop ends when the queue is empty.
   std::function<bool()> OnIdle;
@@ -73,6 +78,7 @@ class TTestWidgetSet : public TWidgetSet {
   void SetFormBounds(TForm& Form, int32_t Left, int32_t Top, int32_t ClientWidth,
                      int32_t ClientHeight) override;
   void SetStayOnTop(TForm& Form, bool OnTop) override;
+  std::vector<TRect> Screens() override { return ScreenRects; }
   void InvalidateForm(TForm& Form) override;
   TModalResult ShowModal(TForm& Form) override;
   void RunMessageLoop() override;

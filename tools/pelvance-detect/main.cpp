@@ -20,8 +20,9 @@
 
 #include "hyphen/Detection.h"
 #include "hyphen/HyphenCatalogue.h"
+#include "platform/Nls.h"
 #include "text/OneLineText.h"
-#include "text/TextUtils.h"
+#include "text/TextFile.h"
 
 namespace {
 
@@ -47,11 +48,10 @@ std::string ProgramFolder() {
   return ec ? std::string(".") : exe.parent_path().string();
 }
 
-// TODO(merge): install through LoadTextFile(FileName, GetACP()) and
-// SetText(Raw, true) once the decoding text loader is here, so that UTF-8
-// and UTF-16 texts and joined lines read as in the reader.
+// As the reader installs a file with its default settings: decoded into the
+// user's code page, hard-wrapped lines joined.
 void InstallText(const std::string& FileName, TOneLineText& Text) {
-  Text.SetText(LoadFileToString(FileName));
+  Text.SetText(LoadTextFile(FileName, GetACP()), true);
 }
 
 }  // namespace
