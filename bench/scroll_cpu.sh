@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# What scrolling costs the real program and the X server: for each speed
-# and each program given, a fresh Xvfb and a fresh folder with a copy of the
-# program; the reader opens a real text, Space starts the scroll, and the
-# CPU time (utime+stime from /proc, all threads) of the reader and of Xvfb
-# over SECONDS of scrolling is reported as a percentage of one core, and the
-# same from the scheduler's run time (/proc/PID/task/*/schedstat, finer).
-# Programs are measured in turn for every speed, so that a comparison sees
-# the same machine at about the same time.
+# What scrolling costs the real program and the X server. For each speed,
+# every program given runs at the same time, each with its own Xvfb and a
+# fresh folder holding a copy of it: the reader opens a real text, Space
+# starts the scroll, and the CPU time of the reader and of its Xvfb over the
+# same SECONDS of scrolling is reported as a percentage of one core, from
+# utime+stime (/proc/PID/stat, all threads) and from the scheduler's run
+# time (/proc/PID/task/*/schedstat, finer). Running side by side, the
+# programs see the same load of the machine, so their ratio holds even
+# where the absolute figures wander.
 #
 # A program built with the paint trace (PELVANCE_PAINT_TRACE) also reports
 # its repaints: how many a second, pixels per repaint, and the interval
@@ -37,25 +38,18 @@ speeds=("$@")
   sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
   exit 2
 }
-for tool in Xvfb xdotool import python3; do
+for tool in Xvfb xdotool import md5sum python3; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
 [ -r "$text" ] || { echo "no text at $text" >&2; exit 1; }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/pelvance-scroll-cpu.XXXXXX")
-XVFB_PID=""
-READER_PID=""
+PIDS=()  # every reader and X server started, to be ended
 stop_all() {
-  if [ -n "$READER_PID" ]; then
-    kill "$READER_PID" 2>/dev/null || true
-    wait "$READER_PID" 2>/dev/null || true
-    READER_PID=""
-  fi
-  if [ -n "$XVFB_PID" ]; then
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=""
-  fi
+  local pid
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  PIDS=()
 }
 trap 'stop_all; rm -rf "$WORK"' EXIT
 
@@ -75,91 +69,92 @@ cpu_ticks() {
 }
 
 # The run time of all threads of a process in nanoseconds, as the
-# scheduler counts it (finer than the ticks above).
+# scheduler counts it.
 run_ns() {
   cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'
 }
 
-window_visible() {
-  WID=$(xdotool search --onlyvisible --pid "$READER_PID" 2>/dev/null | head -1)
-  [ -n "$WID" ]
+window_of() {
+  xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1
 }
 
-LINE_SHOT=$WORK/line
-# The text line, as a checksum of its pixels.
+has_window() {
+  [ -n "$(window_of "$1")" ]
+}
+
+# The text line of the window as a checksum of its pixels.
 line_sum() {
-  import -window root -crop "$((WINWIDTH - 20))x10+$((WINX + 10))+$((WINY + WINHEIGHT - 16))" rgb:- 2>/dev/null | md5sum
-}
-line_moves() {
-  local now
-  now=$(line_sum)
-  if [ "$now" != "$(cat "$LINE_SHOT")" ]; then return 0; fi
-  return 1
+  local wid=$1 WINX WINY WINWIDTH WINHEIGHT WINDOW SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$wid" | sed 's/^/WIN/')"
+  import -window root -crop "$((WINWIDTH - 20))x10+$((WINX + 10))+$((WINY + WINHEIGHT - 16))" \
+    rgb:- 2>/dev/null | md5sum
 }
 
-# Runs one measurement; prints "reader% xvfb% [paint statistics]".
-measure() {
-  local program=$1 speed=$2 dir=$WORK/run
-  rm -rf "$dir"
+line_moves() {
+  [ "$(line_sum "$1")" != "$2" ]
+}
+
+# Starts program $1 at speed $2 in folder $3 on an X server of its own and
+# switches scrolling on; leaves the reader's and the X server's process
+# numbers in $3/pids.
+start_run() {
+  local program=$1 speed=$2 dir=$3
   mkdir -p "$dir/runtime"
   chmod 700 "$dir/runtime"
   cp "$program" "$dir/pelvance"
   cp "$text" "$dir/book.txt"
   printf '%s\r\n' "[MAIN]" "Speed=$speed" "HyphenAutoDetection=0" "LastText=$dir/book.txt" \
     >"$dir/pelvance.ini"
-
-  local fifo=$dir/display
-  : >"$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" \
+  : >"$dir/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" \
     >"$dir/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  wait_until 30 test -s "$fifo" || { echo "Xvfb did not start" >&2; return 1; }
-  export DISPLAY=":$(tr -d '\n' <"$fifo")"
+  local xvfb=$!
+  PIDS+=("$xvfb")
+  wait_until 30 test -s "$dir/display" || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$(tr -d '\n' <"$dir/display")"
   wait_until 30 xdotool getdisplaygeometry >/dev/null 2>&1
-
   (cd "$dir" && XDG_RUNTIME_DIR=$dir/runtime PELVANCE_PAINT_TRACE=$dir/paints exec ./pelvance) \
     >"$dir/log" 2>&1 &
-  READER_PID=$!
-  wait_until 60 window_visible || { echo "no window" >&2; return 1; }
-  eval "$(xdotool getwindowgeometry --shell "$WID" | sed 's/^/WIN/')"
-  line_sum >"$LINE_SHOT"
-  xdotool windowfocus --sync "$WID" 2>/dev/null || true
+  local reader=$!
+  PIDS+=("$reader")
+  wait_until 60 has_window "$reader" || { echo "no window" >&2; return 1; }
+  local wid still
+  wid=$(window_of "$reader")
+  still=$(line_sum "$wid")
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
   xdotool key space
-  wait_until 30 line_moves || { echo "the line does not move" >&2; return 1; }
+  wait_until 30 line_moves "$wid" "$still" || { echo "the line does not move" >&2; return 1; }
+  echo "$reader $xvfb" >"$dir/pids"
+}
 
-  local r0 x0 rn0 xn0 t0 r1 x1 rn1 xn1 t1
-  r0=$(cpu_ticks "$READER_PID")
-  x0=$(cpu_ticks "$XVFB_PID")
-  rn0=$(run_ns "$READER_PID")
-  xn0=$(run_ns "$XVFB_PID")
-  t0=$(date +%s.%N)
-  sleep "$seconds"
-  r1=$(cpu_ticks "$READER_PID")
-  x1=$(cpu_ticks "$XVFB_PID")
-  rn1=$(run_ns "$READER_PID")
-  xn1=$(run_ns "$XVFB_PID")
-  t1=$(date +%s.%N)
-  stop_all
-  python3 - "$r0" "$r1" "$x0" "$x1" "$t0" "$t1" "$(getconf CLK_TCK)" "$dir/paints" \
-    "$rn0" "$rn1" "$xn0" "$xn1" <<'EOF'
+# Appends "ticks_reader ticks_xvfb ns_reader ns_xvfb time" to $1/samples.
+sample() {
+  local reader xvfb
+  read -r reader xvfb <"$1/pids"
+  echo "$(cpu_ticks "$reader") $(cpu_ticks "$xvfb") $(run_ns "$reader") $(run_ns "$xvfb")" \
+    "$(date +%s.%N)" >>"$1/samples"
+}
+
+report() {
+  python3 - "$1/samples" "$(getconf CLK_TCK)" "$1/paints" <<'EOF'
 import os, sys
-r0, r1, x0, x1 = (int(v) for v in sys.argv[1:5])
-t0, t1 = float(sys.argv[5]), float(sys.argv[6])
-tck = int(sys.argv[7])
-rn0, rn1, xn0, xn1 = (int(v) for v in sys.argv[9:13])
-wall = t1 - t0
+a, b = (l.split() for l in open(sys.argv[1]))
+r0, x0, rn0, xn0 = (int(v) for v in a[:4])
+r1, x1, rn1, xn1 = (int(v) for v in b[:4])
+wall = float(b[4]) - float(a[4])
+tck = int(sys.argv[2])
 out = "%6.2f %6.2f   %6.2f %6.2f" % (
     100.0 * (r1 - r0) / tck / wall, 100.0 * (x1 - x0) / tck / wall,
     100.0 * (rn1 - rn0) / 1e9 / wall, 100.0 * (xn1 - xn0) / 1e9 / wall)
-trace = sys.argv[8]
+trace = sys.argv[3]
 if os.path.exists(trace):
     rows = [tuple(int(v) for v in l.split()) for l in open(trace) if l.strip()]
-    # The middle of the run: the last 80 % of the measured paints.
+    # The middle of the run: the last 80 % of the paints.
     rows = rows[len(rows) // 5:]
     if len(rows) > 2:
-        gaps = sorted((b[0] - a[0]) / 1e6 for a, b in zip(rows, rows[1:]))
+        gaps = sorted((q[0] - p[0]) / 1e6 for p, q in zip(rows, rows[1:]))
         span = (rows[-1][0] - rows[0][0]) / 1e9
-        pick = lambda q: gaps[min(len(gaps) - 1, int(q * len(gaps)))]
+        pick = lambda f: gaps[min(len(gaps) - 1, int(f * len(gaps)))]
         out += "  %6.1f/s %6.0f px  interval ms p50 %.2f p99 %.2f max %.2f" % (
             (len(rows) - 1) / span, sum(r[1] for r in rows) / len(rows),
             pick(0.5), pick(0.99), gaps[-1])
@@ -170,7 +165,13 @@ EOF
 echo "seconds=$seconds text=$text"
 echo "speed  program  reader% xvfb% (utime+stime)  reader% xvfb% (schedstat)  [repaints]"
 for speed in "${speeds[@]}"; do
-  for program in "${programs[@]}"; do
-    printf '%5s  %s  %s\n' "$speed" "$program" "$(measure "$program" "$speed")"
+  rm -rf "$WORK/run"
+  for i in "${!programs[@]}"; do start_run "${programs[$i]}" "$speed" "$WORK/run/$i"; done
+  for i in "${!programs[@]}"; do sample "$WORK/run/$i"; done
+  sleep "$seconds"
+  for i in "${!programs[@]}"; do sample "$WORK/run/$i"; done
+  stop_all
+  for i in "${!programs[@]}"; do
+    printf '%5s  %s  %s\n' "$speed" "${programs[$i]}" "$(report "$WORK/run/$i")"
   done
 done

@@ -2,6 +2,7 @@
 // reading positions. Both should grow linearly with N.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +21,8 @@ struct TSettingsDir {
   std::string Book;
 
   explicit TSettingsDir(int64_t Positions) {
-    Dir = std::filesystem::temp_directory_path() / "pelvance-bench-settings";
+    Dir = std::filesystem::temp_directory_path() /
+          ("pelvance-bench-settings-" + std::to_string(getpid()));
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directories(Dir);
     Book = Dir + "/book.txt";

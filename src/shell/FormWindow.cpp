@@ -201,7 +201,7 @@ void TFormWindow::ApplyStayOnTop(bool OnTop) {
 
 void TFormWindow::ScheduleRepaint() {
   // Inside paintEvent the form is painting what is dirty right now.
-  if (FPainting || FFrameTimer.isActive()) return;
+  if (FPainting) return;
   if (FFrameNs == 0) {
     // The screen's refresh rate, within what any display does.
     const QScreen* s = screen();
@@ -210,9 +210,15 @@ void TFormWindow::ScheduleRepaint() {
   }
   const qint64 since = FSinceRepaint.isValid() ? FSinceRepaint.nsecsElapsed() : FFrameNs;
   if (since < FFrameNs) {
-    FFrameTimer.start(int((FFrameNs - since + 999999) / 1000000));
+    // Too soon after the last repaint: the rectangles wait in the form.
+    // When the scroll ticks faster than the screen refreshes, a later tick
+    // finds the time up and takes them along, in a wakeup the program has
+    // anyway; the timer serves only when no tick comes, within two
+    // refreshes.
+    if (!FFrameTimer.isActive()) FFrameTimer.start(int((2 * FFrameNs - since + 999999) / 1000000));
     return;
   }
+  FFrameTimer.stop();
   for (const TRect& r : FForm.DirtyRects()) update(ToQRect(r));
 }
 

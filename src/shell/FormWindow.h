@@ -25,7 +25,7 @@ class TFormWindow : public QWidget {
   void ApplyStayOnTop(bool OnTop);
   // The form has dirty rectangles: have Qt paint them soon. Repaints come
   // at most once a refresh of the screen; what is marked in between waits
-  // in the form and goes to the screen with the next one.
+  // in the form and goes to the screen with a later one.
   void ScheduleRepaint();
   void ShowAsMainWindow();
 
@@ -58,8 +58,8 @@ class TFormWindow : public QWidget {
   QRect FDragGeometry;  // the window's geometry at the press
   bool FPainting = false;
   // The pacing of repaints: when the last one started, the shortest time
-  // between two (one refresh of the screen), and the timer that hands the
-  // waiting rectangles to Qt when that time is up.
+  // between two (one refresh of the screen), and the timer that hands
+  // waiting rectangles to Qt when nothing else does.
   QElapsedTimer FSinceRepaint;
   qint64 FFrameNs = 0;
   QTimer FFrameTimer;

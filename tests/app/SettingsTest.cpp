@@ -1,3 +1,4 @@
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +109,34 @@ TEST_F(TAppTest, UnwritableSettingsAreReportedAndTheProgramStillEnds) {
   ASSERT_EQ(Host->Errors.size(), 1u);
   EXPECT_EQ(Host->Errors[0], "Unable to write to " + IniPath());
   EXPECT_TRUE(Host->Forms.empty());
+}
+
+// Exit stores the reading position and every setting in one replace of
+// the file: the folder sees a single file renamed to the settings file.
+TEST_F(TAppTest, ExitWritesThePositionAndTheSettingsInOneReplace) {
+  WriteFile("book.txt", Words(300));
+  WriteFile("pelvance.ini", "[MAIN]\r\nSpeed=90\r\nLastText=" + Dir + "/book.txt\r\n");
+  TCorvennaForm& f = Start();
+  f.SetPosition(40);
+  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(inotify_add_watch(fd, Dir.c_str(), IN_MOVED_TO), 0);
+  Stop();
+  int renames = 0;
+  alignas(inotify_event) char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
+    for (char* p = buf; p < buf + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      renames += e->len > 0 && std::string(e->name) == "pelvance.ini";
+      p += sizeof(inotify_event) + e->len;
+    }
+  }
+  close(fd);
+  EXPECT_EQ(renames, 1);
+  TIniFile ini(IniPath());
+  EXPECT_EQ(ini.ReadInteger("Positions", TCorvennaForm::MakePositionKey(Dir + "/book.txt"), 0), 40);
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Speed", 0), 90);
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Width", 0), 409);
 }
 
 TEST_F(TAppTest, ReadOnlyFolderLeavesTheOldSettingsIntact) {
