@@ -84,8 +84,14 @@ layout --cells 0 "$tmp/t1.txt" > "$tmp/out"
 layout --pos 99 "$tmp/t1.txt" > "$tmp/out"
 [ ! -s "$tmp/out" ] || fail "start past the end"
 
+# Points become pixels at 96 pixels per inch unless --dpi says otherwise:
+# twice the resolution, about twice the advance (rounded to whole pixels).
+[ "$(layout --dpi 96 --width 1000 "$tmp/a.txt" | cut -f4)" = "$w" ] || fail "--dpi 96 is not the default"
+w2=$(layout --dpi 192 --width 1000 "$tmp/a.txt" | cut -f4)
+[ "$w2" -ge $((2 * w - 1)) ] && [ "$w2" -le $((2 * w + 1)) ] || fail "--dpi 192: width $w2, at 96: $w"
+
 # Errors: status 2 and a message.
-for args in "$tmp/none.txt" "--hyphen $tmp/none.tex $tmp/t1.txt" "--width x $tmp/t1.txt" \
+for args in "$tmp/none.txt" "--dpi 0 $tmp/t1.txt" "--hyphen $tmp/none.tex $tmp/t1.txt" "--width x $tmp/t1.txt" \
   "--bogus $tmp/t1.txt" "--size" ""; do
   set +e
   # shellcheck disable=SC2086
