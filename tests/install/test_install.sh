@@ -22,6 +22,7 @@ DEB_INSTALLED=""
 
 cleanup() {
   local rc=$?
+  set +e
   [ -n "$READER_PID" ] && kill "$READER_PID" 2>/dev/null && wait "$READER_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   [ -n "$DEB_INSTALLED" ] && apt-get remove -y -qq pelvance >/dev/null 2>&1
