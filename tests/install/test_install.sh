@@ -87,7 +87,7 @@ as_user() {
 }
 if [ "$(id -u)" != 0 ] && [ -w "$P/lib/pelvance" ]; then
   chmod -R a-w "$P"
-  trap 'chmod -R u+w "$P" 2>/dev/null; cleanup' EXIT
+  trap 'rc=$?; set +e; chmod -R u+w "$P" 2>/dev/null; (exit $rc); cleanup' EXIT
 fi
 HOME_DIR=$WORK/home
 mkdir -p "$HOME_DIR"
