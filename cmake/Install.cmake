@@ -39,6 +39,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/pelvance)
 # links (dpkg-shlibdeps); the faces that the designed fonts resolve to and
 # the Qt platform plugins (a separate package in newer releases) are named here.
 set(CPACK_PACKAGE_NAME pelvance)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Pelvance")
 set(CPACK_PACKAGE_CONTACT "Pelvance developers <pelvance@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader that shows a plain-text book as one endless line")

@@ -10,7 +10,7 @@ line_has_text && fail "the line shows text before anything was dropped"
 "$BIN_DIR/pelvance_drag_source" "$WORK/german.txt" "$WORK/book.txt" >>"$LOG" 2>&1 &
 SOURCE_PID=$!
 # The source goes too, and the test's status is kept for the usual clean-up.
-trap 'rc=$?; kill $SOURCE_PID 2>/dev/null; (exit $rc); e2e_cleanup' EXIT
+trap 'rc=$?; set +e; kill $SOURCE_PID 2>/dev/null; (exit $rc); e2e_cleanup' EXIT
 wait_until 30 bash -c "xdotool search --onlyvisible --name '^drag source\$' >/dev/null 2>&1" ||
   fail "the drag source did not appear"
 read -r SX SY _ _ < <(WID=$(xdotool search --onlyvisible --name '^drag source$' | head -1) &&

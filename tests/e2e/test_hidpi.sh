@@ -1,7 +1,8 @@
 # On a denser screen (192 pixels per inch, as Qt's font resolution gives it)
 # the reader's fonts are as many points but twice the pixels: the status
 # strip and the line are about twice as tall, and the stored font size stays
-# in points.
+# in points. The resolution comes from QT_FONT_DPI, or from Xft.dpi as a
+# desktop sets it in the X resources.
 source "$(dirname "$0")/lib.sh"
 
 # The strip's height in the column just inside its left edge, which no text
@@ -16,7 +17,11 @@ strip_rows() {
       c != bg { print NR - 1; exit }'
 }
 start_at_dpi() {
-  QT_FONT_DPI=$1 bash -c 'cd "$0" && exec ./pelvance' "$WORK" >>"$LOG" 2>&1 &
+  if [ "$1" = xft ]; then
+    bash -c 'cd "$0" && exec ./pelvance' "$WORK" >>"$LOG" 2>&1 &
+  else
+    QT_FONT_DPI=$1 bash -c 'cd "$0" && exec ./pelvance' "$WORK" >>"$LOG" 2>&1 &
+  fi
   READER_PID=$!
   wait_until 60 window_visible || fail "the reading window did not appear at $1 dpi"
   read -r WX WY WW WH < <(window_geometry)
@@ -52,4 +57,12 @@ screenshot
 cp "$SHOT" "${TMPDIR:-/tmp}/pelvance-hidpi-192-text.png"
 exit_via_menu
 [ "$(ini_get MAIN FontSize)" = 11 ] || fail "FontSize at 192 dpi is '$(ini_get MAIN FontSize)'"
+height192=$WH
+
+# The same screen as a desktop describes it.
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
+rm -f "$INI"
+start_at_dpi xft
+[ "$WH" = "$height192" ] || fail "Xft.dpi 192 gives a window $WH high, QT_FONT_DPI=192 $height192"
+exit_via_menu
 echo "ok (strip $strip96 -> $STATUS_HEIGHT, line $line96 -> $line192, window $height96 -> $WH pixels high)"

@@ -22,6 +22,7 @@ DEB_INSTALLED=""
 
 cleanup() {
   local rc=$?
+  set +e
   [ -n "$READER_PID" ] && kill "$READER_PID" 2>/dev/null && wait "$READER_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   [ -n "$DEB_INSTALLED" ] && apt-get remove -y -qq pelvance >/dev/null 2>&1
@@ -75,16 +76,18 @@ set -e
 
 # --- the installed program, run by a user who cannot write the prefix -------
 USER_NAME=nobody
+# Replaces the calling (background) shell, so that its process id is the
+# program's own.
 as_user() {
   if [ "$(id -u)" = 0 ]; then
-    setpriv --reuid="$USER_NAME" --regid="$(id -g "$USER_NAME")" --clear-groups -- "$@"
+    exec setpriv --reuid="$USER_NAME" --regid="$(id -g "$USER_NAME")" --clear-groups -- "$@"
   else
-    "$@"
+    exec "$@"
   fi
 }
 if [ "$(id -u)" != 0 ] && [ -w "$P/lib/pelvance" ]; then
   chmod -R a-w "$P"
-  trap 'chmod -R u+w "$P" 2>/dev/null; cleanup' EXIT
+  trap 'rc=$?; set +e; chmod -R u+w "$P" 2>/dev/null; (exit $rc); cleanup' EXIT
 fi
 HOME_DIR=$WORK/home
 mkdir -p "$HOME_DIR"
@@ -125,9 +128,12 @@ check_installed() {
   run_once "$program" "$BOOK"
   [ -s "$ini" ] || fail "$program: no settings in $ini: $(cat "$WORK/reader.log")"
   [ "$(ini_value "$ini" LastText)" = "$BOOK" ] || fail "$program: LastText is not the book"
-  # The pattern files beside the real program were found through the link.
-  [ "$(ini_value "$ini" HyphenFile)" = "hyphenation/en_US.tex" ] ||
-    fail "$program: the English patterns were not found: '$(ini_value "$ini" HyphenFile)'"
+  # The pattern files beside the real program were found through the link:
+  # detection chose one of them for the book.
+  local chosen
+  chosen=$(ini_value "$ini" HyphenFile)
+  [[ $chosen == hyphenation/*.tex ]] && [ -s "$(dirname "$(readlink -f "$program")")/$chosen" ] ||
+    fail "$program: no pattern file was found for the book: '$chosen'"
   # Settings survive: the next start without a file reads them.
   sed -i 's/^Width=.*/Width=500\r/' "$ini"
   run_once "$program"
@@ -143,8 +149,9 @@ else
 fi
 
 # --- the Debian package ----------------------------------------------------
-(cd "$BUILD" && cpack -G DEB >/dev/null) || fail "cpack failed"
-deb=$(ls "$BUILD"/pelvance_*.deb | head -1)
+(cd "$BUILD" && cpack -G DEB >"$WORK/cpack.log" 2>&1) || fail "cpack failed: $(cat "$WORK/cpack.log")"
+deb=$BUILD/pelvance_$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")_$(dpkg --print-architecture).deb
+[ -s "$deb" ] || fail "no package $deb: $(cat "$WORK/cpack.log")"
 depends=$(dpkg-deb -f "$deb" Depends)
 for need in libqt6widgets6 libqt6gui6 libfreetype6 libfontconfig1 libicu fonts-liberation \
   qt6-qpa-plugins; do

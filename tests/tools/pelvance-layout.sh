@@ -109,8 +109,14 @@ breaks() { layout --width 300 --cells 100000 "$@" | cut -f5 | grep -c '^1$' || t
 [ "$(breaks "$data/alice.utf8.txt")" = 44 ] || fail "breaks without --join"
 [ "$(breaks --join "$data/verse.txt")" = "$(breaks "$data/verse.txt")" ] || fail "verse joined"
 
+# Points become pixels at 96 pixels per inch unless --dpi says otherwise:
+# twice the resolution, about twice the advance (rounded to whole pixels).
+[ "$(layout --dpi 96 --width 1000 "$tmp/a.txt" | cut -f4)" = "$w" ] || fail "--dpi 96 is not the default"
+w2=$(layout --dpi 192 --width 1000 "$tmp/a.txt" | cut -f4)
+[ "$w2" -ge $((2 * w - 1)) ] && [ "$w2" -le $((2 * w + 1)) ] || fail "--dpi 192: width $w2, at 96: $w"
+
 # Errors: status 2 and a message.
-for args in "$tmp/none.txt" "--hyphen $tmp/none.tex $tmp/t1.txt" "--width x $tmp/t1.txt" \
+for args in "$tmp/none.txt" "--dpi 0 $tmp/t1.txt" "--hyphen $tmp/none.tex $tmp/t1.txt" "--width x $tmp/t1.txt" \
   "--bogus $tmp/t1.txt" "--size" ""; do
   set +e
   # shellcheck disable=SC2086

@@ -1,4 +1,4 @@
-// pelvance-layout [--font NAME] [--size POINTS] [--width PIXELS] [--pos N]
+// pelvance-layout [--font NAME] [--size POINTS] [--dpi N] [--width PIXELS] [--pos N]
 //                 [--cells N] [--hyphen FILE.tex] [--join] TEXTFILE
 //
 // Lays a text out as the reading window does (the file read and decoded into
@@ -7,7 +7,8 @@
 // wide from column 0, words hyphenated with the pattern file when one is
 // given) and prints one line per cell: index,
 // text position, X, width, kind, line start (0/1) and the character as a
-// decimal byte, separated by tabs.
+// decimal byte, separated by tabs. POINTS become pixels at 96 pixels per
+// inch, or at the --dpi given (as the reader does on a denser screen).
 
 #include <charconv>
 #include <cstdio>
@@ -30,6 +31,7 @@ namespace {
 struct TOptions {
   std::string Font = "Times New Roman";
   int32_t Size = 11;
+  int32_t Dpi = 96;
   int32_t Width = 400;
   int32_t Pos = 1;
   int32_t Cells = 200;
@@ -41,8 +43,8 @@ struct TOptions {
 int Usage(const char* Why) {
   std::fprintf(stderr,
                "pelvance-layout: %s\n"
-               "usage: pelvance-layout [--font NAME] [--size POINTS] [--width PIXELS] [--pos N]\n"
-               "                       [--cells N] [--hyphen FILE.tex] [--join] TEXTFILE\n",
+               "usage: pelvance-layout [--font NAME] [--size POINTS] [--dpi N] [--width PIXELS]\n"
+               "                       [--pos N] [--cells N] [--hyphen FILE.tex] [--join] TEXTFILE\n",
                Why);
   return 2;
 }
@@ -66,11 +68,12 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v) return Usage("missing value");
       (a == "--font" ? o.Font : o.Hyphen) = v;
-    } else if (a == "--size" || a == "--width" || a == "--pos" || a == "--cells") {
+    } else if (a == "--size" || a == "--width" || a == "--pos" || a == "--cells" || a == "--dpi") {
       const char* v = value();
       int32_t* target = a == "--size"    ? &o.Size
                         : a == "--width" ? &o.Width
                         : a == "--pos"   ? &o.Pos
+                        : a == "--dpi"   ? &o.Dpi
                                          : &o.Cells;
       if (!v || !ParseInt(v, a == "--cells" || a == "--width" ? 0 : 1, *target))
         return Usage(("bad value for " + a).c_str());
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
     TBitmap picture;
     picture.SetSize(o.Width > 0 ? o.Width : 1, 1);
     TCanvas& canvas = picture.Canvas();
+    TFont::SetPixelsPerInch(o.Dpi);
     canvas.Font.SetName(o.Font);
     canvas.Font.SetSize(o.Size);
 
