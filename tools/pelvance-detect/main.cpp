@@ -23,6 +23,7 @@
 #include "platform/Nls.h"
 #include "text/OneLineText.h"
 #include "text/TextFile.h"
+#include "text/TextUtils.h"
 
 namespace {
 
