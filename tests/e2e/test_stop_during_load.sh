@@ -1,5 +1,5 @@
-# A stop from the session while start-up is still busy (scoring a huge
-# pattern file for the last text) ends the reader within seconds; the
+# A stop from the session while start-up is still busy (loading a huge
+# pattern file chosen in the settings) ends the reader within seconds; the
 # settings file is then as it was, or complete, never torn.
 source "$(dirname "$0")/lib.sh"
 
@@ -17,7 +17,8 @@ with open(sys.argv[1], "w") as out:
 PY
 size=$(stat -c %s "$WORK/hyphenation/huge.tex")
 
-write_ini "[MAIN]" "Speed=330" "LastText=$WORK/book.txt"
+write_ini "[MAIN]" "Speed=330" "HyphenAutoDetection=0" "HyphenFile=hyphenation/huge.tex" \
+  "LastText=$WORK/book.txt"
 cp "$INI" "$WORK/ini.before"
 (cd "$WORK" && exec ./pelvance) >>"$LOG" 2>&1 &
 READER_PID=$!
