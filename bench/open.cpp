@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CorvennaForm.h"
 #include "app/Program.h"
@@ -194,12 +196,33 @@ BENCHMARK(BM_InstallBefore)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The installation now: read once into the line's block, the encoding
 // recognised, decoded and normalised in place; the line freed at the end.
+// The bytes of the pages of S's block that are resident.
+double ResidentBytes(const std::string& S) {
+  const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(S.data()) & ~(page - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(S.data()) + S.capacity() + page) & ~(page - 1);
+  std::vector<unsigned char> resident((end - begin) / page);
+  if (mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0) return -1;
+  size_t n = 0;
+  for (unsigned char r : resident) n += r & 1;
+  return double(n * page);
+}
+
+// Counters: the line's length and the resident part of its block once
+// installed (the line at rest), in MiB.
 void Install(benchmark::State& State, const std::string& File, bool Join) {
+  double line = 0, resident = 0;
   for (auto _ : State) {
     TOneLineText text;
     text.SetText(LoadTextFile(File, 1252), Join);
     benchmark::DoNotOptimize(text.Line().data());
+    State.PauseTiming();
+    line = double(text.Line().size());
+    resident = ResidentBytes(text.Line());
+    State.ResumeTiming();
   }
+  State.counters["LineMiB"] = line / (1 << 20);
+  State.counters["RestingMiB"] = resident / (1 << 20);
 }
 void BM_Install8Bit(benchmark::State& State) {
   Install(State, Books().Cp1252, false);
