@@ -1,20 +1,24 @@
 // Opening a 100 MB book until its line is drawn, with language detection
 // over the installed pattern files (build/bin/hyphenation, copied beside a
 // stand-in program file); and the text's installation alone (read, decode,
-// normalise, free) for an 8-bit, a UTF-8 and an ASCII book of 100 MiB, beside
-// reading the file as `cat` does and a memcpy of as many bytes, and the way
-// the text was installed before (a zero-filled read, then a second block for
-// the line).
+// normalise, free) for 8-bit, UTF-8 and ASCII books of 100 MiB (western and
+// Cyrillic), beside reading the file as `cat` does and a memcpy of as many
+// bytes, and the way the text was installed before (a zero-filled read, then
+// a second block for the line).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/CorvennaForm.h"
 #include "app/Program.h"
@@ -144,6 +148,32 @@ struct TBooks {
   }
 };
 
+// A real Cyrillic text (a novel's opening in code page 1251 and in UTF-8,
+// from the test fixtures) repeated to 100 MiB: every letter is a two-byte
+// sequence in UTF-8.
+struct TCyrillicBooks {
+  std::string Cp1251 = Bench().Dir + "/anna-1251.txt";
+  std::string Utf8 = Bench().Dir + "/anna-utf8.txt";
+  TCyrillicBooks() {
+    const std::string data = std::string(PELVANCE_SOURCE_DIR) + "/tests/data/text/";
+    for (auto [from, to] :
+         {std::pair{data + "anna.cp1251.txt", Cp1251}, {data + "anna.utf8.txt", Utf8}}) {
+      if (fs::exists(to) && fs::file_size(to) >= 100u << 20) continue;
+      std::ifstream in(from, std::ios::binary);
+      const std::string piece((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+      if (piece.empty()) continue;
+      std::ofstream out(to, std::ios::binary);
+      for (size_t n = 0; n < (100u << 20); n += piece.size()) out << piece;
+    }
+  }
+};
+
+TCyrillicBooks& CyrillicBooks() {
+  static TCyrillicBooks books;
+  return books;
+}
+
 TBooks& Books() {
   static TBooks books;
   return books;
@@ -194,12 +224,33 @@ BENCHMARK(BM_InstallBefore)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The installation now: read once into the line's block, the encoding
 // recognised, decoded and normalised in place; the line freed at the end.
+// The bytes of the pages of S's block that are resident.
+double ResidentBytes(const std::string& S) {
+  const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(S.data()) & ~(page - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(S.data()) + S.capacity() + page) & ~(page - 1);
+  std::vector<unsigned char> resident((end - begin) / page);
+  if (mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0) return -1;
+  size_t n = 0;
+  for (unsigned char r : resident) n += r & 1;
+  return double(n * page);
+}
+
+// Counters: the line's length and the resident part of its block once
+// installed (the line at rest), in MiB.
 void Install(benchmark::State& State, const std::string& File, bool Join) {
+  double line = 0, resident = 0;
   for (auto _ : State) {
     TOneLineText text;
     text.SetText(LoadTextFile(File, 1252), Join);
     benchmark::DoNotOptimize(text.Line().data());
+    State.PauseTiming();
+    line = double(text.Line().size());
+    resident = ResidentBytes(text.Line());
+    State.ResumeTiming();
   }
+  State.counters["LineMiB"] = line / (1 << 20);
+  State.counters["RestingMiB"] = resident / (1 << 20);
 }
 void BM_Install8Bit(benchmark::State& State) {
   Install(State, Books().Cp1252, false);
@@ -216,7 +267,17 @@ void BM_Install8BitJoined(benchmark::State& State) {
 void BM_InstallUtf8Joined(benchmark::State& State) {
   Install(State, Books().Utf8, true);
 }
+void BM_InstallCyrillic8Bit(benchmark::State& State) {
+  TOneLineText text;
+  for (auto _ : State) text.SetText(LoadTextFile(CyrillicBooks().Cp1251, 1251));
+}
+void BM_InstallCyrillicUtf8(benchmark::State& State) {
+  TOneLineText text;
+  for (auto _ : State) text.SetText(LoadTextFile(CyrillicBooks().Utf8, 1251));
+}
 BENCHMARK(BM_Install8Bit)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InstallCyrillic8Bit)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InstallCyrillicUtf8)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallUtf8)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallAscii)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Install8BitJoined)->Unit(benchmark::kMillisecond)->Iterations(5);

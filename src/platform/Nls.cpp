@@ -701,9 +701,14 @@ bool ConvertUtf8Single(const uint8_t* P, size_t N, const uint16_t* Table, uint8_
     // Two- and three-byte sequences (Latin, Greek, Cyrillic letters;
     // punctuation such as quotes and dashes) without the general decoder.
     if (b >= 0xC2 && b <= 0xDF && i + 1 < N && (P[i + 1] & 0xC0) == 0x80) {
-      const char32_t c = char32_t(b & 0x1F) << 6 | (P[i + 1] & 0x3F);
-      PutByte(O, Table, c);
-      i += 2;
+      // A run of them, as in a word of Cyrillic or Greek: U+0080..U+07FF,
+      // always inside the table.
+      do {
+        const uint16_t v = Table[size_t(P[i] & 0x1F) << 6 | (P[i + 1] & 0x3F)];
+        *O = uint8_t(v);
+        O += v != DropChar;
+        i += 2;
+      } while (i + 1 < N && uint8_t(P[i] - 0xC2) <= 0xDF - 0xC2 && (P[i + 1] & 0xC0) == 0x80);
       continue;
     }
     if ((b & 0xF0) == 0xE0 && i + 2 < N) {

@@ -1,5 +1,8 @@
 #include "text/OneLineText.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstring>
 #include <limits>
@@ -219,8 +222,31 @@ void NormalizeText(const std::string& Source, bool KeepLineBreaks, std::string& 
   Dest.resize(NormalizeInto(src, Source.size(), KeepLineBreaks, Dest.data()));
 }
 
+namespace {
+
+// The line keeps the block its text was read into, which decoding and
+// normalising leave longer than the line. The whole pages past the line's end
+// are given back to the system (they read as zeros if ever touched again), so
+// that a line at rest costs its own length, not the file's.
+void ReleaseSpareCapacity(std::string& S) {
+#if defined(MADV_DONTNEED)
+  constexpr size_t MinSpare = size_t(1) << 20;
+  if (S.capacity() - S.size() < MinSpare) return;
+  const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const auto begin =
+      (reinterpret_cast<uintptr_t>(S.data()) + S.size() + 1 + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(S.data()) + S.capacity()) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+  (void)S;
+#endif
+}
+
+}  // namespace
+
 void TOneLineText::SetText(std::string Raw, bool JoinLines) {
   NormalizeTextInPlace(Raw, JoinLines);
+  ReleaseSpareCapacity(Raw);
   FLine = std::move(Raw);
 }
 
