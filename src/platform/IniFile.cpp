@@ -302,8 +302,8 @@ int32_t StrToIntDef(const std::string& Text, int32_t Default) {
   return static_cast<int32_t>(bits);
 }
 
-std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
-                                 const std::string& Default) const {
+std::string IniReadString(const std::string& Data, const std::string& Section,
+                          const std::string& Ident, const std::string& Default) {
   std::string def = Sanitize(Default);
   while (!def.empty() && def.back() == ' ') def.pop_back();
   def = Limit(StripQuotes(def));
@@ -311,15 +311,54 @@ std::string TIniFile::ReadString(const std::string& Section, const std::string& 
   const std::string section = Trim(Sanitize(Section));
   const std::string ident = Trim(Sanitize(Ident));
   if (ident.empty()) return def;
-  const auto data = ReadFileBytes(FFileName);
-  if (!data) return def;
-  const TProfile p = ParseProfile(*data);
+  const TProfile p = ParseProfile(Data);
   const int64_t header = FindSection(p, section);
   if (header < 0) return def;
   size_t lastKey;
   const TKeyMatch key = FindKey(p, header, ident, lastKey);
   if (key.Line < 0 || !key.HasValue) return def;
   return Limit(StripQuotes(key.Value));
+}
+
+bool IniWriteString(std::string& Data, const std::string& Section, const std::string& Ident,
+                    const std::string& Value) {
+  const std::string section = Trim(Sanitize(Section));
+  const std::string ident = Trim(Sanitize(Ident));
+  const std::string value = TrimLeft(Sanitize(Value));
+  TProfile p = ParseProfile(Data);
+
+  const std::string keyLine = ident + "=" + value;
+  // New lines get CR LF; a last line without a line end gets one first.
+  auto insertAt = [&p](size_t Index, const std::string& Text) {
+    if (Index > 0 && p.Lines[Index - 1].End.empty()) p.Lines[Index - 1].End = "\r\n";
+    p.Lines.insert(p.Lines.begin() + int64_t(Index), ParseLine(Text, "\r\n"));
+  };
+
+  const int64_t header = FindSection(p, section);
+  if (header < 0) {
+    insertAt(p.Lines.size(), "[" + section + "]");
+    insertAt(p.Lines.size(), keyLine);
+  } else {
+    size_t lastKey;
+    const TKeyMatch key = FindKey(p, header, ident, lastKey);
+    if (key.Line >= 0) {
+      if (key.HasValue && key.Value == Trim(value)) return false;
+      TLine& line = p.Lines[size_t(key.Line)];
+      line = ParseLine(key.Spelling + "=" + value, line.End);
+    } else {
+      insertAt(lastKey + 1, keyLine);
+    }
+  }
+
+  Data = p.Bom;
+  for (const TLine& l : p.Lines) Data += l.Text + l.End;
+  return true;
+}
+
+std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
+                                 const std::string& Default) const {
+  const auto data = ReadFileBytes(FFileName);
+  return IniReadString(data ? *data : std::string(), Section, Ident, Default);
 }
 
 int32_t TIniFile::ReadInteger(const std::string& Section, const std::string& Ident,
@@ -333,10 +372,6 @@ bool TIniFile::ReadBool(const std::string& Section, const std::string& Ident, bo
 
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
                            const std::string& Value) {
-  const std::string section = Trim(Sanitize(Section));
-  const std::string ident = Trim(Sanitize(Ident));
-  const std::string value = TrimLeft(Sanitize(Value));
-
   // A link to the settings file stays a link: the file it points to is the
   // one replaced.
   std::string target = FFileName;
@@ -356,39 +391,14 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
   if (exists && ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0))
     WriteFailed(FFileName);
 
-  TProfile p;
+  std::string data;
   if (exists) {
-    const auto data = ReadFileBytes(target);
-    if (!data) WriteFailed(FFileName);
-    p = ParseProfile(*data);
+    auto old = ReadFileBytes(target);
+    if (!old) WriteFailed(FFileName);
+    data = std::move(*old);
   }
-
-  const std::string keyLine = ident + "=" + value;
-  // New lines get CR LF; a last line without a line end gets one first.
-  auto insertAt = [&p](size_t Index, const std::string& Text) {
-    if (Index > 0 && p.Lines[Index - 1].End.empty()) p.Lines[Index - 1].End = "\r\n";
-    p.Lines.insert(p.Lines.begin() + int64_t(Index), ParseLine(Text, "\r\n"));
-  };
-
-  const int64_t header = FindSection(p, section);
-  if (header < 0) {
-    insertAt(p.Lines.size(), "[" + section + "]");
-    insertAt(p.Lines.size(), keyLine);
-  } else {
-    size_t lastKey;
-    const TKeyMatch key = FindKey(p, header, ident, lastKey);
-    if (key.Line >= 0) {
-      if (key.HasValue && key.Value == Trim(value)) return;
-      TLine& line = p.Lines[size_t(key.Line)];
-      line = ParseLine(key.Spelling + "=" + value, line.End);
-    } else {
-      insertAt(lastKey + 1, keyLine);
-    }
-  }
-
-  std::string out = p.Bom;
-  for (const TLine& l : p.Lines) out += l.Text + l.End;
-  if (!ReplaceFile(target, out, exists ? &st : nullptr)) WriteFailed(FFileName);
+  if (!IniWriteString(data, Section, Ident, Value)) return;
+  if (!ReplaceFile(target, data, exists ? &st : nullptr)) WriteFailed(FFileName);
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value) {
