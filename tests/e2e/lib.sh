@@ -189,7 +189,10 @@ start_reader() {
   read -r WX WY WW WH < <(window_geometry)
   wait_until 30 strip_painted || fail "the status strip was not painted"
   measure_strip
-  wait_until 30 has_focus "$WID" || fail "the reading window did not get the keyboard focus"
+  # With the pointer over the text, keys reach the window even when the
+  # focus stays with the root window (there is no window manager).
+  xdotool mousemove "$((WX + 100))" "$((WY + WH - 8))"
+  wait_until 30 keyboard_reaches_reader || fail "the keys do not reach the reading window"
 }
 
 # S: the rows from the top of the window that have the strip's colour,
@@ -249,11 +252,16 @@ other_window_open() {
   xdotool search --onlyvisible --pid "$READER_PID" 2>/dev/null | grep -vxq "$WID"
 }
 
-# Opens the popup menu with a right click on the text and waits for it. Keys
+# Opens the popup menu with a right click on the text and waits for it; a
+# click that came while the reader was busy is given a second chance. Keys
 # typed from then on reach the menu, as it grabs the keyboard before it shows.
 open_menu() {
-  xdotool mousemove "$((WX + 100))" "$((WY + WH - 8))" click 3
-  wait_until 30 other_window_open || fail "the popup menu did not open"
+  local try
+  for try in 1 2; do
+    xdotool mousemove "$((WX + 100))" "$((WY + WH - 8))" click 3
+    wait_until 15 other_window_open && return
+  done
+  fail "the popup menu did not open"
 }
 
 # Keys typed to whatever has the focus, in order.
