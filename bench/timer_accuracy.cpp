@@ -6,7 +6,8 @@
 // preempted, which says nothing about the timer; the first tick's distance
 // from it is reported apart, first_us.) In microseconds: the
 // median, the 99th percentile and the maximum of the distance, and the
-// distance of the last tick (which would grow with drift).
+// distance of the last tick (which would grow with drift). A second
+// benchmark measures how a timer catches up on ticks a slow callback missed.
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -82,6 +83,49 @@ void BM_PeriodicTimer10ms(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PeriodicTimer10ms)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 5 ms timer whose first tick blocks for 200 ms (40 periods): a timer that
+// keeps its deadlines fires the missed ticks back to back and ends on time;
+// one that slept a period after each tick would end 200 ms late. late_ms is
+// how far the 60th tick came after its time (t0 taken before the start).
+struct TBlockedRecord {
+  std::vector<int64_t> Times = std::vector<int64_t>(60);
+  std::atomic<size_t> Count{0};
+};
+
+void RecordBlockedTick(uint32_t, uint32_t, uintptr_t User, uintptr_t, uintptr_t) {
+  const int64_t now = NowNanos();
+  auto* r = reinterpret_cast<TBlockedRecord*>(User);
+  const size_t k = r->Count.load(std::memory_order_relaxed);
+  if (k >= r->Times.size()) return;
+  r->Times[k] = now;
+  r->Count.store(k + 1, std::memory_order_release);
+  if (k == 0) {
+    timespec block{0, 200'000'000};
+    clock_nanosleep(CLOCK_MONOTONIC, 0, &block, nullptr);
+  }
+}
+
+void BM_MissedTicksCaughtUp(benchmark::State& state) {
+  timeKillEvent(timeSetEvent(1, 0, RecordTick, 0, TIME_ONESHOT));
+  for (auto _ : state) {
+    TBlockedRecord r;
+    const int64_t t0 = NowNanos();
+    const uint32_t id =
+        timeSetEvent(5, 0, RecordBlockedTick, reinterpret_cast<uintptr_t>(&r), TIME_PERIODIC);
+    if (id == 0) {
+      state.SkipWithError("timeSetEvent failed");
+      return;
+    }
+    while (r.Count.load(std::memory_order_acquire) < r.Times.size()) {
+      timespec nap{0, 5'000'000};
+      clock_nanosleep(CLOCK_MONOTONIC, 0, &nap, nullptr);
+    }
+    timeKillEvent(id);
+    state.counters["late_ms"] = double(r.Times.back() - (t0 + 60 * 5'000'000)) / 1e6;
+  }
+}
+BENCHMARK(BM_MissedTicksCaughtUp)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

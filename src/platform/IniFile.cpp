@@ -747,24 +747,62 @@ int32_t StrToIntDef(const std::string& Text, int32_t Default) {
   return static_cast<int32_t>(bits);
 }
 
-std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
-                                 const std::string& Default) const {
+namespace {
+
+// What ReadString does once the file is parsed; Default is prepared already.
+std::string ReadFromProfile(TProfile& p, const std::string& Section, const std::string& Ident,
+                            const std::string& Default) {
+  const int64_t sec = FindSection(p, Trim(Section));
+  if (sec < 0) return Default;
+  const TKeyMatch key = FindKey(p, p.Sections[size_t(sec)], Trim(Ident));
+  if (key.Line < 0 || !key.HasValue) return Default;
+  return Limit(StripQuotes(key.Value));
+}
+
+std::string PreparedDefault(const std::string& Default) {
   std::string def = Sanitize(Default);
   while (!def.empty() && def.back() == ' ') def.pop_back();
-  def = Limit(StripQuotes(def));
+  return Limit(StripQuotes(def));
+}
 
+}  // namespace
+
+std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
+                                 const std::string& Default) const {
+  const std::string def = PreparedDefault(Default);
   const std::string section = Sanitize(Section);
   const std::string ident = Sanitize(Ident);
   if (Trim(ident).empty()) return def;
   std::lock_guard<std::mutex> lock(CacheLock);
   TCacheEntry& e = EntryFor(FFileName);
   if (Load(FFileName, e) != lrLoaded) return def;
-  TProfile& p = *e.Profile;
-  const int64_t sec = FindSection(p, Trim(section));
-  if (sec < 0) return def;
-  const TKeyMatch key = FindKey(p, p.Sections[size_t(sec)], Trim(ident));
-  if (key.Line < 0 || !key.HasValue) return def;
-  return Limit(StripQuotes(key.Value));
+  return ReadFromProfile(*e.Profile, section, ident, def);
+}
+
+std::string IniReadString(const std::string& Data, const std::string& Section,
+                          const std::string& Ident, const std::string& Default) {
+  const std::string def = PreparedDefault(Default);
+  const std::string ident = Sanitize(Ident);
+  if (Trim(ident).empty()) return def;
+  TProfile p;
+  p.Pool = Data;
+  p.PoolFileSize = p.Pool.size();
+  ParseProfile(p);
+  return ReadFromProfile(p, Sanitize(Section), ident, def);
+}
+
+bool IniWriteString(std::string& Data, const std::string& Section, const std::string& Ident,
+                    const std::string& Value) {
+  TProfile p;
+  p.Pool = Data;
+  p.PoolFileSize = p.Pool.size();
+  ParseProfile(p);
+  const std::string section = Sanitize(Section);
+  const std::string ident = Sanitize(Ident);
+  const std::string value = Sanitize(Value);
+  if (!SetValue(p, Trim(section), Trim(ident), TrimLeft(value))) return false;
+  Data = Serialize(p);
+  return true;
 }
 
 int32_t TIniFile::ReadInteger(const std::string& Section, const std::string& Ident,

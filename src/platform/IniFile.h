@@ -71,5 +71,13 @@ class TIniUpdate {
   bool FCommitted = false;
 };
 
+// What ReadString and WriteString do with the contents of a settings file,
+// on contents held in memory (no cache, no disk). IniWriteString returns
+// false when the contents already hold the value and are left as they were.
+std::string IniReadString(const std::string& Data, const std::string& Section,
+                          const std::string& Ident, const std::string& Default);
+bool IniWriteString(std::string& Data, const std::string& Section, const std::string& Ident,
+                    const std::string& Value);
+
 // The integer reading rule of ReadInteger, on its own.
 int32_t StrToIntDef(const std::string& Text, int32_t Default);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "dialogs/AboutForm.h"
 #include "dialogs/VerInfo.h"
 #include "support/TestWidgetSet.h"
@@ -11,15 +14,22 @@ TEST(AboutFormTest, CaptionCarriesTheVersionAndTheMemoTheHelp) {
   EXPECT_EQ(about->SoftCaptionPanel.Caption, "Pelvance v." + GetProgramVersion());
   EXPECT_TRUE(about->Memo.WordWrap);
   EXPECT_TRUE(about->Memo.ReadOnly);
-  const auto& lines = about->Memo.Lines;
-  ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[0], "");
-  EXPECT_EQ(lines[1], "------------ Help");
-  EXPECT_EQ(lines[2], "Use right-click menu to access the features of the program.");
-  EXPECT_EQ(lines[4], "You can adjust your speed of reading with Right and Left arrow keys.");
-  EXPECT_EQ(lines[5].rfind("The program supports hyphenations", 0), 0u);
-  EXPECT_NE(lines[5].find("(for example ushyphen.tex for US English)"), std::string::npos);
-  EXPECT_EQ(lines[6], "");
+  // The help text is the program's own, word for word (its spelling included).
+  const std::vector<std::string> help = {
+      "",
+      "------------ Help",
+      "Use right-click menu to access the features of the program.",
+      "To read a book, open it, use space to switch auto-scrolling on and off and follow the "
+      "underlined text.",
+      "You can adjust your speed of reading with Right and Left arrow keys.",
+      "The program supports hyphenations and it is highly recommended to use them for better "
+      "reading experience. The only format supported is TeX hyphenation file. Find the proper "
+      "file for your language(s) (for example ushyphen.tex for US English) and copy it (them) to "
+      "the folder of the exe file or to any of subfolders of your choice. Use auto-detection or "
+      "select manually if you read in different lanugages",
+      "",
+  };
+  EXPECT_EQ(about->Memo.Lines, help);
   EXPECT_EQ(about->Button1.Caption, "Ok");
   EXPECT_EQ(about->Button1.ModalResult, mrOk);
   EXPECT_EQ(about->ClientWidth(), 264);

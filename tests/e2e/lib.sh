@@ -8,7 +8,13 @@
 # start, a status strip S pixels high (the height of the status font; read
 # from the screen) with the minimize box at columns W-2S+1..W-S and the
 # close box at W-S+1..W-3, and the text line below it.
-
+#
+# Tests wait for what they can see (a window, its focus, a pixel, a settings
+# value) rather than for fixed times: X delivers the input of every xdotool
+# call in order, and the program handles it in order, so only a new window
+# (which must have the focus before it is typed to) or a result the test
+# reads from outside the program needs a wait. Every test has its own X
+# server, so tests run in parallel.
 set -euo pipefail
 
 BIN_DIR=$(cd "$1" && pwd)
@@ -61,16 +67,37 @@ for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
 done
 [ -x "$BIN_DIR/pelvance" ] || fail "no program at $BIN_DIR/pelvance"
+# Reads pixels of the screen or of a screenshot (tests/e2e/ScreenPixels.cpp).
+PIXELS=$BIN_DIR/e2e-pixels
+[ -x "$PIXELS" ] || fail "no $PIXELS (built with the program)"
 
-# Runs a check until it succeeds or the seconds run out.
+# Runs a check until it succeeds or the seconds run out. The pause between
+# tries grows from 20 ms to 200 ms: quick when the answer is near, and light
+# on a loaded machine when it is not.
 wait_until() {
   local seconds=$1
   shift
-  local end=$((SECONDS + seconds))
+  local end=$((SECONDS + seconds)) pause=0.02
   until "$@"; do
     [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.1
+    sleep "$pause"
+    case $pause in 0.02) pause=0.05 ;; 0.05) pause=0.1 ;; *) pause=0.2 ;; esac
   done
+}
+
+# Waits until a command prints the expected text; VALUE holds what it printed
+# last, for the failure message.
+VALUE=""
+value_is() {
+  local expected=$1
+  shift
+  VALUE=$("$@" 2>/dev/null) || VALUE=""
+  [ "$VALUE" = "$expected" ]
+}
+wait_value() {
+  local seconds=$1
+  shift
+  wait_until "$seconds" value_is "$@"
 }
 
 # A private X server on a display number it picks itself, so that tests may
@@ -153,7 +180,8 @@ window_geometry() {
     awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
 }
 
-# Starts the reader and waits until its window shows its status strip.
+# Starts the reader and waits until its window shows its status strip and
+# has the keyboard focus.
 start_reader() {
   (cd "$WORK" && exec ./pelvance) >>"$LOG" 2>&1 &
   READER_PID=$!
@@ -161,6 +189,10 @@ start_reader() {
   read -r WX WY WW WH < <(window_geometry)
   wait_until 30 strip_painted || fail "the status strip was not painted"
   measure_strip
+  # With the pointer over the text, keys reach the window even when the
+  # focus stays with the root window (there is no window manager).
+  xdotool mousemove "$((WX + 100))" "$((WY + WH - 8))"
+  wait_until 30 keyboard_reaches_reader || fail "the keys do not reach the reading window"
 }
 
 # S: the rows from the top of the window that have the strip's colour,
@@ -169,16 +201,41 @@ measure_strip() {
   screenshot
   local x=$((WX + WW - 40)) bg
   bg=$(pixel_at "$x" "$WY" cached)
-  STATUS_HEIGHT=$(convert "$SHOT" -crop "1x${WH}+${x}+${WY}" -depth 8 txt:- | tail -n +2 |
-    awk -v bg="#$bg" '{ for (i = 1; i <= NF; i++) if ($i ~ /^#/) c = substr($i, 1, 7) }
-      c != bg { print NR - 1; exit }')
-  [ -n "$STATUS_HEIGHT" ] && [ "$STATUS_HEIGHT" -gt 4 ] || fail "no status strip found"
+  STATUS_HEIGHT=$("$PIXELS" edge "$SHOT" "$x" "$WY" "$WH" "$bg")
+  [ -n "$STATUS_HEIGHT" ] && [ "$STATUS_HEIGHT" -gt 4 ] && [ "$STATUS_HEIGHT" -lt "$WH" ] ||
+    fail "no status strip found"
 }
 
 strip_painted() {
   local p
-  p=$(pixel_at "$((WX + 1))" "$((WY + 1))")
+  p=$("$PIXELS" pixel live "$((WX + 1))" "$((WY + 1))")
   [ "$p" = "808080" ] || [ "$p" = "C0C0C0" ]
+}
+
+# Whether the window WINDOW has the keyboard focus.
+has_focus() {
+  [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]
+}
+
+# A checksum of what a rectangle "W H X Y" of the screen shows now.
+region_digest() {
+  "$PIXELS" digest live "$3" "$4" "$1" "$2"
+}
+
+# Waits until a rectangle "W H X Y" of the screen shows something else than
+# the checksum DIGEST that region_digest gave before.
+region_differs() {
+  [ "$(region_digest "$1" "$2" "$3" "$4")" != "$5" ]
+}
+wait_region_change() {
+  local seconds=$1
+  shift
+  wait_until "$seconds" region_differs "$@"
+}
+
+# The rectangle "W H X Y" of the status strip.
+status_rect() {
+  echo "$WW $STATUS_HEIGHT $WX $WY"
 }
 
 # Waits for the reader to end by itself.
@@ -196,26 +253,20 @@ other_window_open() {
 }
 
 # Opens the popup menu with a right click on the text and waits for it; a
-# click that came while the reader was busy is given a second chance.
+# click that came while the reader was busy is given a second chance. Keys
+# typed from then on reach the menu, as it grabs the keyboard before it shows.
 open_menu() {
   local try
   for try in 1 2; do
     xdotool mousemove "$((WX + 100))" "$((WY + WH - 8))" click 3
-    if wait_until 15 other_window_open; then
-      sleep 0.3
-      return
-    fi
+    wait_until 15 other_window_open && return
   done
   fail "the popup menu did not open"
 }
 
-# Keys typed to whatever has the focus, with time for each to be handled.
+# Keys typed to whatever has the focus, in order.
 keys() {
-  local k
-  for k in "$@"; do
-    xdotool key "$k"
-    sleep 0.25
-  done
+  xdotool key "$@"
 }
 
 # "Exit" is the menu's last item.
@@ -225,53 +276,70 @@ exit_via_menu() {
   wait_exit
 }
 
-SHOT=$WORK/screen.png
+# The whole screen as a picture (binary PPM, which the image tools read too).
+SHOT=$WORK/screen.ppm
 screenshot() {
-  import -window root "$SHOT"
+  "$PIXELS" grab "$SHOT"
 }
 
 # The colour of a pixel as six hexadecimal digits RRGGBB, from a fresh
 # screenshot unless the third argument says "cached".
 pixel_at() {
-  [ "${3:-}" = cached ] || import -window root "$SHOT"
-  convert "$SHOT" -crop "1x1+$1+$2" -depth 8 txt:- |
-    awk 'NR == 2 { for (i = 1; i <= NF; i++) if ($i ~ /^#/) { print substr($i, 2, 6); exit } }'
+  [ "${3:-}" = cached ] || screenshot
+  "$PIXELS" pixel "$SHOT" "$1" "$2"
 }
 
 # How many pixels of a rectangle "W H X Y" of the last screenshot have
 # exactly the colour RRGGBB.
 count_color() {
-  local w=$1 h=$2 x=$3 y=$4 color=$5
-  convert "$SHOT" -crop "${w}x${h}+${x}+${y}" -depth 8 txt:- | grep -ci "#$color" || true
+  "$PIXELS" count "$SHOT" "$3" "$4" "$1" "$2" "$5"
 }
 
 # How many pixels of that rectangle have any other colour than RRGGBB.
 count_other() {
-  local w=$1 h=$2 x=$3 y=$4 color=$5
-  convert "$SHOT" -crop "${w}x${h}+${x}+${y}" -depth 8 txt:- | tail -n +2 | grep -vci "#$color" || true
+  "$PIXELS" other "$SHOT" "$3" "$4" "$1" "$2" "$5"
 }
 
-# Waits for a window of the reader with this exact name to show or to go.
-wait_named_window() {
-  local name=$1
-  wait_until 30 bash -c "xdotool search --onlyvisible --name '^$name\$' >/dev/null 2>&1" ||
-    fail "no window \"$name\" appeared"
-  sleep 0.5
+# The visible window of the reader named exactly NAME, if there is one.
+named_window() {
+  xdotool search --all --onlyvisible --pid "$READER_PID" --name "^$1\$" 2>/dev/null | head -1
 }
+
+# Waits for a window of the reader with this exact name to show and to have
+# the keyboard focus, so that what is typed next reaches it.
+wait_named_window() {
+  local name=$1 id=""
+  wait_until 30 eval 'id=$(named_window "$name"); [ -n "$id" ]' ||
+    fail "no window \"$name\" appeared"
+  wait_until 30 has_focus "$id" || fail "the window \"$name\" did not get the keyboard focus"
+}
+
+# Waits for that window to go and for the keyboard to reach another window of
+# the reader. Without a window manager the focus may fall back to the root
+# window; keys then go to the window under the pointer.
 wait_named_window_gone() {
   local name=$1
-  wait_until 30 bash -c "! xdotool search --onlyvisible --name '^$name\$' >/dev/null 2>&1" ||
-    fail "the window \"$name\" did not close"
-  sleep 0.3
+  wait_until 30 eval '[ -z "$(named_window "$name")" ]' || fail "the window \"$name\" did not close"
+  wait_until 30 keyboard_reaches_reader ||
+    fail "no window of the reader gets the keys after \"$name\" closed"
+}
+
+keyboard_reaches_reader() {
+  local focus windows pointer
+  focus=$(xdotool getwindowfocus -f 2>/dev/null) || return 1
+  windows=$(xdotool search --onlyvisible --pid "$READER_PID" 2>/dev/null)
+  grep -qx "$focus" <<<"$windows" && return 0
+  [ "$focus" = "$(xdotool search --maxdepth 0 '' 2>/dev/null | head -1)" ] || [ "$focus" = 1 ] ||
+    return 1
+  pointer=$(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')
+  grep -qx "$pointer" <<<"$windows"
 }
 
 # Pixels of the text line (below the strip, inside the margin) that are
 # darker than mid-grey: glyphs, the underline and the paused marks.
 line_ink() {
-  screenshot
   local S=$STATUS_HEIGHT
-  convert "$SHOT" -crop "$((WW - 6))x$((WH - S - 6))+$((WX + 3))+$((WY + S + 3))" \
-    -colorspace Gray -threshold 50% -negate -format '%[fx:int(mean*w*h+0.5)]' info:
+  "$PIXELS" ink live "$((WX + 3))" "$((WY + S + 3))" "$((WW - 6))" "$((WH - S - 6))"
 }
 
 # Whether the line shows text: clearly more ink than the rule of an empty
@@ -280,29 +348,30 @@ line_has_text() {
   [ "$(line_ink)" -gt $((WW + 300)) ]
 }
 
-# Opens a file through the menu's "Open text..." and the file dialog.
+# Opens a file through the menu's "Open text..." and the file dialog. The
+# file name box may show a completion list that takes the first Return, so
+# Return is given again while the dialog stays.
 open_file_via_menu() {
   open_menu
   keys Down Down Return
   wait_named_window Open
-  xdotool type --delay 30 "$1"
-  sleep 0.3
-  xdotool key Return
+  xdotool type "$1"
+  local try
+  for try in 1 2 3; do
+    xdotool key Return
+    if wait_until 10 eval '[ -z "$(named_window Open)" ]'; then break; fi
+  done
   wait_named_window_gone Open
 }
 
 # Drags with the left button from one screen point by DX, DY in small steps.
+# The program has handled the drag when the caller sees its result (see
+# wait_value).
 drag() {
   local x=$1 y=$2 dx=$3 dy=$4 i
-  xdotool mousemove "$x" "$y"
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.2
+  xdotool mousemove "$x" "$y" mousedown 1
   for i in 1 2 3 4 5 6 7 8 9 10; do
     xdotool mousemove "$((x + dx * i / 10))" "$((y + dy * i / 10))"
-    sleep 0.05
   done
-  sleep 0.3
   xdotool mouseup 1
-  sleep 0.3
 }

@@ -9,7 +9,7 @@ start_reader
 open_menu
 keys Down Right Down Return  # Navigate, Find from current...
 wait_named_window "Enter the string"
-xdotool type --delay 30 "TARGET"
+xdotool type "TARGET"
 keys Return
 wait_named_window_gone "Enter the string"
 exit_via_menu
@@ -25,8 +25,7 @@ open_preferences() {
 choose_face() {
   keys space
   wait_named_window "Select Font"
-  xdotool type --delay 30 "$1"
-  sleep 0.5
+  xdotool type "$1"
   keys Return
   wait_named_window_gone "Select Font"
 }

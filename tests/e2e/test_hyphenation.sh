@@ -17,7 +17,6 @@ choose_pattern_item() {
   keys Down Down Down Down Down Right Down
   for _ in $(seq "$n"); do keys Down; done
   keys Return
-  sleep 0.5
 }
 
 start_reader

@@ -18,7 +18,6 @@ exit_via_menu
 start_reader
 open_menu
 keys Down Right Return  # Navigate, Jump to start
-sleep 0.5
 exit_via_menu
 [ "$(positions)" = 1 ] || fail "Jump to start gave position $(positions), expected 1"
 [ "$(ini_get MAIN Speed)" = 360 ] || fail "the speed did not survive a restart: $(ini_get MAIN Speed)"

@@ -4,14 +4,17 @@ source "$(dirname "$0")/lib.sh"
 
 start_reader
 line_has_text && fail "the line shows text before one was opened"
-open_file_via_menu "$WORK/book.txt"
+open_file_via_menu "$WORK/english.txt"
 wait_until 20 line_has_text || fail "the opened text does not show ($(line_ink) dark pixels)"
 
+# The reading position moves with the scroll; the status strip shows it as a
+# percentage, so a change there means that it moved.
+status=$(region_digest $(status_rect))
 keys space
-sleep 3
+wait_region_change 60 $(status_rect) "$status" || fail "the status strip did not change while scrolling"
 keys space
 exit_via_menu
-[ "$(ini_get MAIN LastText)" = "$WORK/book.txt" ] || fail "LastText is '$(ini_get MAIN LastText)'"
+[ "$(ini_get MAIN LastText)" = "$WORK/english.txt" ] || fail "LastText is '$(ini_get MAIN LastText)'"
 [ "$(ini_get MAIN LastDir)" = "$WORK/" ] || fail "LastDir is '$(ini_get MAIN LastDir)'"
 [ "$(positions | wc -l)" = 1 ] || fail "expected one stored position, found: $(positions)"
 pos=$(positions)

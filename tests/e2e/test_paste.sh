@@ -7,7 +7,8 @@ line_has_text && fail "the line shows text before anything was pasted"
 printf 'Pasted words go straight into the one line of the reader.' |
   xclip -selection clipboard &
 CLIP_PID=$!
-sleep 0.5
+wait_until 30 bash -c "xclip -selection clipboard -o 2>/dev/null | grep -q Pasted" ||
+  fail "the clipboard did not take the text"
 open_menu
 keys Down Down Down Return
 wait_until 15 line_has_text || fail "the pasted text did not appear in the line"

@@ -13,26 +13,24 @@ keys Escape
 wait_until 15 bash -c "! xdotool search --onlyvisible --pid $READER_PID | grep -vxq $WID" ||
   fail "the menu did not close"
 drag "$((WX + 50))" "$((WY + S / 2))" 120 80
-read -r x y w h < <(window_geometry)
-[ "$x,$y" = "169,202" ] || fail "dragging the status strip by 120,80 put the window at $x,$y"
-[ "$w" = 409 ] || fail "moving changed the width to $w"
+wait_value 30 "169 202 409 $WH" window_geometry ||
+  fail "dragging the status strip by 120,80 gave the window place and size $VALUE"
 
-WX=$x WY=$y
+WX=169 WY=202
 drag "$((WX + WW - 2))" "$((WY + WH - 8))" 60 0
-read -r x y w h < <(window_geometry)
-[ "$x,$y,$w" = "169,202,469" ] || fail "dragging the right edge by 60 gave $x,$y width $w"
-[ "$h" = "$WH" ] || fail "widening changed the height from $WH to $h"
-WW=$w
+wait_value 30 "169 202 469 $WH" window_geometry ||
+  fail "dragging the right edge by 60 gave the window place and size $VALUE"
+WW=469
 # The line is laid out for the new width: the underline rule of the paused
 # empty line runs along the whole of it.
-screenshot
-rule=$(count_color "$((WW - 6))" 1 "$((WX + 3))" "$((WY + WH - 4))" 000000)
-[ "$rule" = "$((WW - 6))" ] || fail "the rule covers $rule of $((WW - 6)) columns after widening"
+rule_covers_line() {
+  [ "$("$PIXELS" count live "$((WX + 3))" "$((WY + WH - 4))" "$((WW - 6))" 1 000000)" = "$((WW - 6))" ]
+}
+wait_until 30 rule_covers_line ||
+  fail "the rule covers $("$PIXELS" count live "$((WX + 3))" "$((WY + WH - 4))" "$((WW - 6))" 1 000000) of $((WW - 6)) columns after widening"
 
 # Close box: a press is enough.
-xdotool mousemove "$((WX + WW - 6))" "$((WY + S / 2))"
-sleep 0.2
-xdotool mousedown 1
+xdotool mousemove "$((WX + WW - 6))" "$((WY + S / 2))" mousedown 1
 wait_exit 30
 xdotool mouseup 1
 [ "$(ini_get MAIN Left),$(ini_get MAIN Top),$(ini_get MAIN Width)" = "169,202,469" ] ||

@@ -11,20 +11,14 @@
 // fails, its input is saved as crash-fuzz_NAME in the working folder; passing
 // that file alone replays it.
 //
-// For open-ended fuzzing, build with Clang and libFuzzer:
+// For open-ended fuzzing with Clang and libFuzzer (the option PELVANCE_FUZZ
+// builds NAME_libfuzzer):
 //
-//   CC=clang CXX=clang++ cmake -S . -B build-libfuzzer -G Ninja -DPELVANCE_FUZZ=ON
-//       -DPELVANCE_SHELL=OFF -DPELVANCE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-//   cmake --build build-libfuzzer --target NAME_libfuzzer
-//   mkdir -p /tmp/NAME-corpus
-//   build-libfuzzer/bin/NAME_libfuzzer -max_total_time=300 -max_len=4096
-//       /tmp/NAME-corpus tests/fuzz/corpus/NAME
+//   scripts/fuzz NAME SECONDS
 //
-// (each command on one line).
-//
-// libFuzzer writes new inputs to the first folder and a failing one to
-// crash-*; copy a minimal reproducer into tests/fuzz/corpus/NAME so that the
-// CI run keeps replaying it.
+// It keeps new inputs in build-fuzz/corpus/NAME and writes a failing one to
+// build-fuzz/findings/NAME; copy a minimal reproducer into
+// tests/fuzz/corpus/NAME so that the CI run keeps replaying it.
 
 #include <fcntl.h>
 #include <signal.h>

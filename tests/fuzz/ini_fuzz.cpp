@@ -5,10 +5,12 @@
 // "section|key|value". Without probes a few that the program itself uses
 // are taken. An empty file part means no file at all.
 //
-// Every probe is read (a read never throws, and ReadInteger and ReadBool
-// agree with StrToIntDef on the string read); then each probe's value is
-// written and must read back, the file must change only in that entry's
-// line, and every other entry must read as before.
+// The contents are parsed in memory. Every probe is read (a read never
+// throws); then each probe's value is written and must read back, the
+// contents must change only in that entry's line, and every other entry must
+// read as before. One read and one write per input go through a real file
+// and must give what the same operations give in memory (ReadInteger and
+// ReadBool agreeing with StrToIntDef on the string read).
 
 #include <cstdint>
 #include <cstdio>
@@ -205,21 +207,47 @@ void CheckInteger(const std::string& Text) {
   }
 }
 
-// With Numbers, ReadInteger and ReadBool are checked against the string too.
-std::string ReadNoThrow(const TIniFile& Ini, const TProbe& P, const std::string& Default,
-                        bool Numbers = false) {
+std::string ReadNoThrow(const std::string& Data, const TProbe& P, const std::string& Default) {
   try {
-    const std::string s = Ini.ReadString(P.Section, P.Key, Default);
+    const std::string s = IniReadString(Data, P.Section, P.Key, Default);
     FUZZ_CHECK(s.size() <= 2047);
-    if (!Numbers) return s;
-    const int32_t i = Ini.ReadInteger(P.Section, P.Key, 5);
-    FUZZ_CHECK(i == StrToIntDef(Ini.ReadString(P.Section, P.Key, ""), 5));
-    FUZZ_CHECK(Ini.ReadBool(P.Section, P.Key, true) ==
-               (StrToIntDef(Ini.ReadString(P.Section, P.Key, ""), 1) != 0));
     return s;
   } catch (...) {
     FuzzFail(__FILE__, __LINE__, "a settings read threw");
   }
+}
+
+bool WriteNoThrow(std::string& Data, const TProbe& P) {
+  try {
+    return IniWriteString(Data, P.Section, P.Key, P.Value);
+  } catch (...) {
+    FuzzFail(__FILE__, __LINE__, "a settings write threw");
+  }
+}
+
+// The file operations are the in-memory ones between reading and replacing
+// the file: one read and one write through a real file per input.
+void CheckFile(const std::string& Contents, const TProbe& Raw) {
+  const std::string path = FuzzScratch().File("settings.ini");
+  std::remove(path.c_str());
+  if (!Contents.empty()) WriteFuzzFile(path, Contents);
+  TIniFile ini(path);
+  FUZZ_CHECK(ini.ReadString(Raw.Section, Raw.Key, "dflt") ==
+             IniReadString(Contents, Raw.Section, Raw.Key, "dflt"));
+  const std::string text = ini.ReadString(Raw.Section, Raw.Key, "");
+  FUZZ_CHECK(ini.ReadInteger(Raw.Section, Raw.Key, 5) == StrToIntDef(text, 5));
+  FUZZ_CHECK(ini.ReadBool(Raw.Section, Raw.Key, true) == (StrToIntDef(text, 1) != 0));
+
+  const TProbe p = Storable(Raw);
+  std::string want = Contents;
+  IniWriteString(want, p.Section, p.Key, p.Value);
+  try {
+    ini.WriteString(p.Section, p.Key, p.Value);
+  } catch (const EIniFileException& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    FuzzFail(__FILE__, __LINE__, "a write to a writable folder failed");
+  }
+  FUZZ_CHECK(ReadFuzzFile(path) == want);
 }
 
 }  // namespace
@@ -233,13 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       hasProbes ? ParseProbes(pieces[1])
                 : std::vector<TProbe>(std::begin(DefaultProbes), std::end(DefaultProbes));
 
-  const std::string path = FuzzScratch().File("settings.ini");
-  std::remove(path.c_str());
-  if (!pieces[0].empty()) WriteFuzzFile(path, pieces[0]);
-  TIniFile ini(path);
-
+  std::string data = pieces[0];
   for (const TProbe& p : probes) {
-    ReadNoThrow(ini, p, "dflt", true);
+    ReadNoThrow(data, p, "dflt");
     CheckInteger(p.Value);
   }
   CheckInteger(pieces[0].substr(0, 64));
@@ -248,38 +272,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const TProbe p = Storable(raw);
     // What the other entries read before this write.
     std::vector<std::string> others;
-    for (const TProbe& o : probes) others.push_back(ReadNoThrow(ini, Storable(o), "<none>"));
+    for (const TProbe& o : probes) others.push_back(ReadNoThrow(data, Storable(o), "<none>"));
 
-    const std::string before = ReadFuzzFile(path);
-    try {
-      ini.WriteString(p.Section, p.Key, p.Value);
-    } catch (const EIniFileException& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      FuzzFail(__FILE__, __LINE__, "a write to a writable folder failed");
-    }
-    FUZZ_CHECK(ReadNoThrow(ini, p, "<none>") == p.Value);
-    const std::string after = ReadFuzzFile(path);
-    if (after != before) CheckOneEntryChanged(before, after);
+    const std::string before = data;
+    const bool changed = WriteNoThrow(data, p);
+    FUZZ_CHECK(changed == (data != before));
+    FUZZ_CHECK(ReadNoThrow(data, p, "<none>") == p.Value);
+    if (changed) CheckOneEntryChanged(before, data);
 
-    // Writing the same value again leaves the file alone.
-    ini.WriteString(p.Section, p.Key, p.Value);
-    FUZZ_CHECK(ReadFuzzFile(path) == after);
+    // Writing the same value again leaves the contents alone.
+    const std::string after = data;
+    FUZZ_CHECK(!WriteNoThrow(data, p));
+    FUZZ_CHECK(data == after);
 
     for (size_t k = 0; k < probes.size(); ++k) {
       const TProbe o = Storable(probes[k]);
       if (!PlainWord(o.Key) || !PlainWord(p.Key) || SameAsciiWord(o.Key, p.Key)) continue;
-      FUZZ_CHECK(ReadNoThrow(ini, o, "<none>") == others[k]);
+      FUZZ_CHECK(ReadNoThrow(data, o, "<none>") == others[k]);
     }
   }
 
   // Numbers and flags come back as written.
   if (!probes.empty()) {
-    const TProbe p = Storable(probes[0]);
+    TProbe p = Storable(probes[0]);
     const int32_t n = StrToIntDef(p.Value, int32_t(Size)) ^ int32_t(uint32_t(Size) << 20);
-    ini.WriteInteger(p.Section, p.Key, n);
-    FUZZ_CHECK(ini.ReadInteger(p.Section, p.Key, n ^ 1) == n);
-    ini.WriteBool(p.Section, p.Key, Size % 2 == 0);
-    FUZZ_CHECK(ini.ReadBool(p.Section, p.Key, Size % 2 != 0) == (Size % 2 == 0));
+    p.Value = std::to_string(n);
+    WriteNoThrow(data, p);
+    FUZZ_CHECK(StrToIntDef(ReadNoThrow(data, p, ""), n ^ 1) == n);
+    CheckFile(pieces[0], probes[0]);
   }
   return 0;
 }

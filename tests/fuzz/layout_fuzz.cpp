@@ -28,14 +28,27 @@ namespace {
 // Enough cells for several layout lines; glyph drawing is the slow part.
 constexpr int32_t MaxCells = 160;
 
-TCanvas& LineCanvas() {
-  static TBitmap line;
-  static bool sized = false;
-  if (!sized) {
-    line.SetSize(64, 20);
-    sized = true;
-  }
-  return line.Canvas();
+// The font state is built once per process: a canvas for each of the two
+// fonts, so that no input pays for opening a face again.
+TCanvas& LineCanvas(bool Mono) {
+  struct TLine {
+    TBitmap Bitmap;
+    explicit TLine(const TFont& Font) {
+      Bitmap.SetSize(64, 20);
+      Bitmap.Canvas().Font = Font;
+    }
+  };
+  static TLine mono(TFont("Liberation Mono", -13));
+  static TLine sans(TFont("Liberation Sans", -11));
+  return (Mono ? mono : sans).Bitmap.Canvas();
+}
+
+// One pattern set for the process (its hash table is large); every load
+// replaces what it held, and a text without a pattern block empties it here
+// so that an input never sees the patterns of the one before.
+TTexHyphens& Hyphens() {
+  static TTexHyphens set(LOCALE_USER_DEFAULT);
+  return set;
 }
 
 struct TLayoutRun {
@@ -135,13 +148,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   TOneLineText text;
   text.SetText(pieces[0].substr(0, 600));
-  TCanvas& canvas = LineCanvas();
-  canvas.Font = tail.Byte() % 2 ? TFont("Liberation Mono", -13) : TFont("Liberation Sans", -11);
+  TCanvas& canvas = LineCanvas(tail.Byte() % 2);
 
   RunLayout(text, canvas, nullptr, tail);
 
-  TTexHyphens hyphens(LOCALE_USER_DEFAULT);
-  hyphens.LoadFromText(pieces[1]);
+  TTexHyphens& hyphens = Hyphens();
+  std::string block;
+  if (ExtractPatterns(StripTexComments(pieces[1]), block))
+    hyphens.LoadFromText(pieces[1]);
+  else if (hyphens.FCount > 0)
+    hyphens.LoadPatterns({});
   RunLayout(text, canvas, &hyphens, tail);
   return 0;
 }

@@ -7,9 +7,13 @@
 // hyphenated too, since they are the words that patterns match.
 //
 // Hyphenation is compared with a plain implementation of the method (every
-// substring looked up in a map, no prefix filter, no shortcuts) built from
-// the loaded records, and its positions must be ascending and within the
-// word.
+// substring up to the longest key looked up in a map, no prefix filter, no
+// other shortcuts) built from the loaded records, and its positions must be
+// ascending and within the word.
+//
+// A pattern set costs a large hash table, so one set lives across inputs
+// (each load must replace all of the one before); a set made new for the
+// input is compared with it now and then.
 
 #include <algorithm>
 #include <cstdint>
@@ -111,6 +115,7 @@ class TSlowHyphenator {
       if (r.KeyLen <= 0) continue;
       // The first of equal keys is the one found.
       FKeys.emplace(Mapped(std::string_view(H.Letters().FItems + r.KeyStart, size_t(r.KeyLen))), k);
+      FMaxKeyLen = std::max(FMaxKeyLen, int32_t(r.KeyLen));
     }
   }
 
@@ -128,7 +133,10 @@ class TSlowHyphenator {
     for (int32_t i = 0; i < len; ++i) {
       for (int32_t n = len - i; n >= 1; --n) {
         const int32_t atStart = i == 0, atEnd = i + n == len;
-        auto it = FKeys.find(dotted.substr(size_t(i + 1 - atStart), size_t(n + atStart + atEnd)));
+        // No key is longer than the longest one.
+        if (n + atStart + atEnd > FMaxKeyLen) continue;
+        auto it = FKeys.find(
+            std::string_view(dotted).substr(size_t(i + 1 - atStart), size_t(n + atStart + atEnd)));
         if (it == FKeys.end()) continue;
         const TTexPattern& r = FSet.FItems[it->second];
         int32_t p = i + 2 - atStart;
@@ -168,7 +176,8 @@ class TSlowHyphenator {
 
   TTexHyphens& FSet;
   const uint8_t* FMap;
-  std::map<std::string, int32_t> FKeys;
+  std::map<std::string, int32_t, std::less<>> FKeys;
+  int32_t FMaxKeyLen = 0;
 };
 
 // The trimmed length that positions must stay within.
@@ -254,24 +263,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::vector<std::string_view> tokens = SplitPatterns(block);
   CheckSplit(block, tokens);
 
-  TTexHyphens fresh(LOCALE_USER_DEFAULT);
-  fresh.LoadFromText(text);
-  TTexHyphens& reused = ReusedSet();
-  reused.LoadFromText(text);
+  TTexHyphens& loaded = ReusedSet();
+  const int32_t before = loaded.FCount;
+  loaded.LoadFromText(text);
+  // One input in sixteen (chosen by its size, so the same input always
+  // does) is also loaded into a new set, which must agree with the reused
+  // one.
+  std::unique_ptr<TTexHyphens> made;
+  if (Size % 16 == 0) {
+    made = std::make_unique<TTexHyphens>(LOCALE_USER_DEFAULT);
+    made->LoadFromText(text);
+  }
   if (!hasBlock) {
-    // No block: nothing loaded.
-    FUZZ_CHECK(fresh.FCount == 0);
+    // No block: nothing loaded, and a set keeps what it held.
+    FUZZ_CHECK(loaded.FCount == before);
+    if (made) FUZZ_CHECK(made->FCount == 0);
     return 0;
   }
-  CheckRecords(fresh, tokens);
-  FUZZ_CHECK(reused.FCount == fresh.FCount);
+  CheckRecords(loaded, tokens);
+  if (made) FUZZ_CHECK(made->FCount == loaded.FCount);
 
-  TSlowHyphenator slow(fresh);
+  TSlowHyphenator slow(loaded);
   for (const std::string& word : WordsOf(pieces[1], tokens)) {
-    const std::vector<int32_t> got = HyphenateWith(fresh, word);
+    const std::vector<int32_t> got = HyphenateWith(loaded, word);
     CheckPositions(word, got);
     // Whatever the set held before, a load replaces all of it.
-    FUZZ_CHECK(HyphenateWith(reused, word) == got);
+    if (made) FUZZ_CHECK(HyphenateWith(*made, word) == got);
     // Quadratic in the word's length: long words are left to the checks above.
     if (word.size() <= 80) {
       const std::vector<int32_t> want = slow.Hyphenate(word, 2, 2);

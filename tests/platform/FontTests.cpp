@@ -6,6 +6,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "platform/FontEngine.h"
 #include "platform/Nls.h"
 
 namespace {
@@ -100,15 +101,36 @@ struct TTextCanvas : ::testing::Test {
   }
 };
 
-TEST_F(TTextCanvas, DesignedFontsKeepTheirMeasures) {
-  // The values of the installed metric-compatible faces; a change means the
-  // font the window is designed for is missing or substituted.
-  EXPECT_EQ(C.TextWidth("n"), 8);
-  EXPECT_EQ(C.TextHeight("A"), 18);
+TEST_F(TTextCanvas, MetricsHangTogether) {
+  // Relations rather than pixel counts, which change with a font package.
   TFont Status("Arial", 0);
   Status.SetSize(8);
-  C.Font = Status;
-  EXPECT_EQ(C.TextHeight("A"), 13);
+  for (const TFont& F : {TFont("Times New Roman", -15), Status, TFont("Liberation Mono", -13)}) {
+    C.Font = F;
+    const TFontInstance& I = ResolveFont(F);
+    EXPECT_GT(I.Ascent(), I.Descent()) << F.Name();
+    EXPECT_GT(I.Descent(), 0) << F.Name();
+    EXPECT_EQ(I.Height(), I.Ascent() + I.Descent()) << F.Name();
+    EXPECT_EQ(C.TextHeight("Ag"), I.Height()) << F.Name();
+    // A cell holds the em (the height asked for) and less than two.
+    EXPECT_GE(I.Height(), -F.Height()) << F.Name();
+    EXPECT_LT(I.Height(), -2 * F.Height()) << F.Name();
+  }
+  // A fixed-pitch face: every character as wide as any other.
+  C.Font = TFont("Liberation Mono", -13);
+  const int32_t n = C.TextWidth("n");
+  EXPECT_GT(n, 0);
+  EXPECT_EQ(C.TextWidth("iW.m"), 4 * n);
+  // The faces the window is designed for resolve to their metric-compatible
+  // substitutes, whose widths are the designed ones.
+  const std::pair<const char*, const char*> Same[] = {{"Times New Roman", "Liberation Serif"},
+                                                      {"Arial", "Liberation Sans"}};
+  for (auto [Designed, Installed] : Same) {
+    C.Font = TFont(Designed, -15);
+    const int32_t w = C.TextWidth("Pelvance reads, one line.");
+    C.Font = TFont(Installed, -15);
+    EXPECT_EQ(w, C.TextWidth("Pelvance reads, one line.")) << Designed;
+  }
 }
 
 TEST_F(TTextCanvas, WidthIsTheSumOfTheBytesAndHeightIsConstant) {
@@ -119,7 +141,8 @@ TEST_F(TTextCanvas, WidthIsTheSumOfTheBytesAndHeightIsConstant) {
   EXPECT_GT(C.TextWidth("W"), C.TextWidth("i"));
   EXPECT_EQ(C.TextWidth(""), 0);
   EXPECT_EQ(C.TextHeight(""), 0);
-  for (const char* S : {"A", "g", ".", " ", "\xC0", "Wg|"}) EXPECT_EQ(C.TextHeight(S), 18) << S;
+  for (const char* S : {"A", "g", ".", " ", "\xC0", "Wg|"})
+    EXPECT_EQ(C.TextHeight(S), ResolveFont(C.Font).Height()) << S;
 
   // Styles reach fontconfig: bold puts more ink on the page, italic moves it.
   auto Ink = [](const std::vector<uint32_t>& Pixels) {
@@ -207,7 +230,7 @@ TEST_F(TTextCanvas, UnderlineAndStrikeOutDrawFullLinesInTheFontColour) {
       }
     }
     ASSERT_FALSE(Rows.empty()) << S;
-    const int32_t Baseline = 1 + 14;  // the ascent of the face at this size
+    const int32_t Baseline = 1 + ResolveFont(Plain).Ascent();
     if (S == fsUnderline) {
       EXPECT_GE(Rows.front(), Baseline);
     } else {
