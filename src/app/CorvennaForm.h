@@ -105,6 +105,8 @@ class TCorvennaForm : public TForm {
   void SetPaused(bool Value);
   void ResetScrollClock();
   void ScrollStep(int32_t Columns);
+  // Drops the zero-width cells at the front of the trail, short of the head.
+  void DropZeroWidthFront();
   uint32_t PixelsPerMinute();
   // The timer period for p pixel columns per minute, 3 columns a tick: the
   // low 16 bits of 180000 div p, at least FastestTick; 0 (no timer) only

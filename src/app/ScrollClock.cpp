@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <vector>
 #include <limits>
+#include <vector>
 
 #include "app/CorvennaForm.h"
 #include "platform/Canvas.h"
@@ -46,6 +46,14 @@ void TCorvennaForm::ClockTick(TObject*) {
   PostMessage(Handle(), WM_SCROLLTICK, 0, 0);
 }
 
+void TCorvennaForm::DropZeroWidthFront() {
+  // Never the head's own cell: the head stays on a cell of the trail.
+  while (FHeadCell > 0 && FTrail->FItems[0].Width == 0) {
+    FTrail->DeleteFirst();
+    --FHeadCell;
+  }
+}
+
 void TCorvennaForm::ScrollStep(int32_t Columns) {
   if (FTrail == nullptr || FLineBitmap == nullptr) return;  // ticks left over at exit
   const int32_t before = ReadPercent();
@@ -60,7 +68,9 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
   const std::vector<uint32_t> underlineBefore = UnderlineRows();
   TRect headColumns;
   while (ok && Columns > 0) {
-    if (FHeadRemain == 0) {
+    // A cell with no columns (a combining mark whose advance is 0) has
+    // nothing to reveal: the head moves on to the next cell in the same step.
+    while (ok && FHeadRemain == 0) {
       if (FTrail->LayoutTo(FHeadCell + 1, lc, lw, CurrentHyphenator())) {
         ++FHeadCell;
         const TTrailCell& head = FTrail->FItems[FHeadCell];
@@ -88,11 +98,16 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
       headColumns = headColumns.IsEmpty() ? column : UnionRect(headColumns, column);
       DrawUnderline(hx, ut, true);
       --FHeadRemain;
+      // Zero-width cells at the front have no columns to shift out and would
+      // hold the reading position for good; they leave before the count
+      // starts, and so with the cell before them.
+      DropZeroWidthFront();
       ++FShiftCount;
       if (FTrail->FCount > 0 && FShiftCount == FTrail->FItems[0].Width) {
         FTrail->DeleteFirst();
         --FHeadCell;
         FShiftCount = 0;
+        DropZeroWidthFront();
       }
     } else {
       ok = false;

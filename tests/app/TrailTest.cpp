@@ -194,3 +194,52 @@ TEST_F(TAppTest, ParagraphsScrollToTheEndWithTheHeadOnTheLine) {
   EXPECT_GT(f.Trail()->CurrentPos(), n - 100);
   EXPECT_LE(f.Trail()->CurrentPos(), n);
 }
+
+// Combining marks have no advance in faces such as DejaVu Sans: their cells
+// are zero columns wide. Scrolling must still pass them, to the text's end.
+TEST_F(TAppTest, ZeroWidthMarksNeverStopTheScroll) {
+  struct TCase {
+    TFontCharset Charset;
+    uint32_t CodePage;
+    std::string Utf8;
+  };
+  const TCase cases[] = {
+      {HEBREW_CHARSET, 1255, "בְּרֵאשִׁית בָּרָא אֱלֹהִים אֵת הַשָּׁמַיִם וְאֵת הָאָרֶץ. "},
+      {ARABIC_CHARSET, 1256, "بِسْمِ اللَّهِ الرَّحْمَنِ الرَّحِيمِ. "},
+      // Tones as combining marks, the way the code page writes them.
+      {VIETNAMESE_CHARSET, 1258,
+       "To\u0302i ye\u0302u tie\u0302\u0301ng nu\u031Bo\u031B\u0301c to\u0302i tu\u031B\u0300 "
+       "khi mo\u031B\u0301i ra \u0111o\u031B\u0300i. "},
+  };
+  TCorvennaForm& f = Start();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.CodePage);
+    f.Font = TFont("DejaVu Sans", -16);
+    f.Font.SetCharset(c.Charset);
+    f.UpdateLayoutSize();
+    f.Relayout();
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += Utf8ToCodePage(c.Utf8, c.CodePage);
+    f.SetReadingText(text, 1);
+
+    // The fixture has what it is about: zero-width cells among the first.
+    bool zeroWidth = false;
+    for (int32_t i = 0; i < f.Trail()->FCount; ++i) zeroWidth |= f.Trail()->FItems[i].Width == 0;
+    ASSERT_TRUE(zeroWidth);
+
+    f.SetPaused(false);
+    int32_t steps = 0;
+    for (; !f.Paused() && steps < 200000; ++steps) {
+      f.ScrollStep(1);
+      ASSERT_GE(f.HeadRemain(), 0) << steps;
+      int32_t hx = 0;
+      if (f.GetHeadX(hx)) {
+        ASSERT_LE(hx, f.LineWidth()) << steps;
+      }
+    }
+    EXPECT_TRUE(f.Paused());
+    const int32_t n = f.Trail()->TextLength();
+    EXPECT_GT(f.Trail()->NextPos(), n);  // all of it laid out
+    EXPECT_GT(f.Trail()->CurrentPos(), n - 100);
+  }
+}
