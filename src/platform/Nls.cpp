@@ -729,17 +729,24 @@ bool ConvertUtf8Single(const uint8_t* P, size_t N, const uint16_t* Table, const 
       uint32_t w;
       std::memcpy(&w, P + i, 4);
       w = le32toh(w);
-      const uint16_t v = Pairs[w & 0xFFFF];
+      uint16_t v = Pairs[w & 0xFFFF];
       if (v <= 0xFF) {
-        const uint16_t v2 = Pairs[w >> 16];
-        O[0] = uint8_t(v);
-        if (v2 <= 0xFF) {
+        for (;;) {
+          const uint16_t v2 = Pairs[w >> 16];
+          O[0] = uint8_t(v);
+          if (v2 > 0xFF) {
+            O += 1;
+            i += 2;
+            break;
+          }
           O[1] = uint8_t(v2);
           O += 2;
           i += 4;
-        } else {
-          O += 1;
-          i += 2;
+          if (i + 4 > N) break;
+          std::memcpy(&w, P + i, 4);
+          w = le32toh(w);
+          v = Pairs[w & 0xFFFF];
+          if (v > 0xFF) break;
         }
         continue;
       }
