@@ -683,16 +683,39 @@ namespace {
 template <bool Strict>
 bool ConvertUtf8Single(const uint8_t* P, size_t N, const uint16_t* Table, const uint16_t* Pairs,
                        uint8_t* O, size_t& Length, size_t& Stop) {
+#if !defined(__SSE2__)
   constexpr uint64_t HighBits = 0x8080808080808080u;
+#endif
   uint8_t* const start = O;
   size_t i = 0;
   while (i < N) {
-    // ASCII eight bytes at a time. While nothing has been shortened yet the
+    // ASCII a block at a time. While nothing has been shortened yet the
     // bytes are already in place; after that a block is loaded before it is
     // stored, and the store ends at or before the block's own end. The ASCII
-    // start of a mixed block may be stored whole only when the output lies
-    // eight bytes or more behind: what it writes past that start is then
-    // input already read, overwritten by the output that follows.
+    // start of a mixed block may be stored whole only when the output lies a
+    // block or more behind: what it writes past that start is then input
+    // already read, overwritten by the output that follows.
+#if defined(__SSE2__)
+    while (i + 16 <= N) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i));
+      const unsigned mask = unsigned(_mm_movemask_epi8(x));
+      const uintptr_t behind = reinterpret_cast<uintptr_t>(P + i) - reinterpret_cast<uintptr_t>(O);
+      if (mask == 0) {
+        if (behind != 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(O), x);
+        i += 16;
+        O += 16;
+        continue;
+      }
+      const size_t k = size_t(__builtin_ctz(mask));
+      if (behind >= 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(O), x);
+      else if (behind != 0)
+        std::memmove(O, P + i, k);
+      i += k;
+      O += k;
+      break;
+    }
+#else
     while (i + 8 <= N) {
       uint64_t w;
       std::memcpy(&w, P + i, 8);
@@ -713,6 +736,7 @@ bool ConvertUtf8Single(const uint8_t* P, size_t N, const uint16_t* Table, const 
       O += k;
       break;
     }
+#endif
     // Characters one by one while four bytes remain, so that no sequence
     // needs a bounds check.
     while (i + 4 <= N) {
