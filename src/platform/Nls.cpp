@@ -747,37 +747,37 @@ bool ConvertUtf8Single(const uint8_t* P, size_t N, const uint16_t* Table, const 
         if (P[i] < 0x80) break;
         continue;
       }
-      // Two-byte sequences two at a time where they follow each other, as
-      // in a word of Cyrillic or Greek; one table look-up checks and maps
-      // each of them.
       uint32_t w;
       std::memcpy(&w, P + i, 4);
       w = le32toh(w);
-      uint16_t v = Pairs[w & 0xFFFF];
-      if (v <= 0xFF) {
-        for (;;) {
-          const uint16_t v2 = Pairs[w >> 16];
-          O[0] = uint8_t(v);
-          if (v2 > 0xFF) {
-            O += 1;
-            i += 2;
-            break;
+      if (b < 0xE0) {
+        // Two-byte sequences two at a time where they follow each other, as
+        // in a word of Cyrillic or Greek; one table look-up checks and maps
+        // each of them.
+        uint16_t v = Pairs[w & 0xFFFF];
+        if (v <= 0xFF) {
+          for (;;) {
+            const uint16_t v2 = Pairs[w >> 16];
+            O[0] = uint8_t(v);
+            if (v2 > 0xFF) {
+              O += 1;
+              i += 2;
+              break;
+            }
+            O[1] = uint8_t(v2);
+            O += 2;
+            i += 4;
+            if (i + 4 > N) break;
+            std::memcpy(&w, P + i, 4);
+            w = le32toh(w);
+            v = Pairs[w & 0xFFFF];
+            if (v > 0xFF) break;
           }
-          O[1] = uint8_t(v2);
-          O += 2;
-          i += 4;
-          if (i + 4 > N) break;
-          std::memcpy(&w, P + i, 4);
-          w = le32toh(w);
-          v = Pairs[w & 0xFFFF];
-          if (v > 0xFF) break;
+          continue;
         }
-        continue;
-      }
-      const uint8_t c1 = P[i + 1];
-      const uint8_t c2 = P[i + 2];
-      if ((b & 0xF0) == 0xE0 && (c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80) {
-        const size_t c = (size_t(b) << 12) + (size_t(c1) << 6) + c2 - 0xE2080;
+      } else if ((w & 0xC0C0F0) == 0x8080E0) {
+        // Three bytes, as quotes and dashes are.
+        const size_t c = (w & 0x0F) << 12 | (w >> 2 & 0xFC0) | (w >> 16 & 0x3F);
         // Neither overlong nor a surrogate.
         if (c >= 0x800 && c - 0xD800 >= 0x800) {
           const uint16_t v = Table[c];
