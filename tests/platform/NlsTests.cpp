@@ -319,6 +319,34 @@ TEST(Nls, Utf8ToSingleByteMatchesIcuForEveryBmpCharacter) {
   }
 }
 
+// Ill-formed sequences among ASCII and two-byte letters: each maximal
+// ill-formed part is one "?", and the checking conversion stops at it.
+TEST(Nls, IllFormedUtf8AmongLetters) {
+  const struct {
+    const char* Bytes;
+    const char* Want;
+  } cases[] = {
+      {"\xE0\x80\x80", "???"},                                // overlong three bytes
+      {"\xED\xA0\x80", "???"},                                // surrogate
+      {"\xC0\x80", "??"},                                     // overlong two bytes
+      {"\xC1\xBF", "??"},      {"\xD0", "?"},                 // lead without a trail
+      {"\xE2\x82", "?"},                                      // cut short
+      {"\xF0\x9F\x98", "?"},   {"\xF4\x90\x80\x80", "????"},  // above U+10FFFF
+      {"\x80\xBF", "??"},                                     // trails alone
+  };
+  const std::string before = "ab\xD0\x9F\xD1\x80", after = "\xD0\xB8x\xD0\xB2\xD0\xB5 cdef";
+  for (const auto& c : cases) {
+    const std::string text = before + c.Bytes + after;
+    EXPECT_EQ(Utf8ToCodePage(text, 1251), "ab\xCF\xF0" + std::string(c.Want) + "\xE8x\xE2\xE5 cdef")
+        << c.Want;
+    std::string t = text;
+    size_t length = 0, stop = 0;
+    EXPECT_FALSE(ConvertValidUtf8ToCodePage(t.data(), t.size(), 1251, length, stop));
+    EXPECT_EQ(stop, before.size()) << c.Want;
+    EXPECT_EQ(t.substr(stop), text.substr(stop)) << c.Want;
+  }
+}
+
 TEST(Nls, CompareTextIgnoresCaseOfTheCodePage) {
   TUserCodePage pin(1251);
   EXPECT_EQ(AnsiCompareText("\xEF\xF0\xE8\xE2\xE5\xF2 world", "\xCF\xD0\xC8\xC2\xC5\xD2 WORLD"), 0);
