@@ -1,5 +1,6 @@
 #include "platform/Nls.h"
 
+#include <endian.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -41,6 +42,11 @@ struct TCodePageTable {
   // conversion from Unicode (128 KiB).
   mutable std::once_flag BestFitOnce;
   mutable std::unique_ptr<uint16_t[]> BestFit;  // byte, or DropChar
+  // The same for two-byte UTF-8 sequences, indexed by the sequence's two
+  // bytes as they lie in memory (lead byte low): the byte of U+0080..U+07FF,
+  // or a value above 0xFF for a dropped character and for any pair that is
+  // not a well-formed two-byte sequence. Built with BestFit (128 KiB).
+  mutable std::unique_ptr<uint16_t[]> Pairs;
 };
 
 uint8_t MapCase(const TCodePageTable& t, uint8_t b, bool Upper);
@@ -577,9 +583,20 @@ const uint16_t* BestFitTable(const TCodePageTable& t) {
     }
     for (size_t u = 0xD800; u < 0xE000; ++u) table[u] = '?';
     table[Replacement] = table[Replacement] == DropChar ? uint16_t('?') : table[Replacement];
+    auto pairs = std::make_unique<uint16_t[]>(0x10000);
+    std::fill_n(pairs.get(), 0x10000, DropChar);
+    for (unsigned lead = 0xC2; lead <= 0xDF; ++lead)
+      for (unsigned trail = 0x80; trail <= 0xBF; ++trail)
+        pairs[trail << 8 | lead] = table[(lead & 0x1F) << 6 | (trail & 0x3F)];
     t.BestFit = std::move(table);
+    t.Pairs = std::move(pairs);
   });
   return t.BestFit.get();
+}
+
+const uint16_t* PairTable(const TCodePageTable& t) {
+  BestFitTable(t);
+  return t.Pairs.get();
 }
 
 // The byte of one character for a single-byte code page, or DropChar.
@@ -658,75 +675,138 @@ namespace {
 // ill-formed sequence and returns false with Stop at its offset (the bytes
 // before it may have been overwritten); otherwise ill-formed parts become
 // U+FFFD. Returns true with the output's length in Length.
+//
+// Dense non-ASCII text (Cyrillic, Greek) alternates short runs of two-byte
+// letters with single ASCII spaces and marks, so the loop handles every
+// character inline and returns to the block-wise ASCII skip only where two
+// ASCII bytes follow each other.
 template <bool Strict>
-bool ConvertUtf8Single(const uint8_t* P, size_t N, const uint16_t* Table, uint8_t* O,
-                       size_t& Length, size_t& Stop) {
+bool ConvertUtf8Single(const uint8_t* P, size_t N, const uint16_t* Table, const uint16_t* Pairs,
+                       uint8_t* O, size_t& Length, size_t& Stop) {
+#if !defined(__SSE2__)
+  constexpr uint64_t HighBits = 0x8080808080808080u;
+#endif
   uint8_t* const start = O;
   size_t i = 0;
   while (i < N) {
+    // ASCII a block at a time. While nothing has been shortened yet the
+    // bytes are already in place; after that a block is loaded before it is
+    // stored, and the store ends at or before the block's own end. The ASCII
+    // start of a mixed block may be stored whole only when the output lies a
+    // block or more behind: what it writes past that start is then input
+    // already read, overwritten by the output that follows.
 #if defined(__SSE2__)
-    // ASCII sixteen bytes at a time. While nothing has been shortened yet the
-    // bytes are already in place; after that, a whole ASCII block is moved
-    // down at once (it was loaded before the store, which ends at or before
-    // its own end), and the ASCII start of a mixed block byte by byte.
     while (i + 16 <= N) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i));
       const unsigned mask = unsigned(_mm_movemask_epi8(x));
+      const uintptr_t behind = reinterpret_cast<uintptr_t>(P + i) - reinterpret_cast<uintptr_t>(O);
       if (mask == 0) {
-        if (O != P + i) _mm_storeu_si128(reinterpret_cast<__m128i*>(O), x);
+        if (behind != 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(O), x);
         i += 16;
         O += 16;
         continue;
       }
-      // The whole block may be stored when the output lies sixteen bytes or
-      // more behind: what it writes past the ASCII start is then all input
-      // already read, and is overwritten by the output that follows.
-      const unsigned k = unsigned(__builtin_ctz(mask));
-      if (P + i - O >= 16)
+      const size_t k = size_t(__builtin_ctz(mask));
+      if (behind >= 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(O), x);
-      else if (O != P + i)
+      else if (behind != 0)
         std::memmove(O, P + i, k);
       i += k;
       O += k;
       break;
     }
-    if (i >= N) break;
-#endif
-    const uint8_t b = P[i];
-    if (b < 0x80) {
-      *O++ = b;
-      ++i;
-      continue;
-    }
-    // Two- and three-byte sequences (Latin, Greek, Cyrillic letters;
-    // punctuation such as quotes and dashes) without the general decoder.
-    if (b >= 0xC2 && b <= 0xDF && i + 1 < N && (P[i + 1] & 0xC0) == 0x80) {
-      // A run of them, as in a word of Cyrillic or Greek: U+0080..U+07FF,
-      // always inside the table.
-      do {
-        const uint16_t v = Table[size_t(P[i] & 0x1F) << 6 | (P[i + 1] & 0x3F)];
-        *O = uint8_t(v);
-        O += v != DropChar;
-        i += 2;
-      } while (i + 1 < N && uint8_t(P[i] - 0xC2) <= 0xDF - 0xC2 && (P[i + 1] & 0xC0) == 0x80);
-      continue;
-    }
-    if ((b & 0xF0) == 0xE0 && i + 2 < N) {
-      const uint8_t c1 = P[i + 1], c2 = P[i + 2];
-      if ((c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80 && (b != 0xE0 || c1 >= 0xA0) &&
-          (b != 0xED || c1 < 0xA0)) {
-        PutByte(O, Table, char32_t(b & 0x0F) << 12 | char32_t(c1 & 0x3F) << 6 | (c2 & 0x3F));
-        i += 3;
+#else
+    while (i + 8 <= N) {
+      uint64_t w;
+      std::memcpy(&w, P + i, 8);
+      const uint64_t high = w & HighBits;
+      const uintptr_t behind = reinterpret_cast<uintptr_t>(P + i) - reinterpret_cast<uintptr_t>(O);
+      if (high == 0) {
+        if (behind != 0) std::memcpy(O, &w, 8);
+        i += 8;
+        O += 8;
         continue;
       }
+      const size_t k = size_t(__builtin_ctzll(high)) >> 3;
+      if (behind >= 8)
+        std::memcpy(O, &w, 8);
+      else if (behind != 0)
+        std::memmove(O, P + i, k);
+      i += k;
+      O += k;
+      break;
     }
-    char32_t c;
+#endif
+    // Characters one by one while four bytes remain, so that no sequence
+    // needs a bounds check.
+    while (i + 4 <= N) {
+      const uint8_t b = P[i];
+      if (b < 0x80) {
+        *O++ = b;
+        ++i;
+        if (P[i] < 0x80) break;
+        continue;
+      }
+      uint32_t w;
+      std::memcpy(&w, P + i, 4);
+      w = le32toh(w);
+      if (b < 0xE0) {
+        // Two-byte sequences two at a time where they follow each other, as
+        // in a word of Cyrillic or Greek; one table look-up checks and maps
+        // each of them.
+        uint16_t v = Pairs[w & 0xFFFF];
+        if (v <= 0xFF) {
+          for (;;) {
+            const uint16_t v2 = Pairs[w >> 16];
+            O[0] = uint8_t(v);
+            if (v2 > 0xFF) {
+              O += 1;
+              i += 2;
+              break;
+            }
+            O[1] = uint8_t(v2);
+            O += 2;
+            i += 4;
+            if (i + 4 > N) break;
+            std::memcpy(&w, P + i, 4);
+            w = le32toh(w);
+            v = Pairs[w & 0xFFFF];
+            if (v > 0xFF) break;
+          }
+          continue;
+        }
+      } else if ((w & 0xC0C0F0) == 0x8080E0) {
+        // Three bytes, as quotes and dashes are.
+        const size_t c = (w & 0x0F) << 12 | (w >> 2 & 0xFC0) | (w >> 16 & 0x3F);
+        // Neither overlong nor a surrogate.
+        if (c >= 0x800 && c - 0xD800 >= 0x800) {
+          const uint16_t v = Table[c];
+          *O = uint8_t(v);
+          O += v != DropChar;
+          i += 3;
+          continue;
+        }
+      }
+      char32_t ch;
+      size_t len;
+      if (!DecodeUtf8(P + i, N - i, ch, len) && Strict) {
+        Stop = i;
+        return false;
+      }
+      PutByte(O, Table, ch);
+      i += len;
+    }
+    if (i + 4 > N) break;
+  }
+  // The last bytes.
+  while (i < N) {
+    char32_t ch;
     size_t len;
-    if (!DecodeUtf8(P + i, N - i, c, len) && Strict) {
+    if (!DecodeUtf8(P + i, N - i, ch, len) && Strict) {
       Stop = i;
       return false;
     }
-    PutByte(O, Table, c);
+    PutByte(O, Table, ch);
     i += len;
   }
   Length = size_t(O - start);
@@ -751,7 +831,8 @@ size_t ConvertUtf8ToCodePage(const char* Src, size_t Size, uint32_t CodePage, ch
     return FromUnicodeByConverter(t, chars, Out, Size);
   }
   size_t length = 0, stop = 0;
-  ConvertUtf8Single<false>(p, Size, BestFitTable(t), reinterpret_cast<uint8_t*>(Out), length, stop);
+  ConvertUtf8Single<false>(p, Size, BestFitTable(t), PairTable(t), reinterpret_cast<uint8_t*>(Out),
+                           length, stop);
   return length;
 }
 
@@ -768,7 +849,7 @@ bool ConvertValidUtf8ToCodePage(char* Data, size_t Size, uint32_t CodePage, size
     return true;
   }
   auto* p = reinterpret_cast<uint8_t*>(Data);
-  return ConvertUtf8Single<true>(p, Size, BestFitTable(t), p, Length, Stop);
+  return ConvertUtf8Single<true>(p, Size, BestFitTable(t), PairTable(t), p, Length, Stop);
 }
 
 size_t ConvertUtf16ToCodePage(const char* Src, size_t Size, bool BigEndian, uint32_t CodePage,

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+#include <unicode/utypes.h>
 
 #include <array>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -247,6 +250,101 @@ TEST(Nls, Utf8Conversions) {
     EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(all, page), page), all) << page;
   EXPECT_EQ(AnsiToUtf8("\x93\xFA\x96\x7B", 932), "\xE6\x97\xA5\xE6\x9C\xAC");
   EXPECT_EQ(Utf8ToAnsi("\xE6\x97\xA5\xE6\x9C\xAC\xD0\x96", 932).substr(0, 4), "\x93\xFA\x96\x7B");
+}
+
+std::string EncodeUtf8(char32_t C) {
+  std::string s;
+  if (C < 0x80) {
+    s += char(C);
+  } else if (C < 0x800) {
+    s += char(0xC0 | C >> 6);
+    s += char(0x80 | (C & 0x3F));
+  } else {
+    s += char(0xE0 | C >> 12);
+    s += char(0x80 | (C >> 6 & 0x3F));
+    s += char(0x80 | (C & 0x3F));
+  }
+  return s;
+}
+
+// What a character becomes, asked of ICU one character at a time: the code
+// page's own byte when it has one, else ICU's best fit, else "?"; nothing for
+// a character ICU drops.
+std::string ExpectedByte(UConverter* Conv, uint32_t CodePage, char32_t C, UErrorCode& Err) {
+  uint8_t own = 0;
+  if (UnicodeToByte(CodePage, C, own)) return std::string(1, char(own));
+  const UChar u = UChar(C);
+  char out[8];
+  const int32_t n = ucnv_fromUChars(Conv, out, sizeof out, &u, 1, &Err);
+  return n <= 1 ? std::string(out, size_t(n)) : "?";
+}
+
+struct TConverterCloser {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+
+// Every BMP character, densely packed (two-byte sequences back to back, as in
+// Cyrillic words) and each one between ASCII letters, converted by the table
+// path and checked against ICU character by character; the checking
+// conversion in place must agree.
+TEST(Nls, Utf8ToSingleByteMatchesIcuForEveryBmpCharacter) {
+  for (uint32_t page : {1250u, 1251u, 1252u, 1253u, 1255u, 1256u, 1257u}) {
+    UErrorCode err = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, TConverterCloser> conv(
+        ucnv_open(("windows-" + std::to_string(page)).c_str(), &err));
+    ASSERT_TRUE(U_SUCCESS(err)) << page;
+    err = U_ZERO_ERROR;
+    ucnv_setFallback(conv.get(), true);
+    ucnv_setSubstChars(conv.get(), "?", 1, &err);
+    std::string dense, denseWant, spaced, spacedWant;
+    for (char32_t c = 1; c < 0x10000; ++c) {
+      if (c >= 0xD800 && c < 0xE000) continue;
+      const std::string u8 = EncodeUtf8(c), want = ExpectedByte(conv.get(), page, c, err);
+      ASSERT_TRUE(U_SUCCESS(err)) << u_errorName(err) << " " << page << " U+" << std::hex
+                                  << uint32_t(c);
+      dense += u8;
+      denseWant += want;
+      spaced += u8 + "a";
+      spacedWant += want + "a";
+    }
+    const std::string got = Utf8ToCodePage(dense, page);
+    ASSERT_EQ(got.size(), denseWant.size()) << page;
+    for (size_t k = 0; k < got.size(); ++k)
+      ASSERT_EQ(uint8_t(got[k]), uint8_t(denseWant[k])) << page << " at output " << k;
+    EXPECT_EQ(Utf8ToCodePage(spaced, page), spacedWant) << page;
+    size_t length = 0, stop = 0;
+    ASSERT_TRUE(ConvertValidUtf8ToCodePage(dense.data(), dense.size(), page, length, stop)) << page;
+    dense.resize(length);
+    EXPECT_EQ(dense, denseWant) << page;
+  }
+}
+
+// Ill-formed sequences among ASCII and two-byte letters: each maximal
+// ill-formed part is one "?", and the checking conversion stops at it.
+TEST(Nls, IllFormedUtf8AmongLetters) {
+  const struct {
+    const char* Bytes;
+    const char* Want;
+  } cases[] = {
+      {"\xE0\x80\x80", "???"},                                // overlong three bytes
+      {"\xED\xA0\x80", "???"},                                // surrogate
+      {"\xC0\x80", "??"},                                     // overlong two bytes
+      {"\xC1\xBF", "??"},      {"\xD0", "?"},                 // lead without a trail
+      {"\xE2\x82", "?"},                                      // cut short
+      {"\xF0\x9F\x98", "?"},   {"\xF4\x90\x80\x80", "????"},  // above U+10FFFF
+      {"\x80\xBF", "??"},                                     // trails alone
+  };
+  const std::string before = "ab\xD0\x9F\xD1\x80", after = "\xD0\xB8x\xD0\xB2\xD0\xB5 cdef";
+  for (const auto& c : cases) {
+    const std::string text = before + c.Bytes + after;
+    EXPECT_EQ(Utf8ToCodePage(text, 1251), "ab\xCF\xF0" + std::string(c.Want) + "\xE8x\xE2\xE5 cdef")
+        << c.Want;
+    std::string t = text;
+    size_t length = 0, stop = 0;
+    EXPECT_FALSE(ConvertValidUtf8ToCodePage(t.data(), t.size(), 1251, length, stop));
+    EXPECT_EQ(stop, before.size()) << c.Want;
+    EXPECT_EQ(t.substr(stop), text.substr(stop)) << c.Want;
+  }
 }
 
 TEST(Nls, CompareTextIgnoresCaseOfTheCodePage) {
