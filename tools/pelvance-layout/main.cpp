@@ -41,11 +41,12 @@ struct TOptions {
 };
 
 int Usage(const char* Why) {
-  std::fprintf(stderr,
-               "pelvance-layout: %s\n"
-               "usage: pelvance-layout [--font NAME] [--size POINTS] [--dpi N] [--width PIXELS]\n"
-               "                       [--pos N] [--cells N] [--hyphen FILE.tex] [--join] TEXTFILE\n",
-               Why);
+  std::fprintf(
+      stderr,
+      "pelvance-layout: %s\n"
+      "usage: pelvance-layout [--font NAME] [--size POINTS] [--dpi N] [--width PIXELS]\n"
+      "                       [--pos N] [--cells N] [--hyphen FILE.tex] [--join] TEXTFILE\n",
+      Why);
   return 2;
 }
 
