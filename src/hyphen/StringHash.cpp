@@ -225,9 +225,12 @@ void TStringHash::FreeNode(int32_t Index) {
   FFreeNodes->Add(Index);
 }
 
+// The node array keeps the memory it has had: a table refilled after Clear
+// (a pattern set loaded again) grows back within it instead of allocating
+// anew, and Grow, which empties the array, has room for the entries it
+// rechains. The destructor gives the memory back.
 void TStringHash::InitNodes(int32_t Count, int32_t Item, int32_t Next) {
   FNodes->SetCount(Count);
-  FNodes->TrimCapacity();
   for (int32_t i = 0; i < Count; ++i) FNodes->FItems[i] = {Item, Next};
   FFreeNodes->Clear();
 }
