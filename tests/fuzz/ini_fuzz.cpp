@@ -113,15 +113,15 @@ bool SameAsciiWord(const std::string& a, const std::string& b) {
 }
 
 struct TLineOfFile {
-  std::string Text, End;
+  std::string_view Text, End;
 };
 
-std::vector<TLineOfFile> LinesOf(const std::string& Data) {
+std::vector<TLineOfFile> LinesOf(std::string_view Data) {
   std::vector<TLineOfFile> lines;
   size_t pos = 0;
   while (pos < Data.size()) {
     size_t end = Data.find_first_of("\r\n", pos);
-    if (end == std::string::npos) {
+    if (end == std::string_view::npos) {
       lines.push_back({Data.substr(pos), ""});
       break;
     }
@@ -141,7 +141,8 @@ void CheckOneEntryChanged(const std::string& Before, const std::string& After) {
   static const std::string Bom = "\xEF\xBB\xBF";
   const bool bom = Before.compare(0, 3, Bom) == 0;
   FUZZ_CHECK(bom == (After.compare(0, 3, Bom) == 0));
-  const auto a = LinesOf(Before.substr(bom ? 3 : 0)), b = LinesOf(After.substr(bom ? 3 : 0));
+  const auto a = LinesOf(std::string_view(Before).substr(bom ? 3 : 0)),
+             b = LinesOf(std::string_view(After).substr(bom ? 3 : 0));
   auto same = [](const TLineOfFile& Old, const TLineOfFile& New) {
     return Old.Text == New.Text && (Old.End == New.End || (Old.End.empty() && New.End == "\r\n"));
   };
@@ -282,6 +283,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       hasProbes ? ParseProbes(pieces[1])
                 : std::vector<TProbe>(std::begin(DefaultProbes), std::end(DefaultProbes));
 
+  std::vector<TProbe> storable;
+  for (const TProbe& raw : probes) storable.push_back(Storable(raw));
+
   std::string data = pieces[0];
   {
     TIniContents parsed(data);
@@ -292,12 +296,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   CheckInteger(pieces[0].substr(0, 64));
 
-  for (const TProbe& raw : probes) {
-    const TProbe p = Storable(raw);
+  for (const TProbe& p : storable) {
     // What the other entries read before this write.
     TIniContents contents(data);
     std::vector<std::string> others;
-    for (const TProbe& o : probes) others.push_back(ReadNoThrow(contents, Storable(o), "<none>"));
+    for (const TProbe& o : storable) others.push_back(ReadNoThrow(contents, o, "<none>"));
 
     // The write on contents parsed for it and on contents parsed before
     // (and read since) give the same bytes.
@@ -318,8 +321,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     FUZZ_CHECK(reparsed.Data() == data);
 
     // Every other entry reads as before.
-    for (size_t k = 0; k < probes.size(); ++k) {
-      const TProbe o = Storable(probes[k]);
+    for (size_t k = 0; k < storable.size(); ++k) {
+      const TProbe& o = storable[k];
       if (!PlainWord(o.Key) || !PlainWord(p.Key) || SameAsciiWord(o.Key, p.Key)) continue;
       FUZZ_CHECK(ReadNoThrow(contents, o, "<none>") == others[k]);
       FUZZ_CHECK(ReadNoThrow(reparsed, o, "<none>") == others[k]);
@@ -328,7 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   // Numbers and flags come back as written.
   if (!probes.empty()) {
-    TProbe p = Storable(probes[0]);
+    TProbe p = storable[0];
     const int32_t n = StrToIntDef(p.Value, int32_t(Size)) ^ int32_t(uint32_t(Size) << 20);
     p.Value = std::to_string(n);
     WriteNoThrow(data, p);
