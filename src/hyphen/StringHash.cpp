@@ -1,5 +1,6 @@
 #include "hyphen/StringHash.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -225,9 +226,20 @@ void TStringHash::FreeNode(int32_t Index) {
   FFreeNodes->Add(Index);
 }
 
+// The node array keeps the memory it has had: a table refilled after Clear
+// (a pattern set loaded again) grows back within it instead of allocating
+// anew, and Grow, which empties the array, has room for the entries it
+// rechains. The destructor gives the memory back.
 void TStringHash::InitNodes(int32_t Count, int32_t Item, int32_t Next) {
   FNodes->SetCount(Count);
-  FNodes->TrimCapacity();
-  for (int32_t i = 0; i < Count; ++i) FNodes->FItems[i] = {Item, Next};
+  // The heads are all alike: one is written and copied in doubling blocks,
+  // a few block moves for the thousands of heads a table starts with.
+  THashNode* nodes = FNodes->FItems;
+  if (Count > 0) nodes[0] = {Item, Next};
+  for (int32_t done = 1; done < Count;) {
+    const int32_t n = std::min(done, Count - done);
+    std::memcpy(nodes + done, nodes, size_t(n) * sizeof(THashNode));
+    done += n;
+  }
   FFreeNodes->Clear();
 }

@@ -105,7 +105,8 @@ class TAbstractStringHash : public TObject {
   TAbstractStringHash(int32_t Bits, THashGetStrProc GetStr, int32_t EmptyValue, TCaseMode CaseMode,
                       LCID Locale, bool InitNow);
 
-  // Drops every entry: the node array shrinks back to the heads.
+  // Drops every entry: the node array shrinks back to the heads (keeping
+  // its memory for the next fill).
   void Clear();
   // The key bytes are not copied: they must be what GetStr returns for Item
   // from now on.

@@ -66,6 +66,20 @@ TFoldTable MakeFoldTable() {
   return t;
 }
 
+// The table of the code page asked for last, kept per thread: every
+// profile parsed needs one, and the code page hardly ever changes.
+const TFoldTable& FoldTableFor(uint32_t CodePage) {
+  thread_local bool ready = false;
+  thread_local uint32_t codePage = 0;
+  thread_local TFoldTable table{};
+  if (!ready || codePage != CodePage) {
+    table = MakeFoldTable();
+    codePage = CodePage;
+    ready = true;
+  }
+  return table;
+}
+
 bool SameName(const TFoldTable& Fold, std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -253,7 +267,7 @@ void PrepareFold(TProfile& p) {
   if (p.FoldReady && cp == p.FoldCodePage) return;
   p.FoldReady = true;
   p.FoldCodePage = cp;
-  p.Fold = MakeFoldTable();
+  p.Fold = FoldTableFor(cp);
   for (TSection& s : p.Sections) {
     s.Table.clear();
     s.TableCount = 0;
@@ -469,11 +483,17 @@ std::optional<std::string> ReadFileBytes(const std::string& FileName, TFileStamp
   data.resize(size_t(st.st_size));
   size_t got = 0;
   for (;;) {
-    if (got == data.size()) data.resize(got + 65536);  // grew while we read
-    const ssize_t n = read(fd, data.data() + got, data.size() - got);
+    // Once the size that fstat gave is read, the read that finds the end
+    // (or what was appended since) goes to a small buffer, not to 64 KiB
+    // of string zeroed for it.
+    char more[4096];
+    const bool full = got == data.size();
+    const ssize_t n =
+        full ? read(fd, more, sizeof more) : read(fd, data.data() + got, data.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) break;
+    if (full) data.append(more, size_t(n));
     got += size_t(n);
     if (got > size_t(MaxFileSize)) {
       errno = EFBIG;
@@ -779,29 +799,51 @@ std::string TIniFile::ReadString(const std::string& Section, const std::string& 
   return ReadFromProfile(*e.Profile, section, ident, def);
 }
 
-std::string IniReadString(const std::string& Data, const std::string& Section,
-                          const std::string& Ident, const std::string& Default) {
-  const std::string def = PreparedDefault(Default);
-  const std::string ident = Sanitize(Ident);
-  if (Trim(ident).empty()) return def;
-  TProfile p;
+struct TIniContents::TParsed {
+  TProfile Profile;
+};
+
+TIniContents::TIniContents(const std::string& Data) : FParsed(std::make_unique<TParsed>()) {
+  TProfile& p = FParsed->Profile;
   p.Pool = Data;
   p.PoolFileSize = p.Pool.size();
   ParseProfile(p);
-  return ReadFromProfile(p, Sanitize(Section), ident, def);
+}
+
+TIniContents::~TIniContents() = default;
+
+std::string TIniContents::ReadString(const std::string& Section, const std::string& Ident,
+                                     const std::string& Default) {
+  const std::string def = PreparedDefault(Default);
+  const std::string ident = Sanitize(Ident);
+  if (Trim(ident).empty()) return def;
+  return ReadFromProfile(FParsed->Profile, Sanitize(Section), ident, def);
+}
+
+bool TIniContents::WriteString(const std::string& Section, const std::string& Ident,
+                               const std::string& Value) {
+  const std::string section = Sanitize(Section);
+  const std::string ident = Sanitize(Ident);
+  const std::string value = Sanitize(Value);
+  return SetValue(FParsed->Profile, Trim(section), Trim(ident), TrimLeft(value));
+}
+
+std::string TIniContents::Data() const {
+  return Serialize(FParsed->Profile);
+}
+
+std::string IniReadString(const std::string& Data, const std::string& Section,
+                          const std::string& Ident, const std::string& Default) {
+  // Nothing to look up: not worth parsing.
+  if (Trim(Sanitize(Ident)).empty()) return PreparedDefault(Default);
+  return TIniContents(Data).ReadString(Section, Ident, Default);
 }
 
 bool IniWriteString(std::string& Data, const std::string& Section, const std::string& Ident,
                     const std::string& Value) {
-  TProfile p;
-  p.Pool = Data;
-  p.PoolFileSize = p.Pool.size();
-  ParseProfile(p);
-  const std::string section = Sanitize(Section);
-  const std::string ident = Sanitize(Ident);
-  const std::string value = Sanitize(Value);
-  if (!SetValue(p, Trim(section), Trim(ident), TrimLeft(value))) return false;
-  Data = Serialize(p);
+  TIniContents contents(Data);
+  if (!contents.WriteString(Section, Ident, Value)) return false;
+  Data = contents.Data();
   return true;
 }
 

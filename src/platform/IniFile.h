@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The settings class: reads and writes one profile file (sections in square
@@ -74,10 +75,33 @@ class TIniUpdate {
 // What ReadString and WriteString do with the contents of a settings file,
 // on contents held in memory (no cache, no disk). IniWriteString returns
 // false when the contents already hold the value and are left as they were.
+// Each call parses the contents again.
 std::string IniReadString(const std::string& Data, const std::string& Section,
                           const std::string& Ident, const std::string& Default);
 bool IniWriteString(std::string& Data, const std::string& Section, const std::string& Ident,
                     const std::string& Value);
+
+// Settings contents in memory, parsed once for many calls: ReadString and
+// WriteString give what IniReadString and IniWriteString give on Data().
+class TIniContents {
+ public:
+  explicit TIniContents(const std::string& Data);
+  ~TIniContents();
+  TIniContents(const TIniContents&) = delete;
+  TIniContents& operator=(const TIniContents&) = delete;
+
+  // Not const: a section's key table is built on its first lookup.
+  std::string ReadString(const std::string& Section, const std::string& Ident,
+                         const std::string& Default);
+  // False when the contents already hold the value.
+  bool WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
+  // The contents with every write so far.
+  std::string Data() const;
+
+ private:
+  struct TParsed;
+  std::unique_ptr<TParsed> FParsed;
+};
 
 // The integer reading rule of ReadInteger, on its own.
 int32_t StrToIntDef(const std::string& Text, int32_t Default);

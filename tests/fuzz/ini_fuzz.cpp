@@ -5,10 +5,12 @@
 // "section|key|value". Without probes a few that the program itself uses
 // are taken. An empty file part means no file at all.
 //
-// The contents are parsed in memory. Every probe is read (a read never
-// throws); then each probe's value is written and must read back, the
-// contents must change only in that entry's line, and every other entry must
-// read as before. One read and one write per input go through a real file
+// The contents are parsed in memory, once for many calls. Every probe is
+// read (a read never throws); then each probe's value is written and must
+// read back (from the written contents and from their bytes parsed again),
+// the bytes must be those a write on freshly parsed contents gives and
+// change only in that entry's line, and every other entry must read as
+// before. One read and one write per input go through a real file
 // and must give what the same operations give in memory (ReadInteger and
 // ReadBool agreeing with StrToIntDef on the string read).
 
@@ -111,15 +113,15 @@ bool SameAsciiWord(const std::string& a, const std::string& b) {
 }
 
 struct TLineOfFile {
-  std::string Text, End;
+  std::string_view Text, End;
 };
 
-std::vector<TLineOfFile> LinesOf(const std::string& Data) {
+std::vector<TLineOfFile> LinesOf(std::string_view Data) {
   std::vector<TLineOfFile> lines;
   size_t pos = 0;
   while (pos < Data.size()) {
     size_t end = Data.find_first_of("\r\n", pos);
-    if (end == std::string::npos) {
+    if (end == std::string_view::npos) {
       lines.push_back({Data.substr(pos), ""});
       break;
     }
@@ -139,7 +141,8 @@ void CheckOneEntryChanged(const std::string& Before, const std::string& After) {
   static const std::string Bom = "\xEF\xBB\xBF";
   const bool bom = Before.compare(0, 3, Bom) == 0;
   FUZZ_CHECK(bom == (After.compare(0, 3, Bom) == 0));
-  const auto a = LinesOf(Before.substr(bom ? 3 : 0)), b = LinesOf(After.substr(bom ? 3 : 0));
+  const auto a = LinesOf(std::string_view(Before).substr(bom ? 3 : 0)),
+             b = LinesOf(std::string_view(After).substr(bom ? 3 : 0));
   auto same = [](const TLineOfFile& Old, const TLineOfFile& New) {
     return Old.Text == New.Text && (Old.End == New.End || (Old.End.empty() && New.End == "\r\n"));
   };
@@ -207,7 +210,18 @@ void CheckInteger(const std::string& Text) {
   }
 }
 
-std::string ReadNoThrow(const std::string& Data, const TProbe& P, const std::string& Default) {
+std::string ReadNoThrow(TIniContents& Contents, const TProbe& P, const std::string& Default) {
+  try {
+    const std::string s = Contents.ReadString(P.Section, P.Key, Default);
+    FUZZ_CHECK(s.size() <= 2047);
+    return s;
+  } catch (...) {
+    FuzzFail(__FILE__, __LINE__, "a settings read threw");
+  }
+}
+
+// The same read on contents parsed for this one call.
+std::string ReadOnceNoThrow(const std::string& Data, const TProbe& P, const std::string& Default) {
   try {
     const std::string s = IniReadString(Data, P.Section, P.Key, Default);
     FUZZ_CHECK(s.size() <= 2047);
@@ -220,6 +234,14 @@ std::string ReadNoThrow(const std::string& Data, const TProbe& P, const std::str
 bool WriteNoThrow(std::string& Data, const TProbe& P) {
   try {
     return IniWriteString(Data, P.Section, P.Key, P.Value);
+  } catch (...) {
+    FuzzFail(__FILE__, __LINE__, "a settings write threw");
+  }
+}
+
+bool WriteNoThrow(TIniContents& Contents, const TProbe& P) {
+  try {
+    return Contents.WriteString(P.Section, P.Key, P.Value);
   } catch (...) {
     FuzzFail(__FILE__, __LINE__, "a settings write threw");
   }
@@ -261,44 +283,59 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       hasProbes ? ParseProbes(pieces[1])
                 : std::vector<TProbe>(std::begin(DefaultProbes), std::end(DefaultProbes));
 
+  std::vector<TProbe> storable;
+  for (const TProbe& raw : probes) storable.push_back(Storable(raw));
+
   std::string data = pieces[0];
-  for (const TProbe& p : probes) {
-    ReadNoThrow(data, p, "dflt");
-    CheckInteger(p.Value);
+  {
+    TIniContents parsed(data);
+    for (const TProbe& p : probes) {
+      ReadNoThrow(parsed, p, "dflt");
+      CheckInteger(p.Value);
+    }
   }
   CheckInteger(pieces[0].substr(0, 64));
 
-  for (const TProbe& raw : probes) {
-    const TProbe p = Storable(raw);
+  for (const TProbe& p : storable) {
     // What the other entries read before this write.
+    TIniContents contents(data);
     std::vector<std::string> others;
-    for (const TProbe& o : probes) others.push_back(ReadNoThrow(data, Storable(o), "<none>"));
+    for (const TProbe& o : storable) others.push_back(ReadNoThrow(contents, o, "<none>"));
 
+    // The write on contents parsed for it and on contents parsed before
+    // (and read since) give the same bytes.
     const std::string before = data;
     const bool changed = WriteNoThrow(data, p);
     FUZZ_CHECK(changed == (data != before));
-    FUZZ_CHECK(ReadNoThrow(data, p, "<none>") == p.Value);
+    FUZZ_CHECK(WriteNoThrow(contents, p) == changed);
+    FUZZ_CHECK(contents.Data() == data);
     if (changed) CheckOneEntryChanged(before, data);
 
-    // Writing the same value again leaves the contents alone.
-    const std::string after = data;
-    FUZZ_CHECK(!WriteNoThrow(data, p));
-    FUZZ_CHECK(data == after);
+    // The value reads back, from the written contents and from their bytes
+    // parsed again; writing it again changes nothing.
+    TIniContents reparsed(data);
+    FUZZ_CHECK(ReadNoThrow(contents, p, "<none>") == p.Value);
+    FUZZ_CHECK(ReadNoThrow(reparsed, p, "<none>") == p.Value);
+    FUZZ_CHECK(!WriteNoThrow(contents, p));
+    FUZZ_CHECK(!WriteNoThrow(reparsed, p));
+    FUZZ_CHECK(reparsed.Data() == data);
 
-    for (size_t k = 0; k < probes.size(); ++k) {
-      const TProbe o = Storable(probes[k]);
+    // Every other entry reads as before.
+    for (size_t k = 0; k < storable.size(); ++k) {
+      const TProbe& o = storable[k];
       if (!PlainWord(o.Key) || !PlainWord(p.Key) || SameAsciiWord(o.Key, p.Key)) continue;
-      FUZZ_CHECK(ReadNoThrow(data, o, "<none>") == others[k]);
+      FUZZ_CHECK(ReadNoThrow(contents, o, "<none>") == others[k]);
+      FUZZ_CHECK(ReadNoThrow(reparsed, o, "<none>") == others[k]);
     }
   }
 
   // Numbers and flags come back as written.
   if (!probes.empty()) {
-    TProbe p = Storable(probes[0]);
+    TProbe p = storable[0];
     const int32_t n = StrToIntDef(p.Value, int32_t(Size)) ^ int32_t(uint32_t(Size) << 20);
     p.Value = std::to_string(n);
     WriteNoThrow(data, p);
-    FUZZ_CHECK(StrToIntDef(ReadNoThrow(data, p, ""), n ^ 1) == n);
+    FUZZ_CHECK(StrToIntDef(ReadOnceNoThrow(data, p, ""), n ^ 1) == n);
     CheckFile(pieces[0], probes[0]);
   }
   return 0;

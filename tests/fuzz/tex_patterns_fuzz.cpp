@@ -18,10 +18,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
@@ -176,7 +176,12 @@ class TSlowHyphenator {
 
   TTexHyphens& FSet;
   const uint8_t* FMap;
-  std::map<std::string, int32_t, std::less<>> FKeys;
+  // Looked up by string_view without making a string of every substring.
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, int32_t, THash, std::equal_to<>> FKeys;
   int32_t FMaxKeyLen = 0;
 };
 
