@@ -1,12 +1,16 @@
 #include "platform/MMSystem.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -48,14 +52,14 @@ class TTimerService {
     } while (FLastID == 0 || FTimers.contains(FLastID));
     const TNanos period = TNanos(Delay) * NanosPerMilli;
     FTimers.emplace(FLastID, TTimer{period, MonotonicNow() + period, Periodic, Callback, User});
-    FChanged.notify_all();
+    NotifyChanged();
     return FLastID;
   }
 
   uint32_t Kill(uint32_t ID) {
     std::unique_lock lock(FLock);
     if (FTimers.erase(ID) == 0) return MMSYSERR_INVALPARAM;
-    FChanged.notify_all();
+    NotifyChanged();
     // The callback may be running right now; once it returns the timer is
     // gone for good. From the callback itself, waiting would never end.
     if (std::this_thread::get_id() != FThread.get_id())
@@ -69,7 +73,7 @@ class TTimerService {
     {
       std::lock_guard lock(FLock);
       FShutDown = true;
-      FChanged.notify_all();
+      NotifyChanged();
     }
     if (!FThread.joinable()) return;
     if (std::this_thread::get_id() == FThread.get_id())
@@ -79,6 +83,31 @@ class TTimerService {
   }
 
  private:
+  // Wakes the thread to look at the timers again. Called with FLock held.
+  void NotifyChanged() {
+    FChanges.fetch_add(1, std::memory_order_relaxed);
+    syscall(SYS_futex, &FChanges, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+  }
+
+  // Sleeps until the timers change or, with a Deadline, until that moment
+  // of CLOCK_MONOTONIC. Called with FLock held, which is let go meanwhile.
+  // A bare futex rather than a condition variable: after a timed-out wait
+  // the condition variable takes the lock back as contended, which costs
+  // every tick one more system call to let it go.
+  void WaitForChange(std::unique_lock<std::mutex>& Lock, const TNanos* Deadline) {
+    const uint32_t seen = FChanges.load(std::memory_order_relaxed);
+    Lock.unlock();
+    timespec at{};
+    if (Deadline != nullptr) {
+      at.tv_sec = time_t(*Deadline / 1'000'000'000);
+      at.tv_nsec = long(*Deadline % 1'000'000'000);
+    }
+    // Absolute, on CLOCK_MONOTONIC; a change made since "seen" returns at once.
+    syscall(SYS_futex, &FChanges, FUTEX_WAIT_BITSET_PRIVATE, seen,
+            Deadline != nullptr ? &at : nullptr, nullptr, FUTEX_BITSET_MATCH_ANY);
+    Lock.lock();
+  }
+
   void Run() {
     // The default timer slack lets the kernel wake a sleeper up to 50 us late
     // to batch wakeups; a clock wants its deadlines kept.
@@ -94,7 +123,7 @@ class TTimerService {
     std::unique_lock lock(FLock);
     while (!FShutDown) {
       if (FTimers.empty()) {
-        FChanged.wait(lock);
+        WaitForChange(lock, nullptr);
         continue;
       }
       auto due = FTimers.begin();
@@ -102,14 +131,13 @@ class TTimerService {
         if (it->second.Next < due->second.Next) due = it;
       const TNanos deadline = due->second.Next;
 
-      // The thread waits for the deadline itself on the condition variable,
-      // so that a new or killed timer wakes it, and a tick costs a single
+      // The thread waits for the deadline itself on the change counter, so
+      // that a new or killed timer wakes it, and a tick costs a single
       // wakeup. The wait is on CLOCK_MONOTONIC at an absolute moment and,
       // with the timer slack at its least, ends as close to the deadline as
       // a sleep would; time lost before it shortens it instead of adding.
       if (MonotonicNow() < deadline) {
-        FChanged.wait_until(
-            lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
+        WaitForChange(lock, &deadline);
         continue;
       }
       const uint32_t id = due->first;
@@ -129,8 +157,12 @@ class TTimerService {
   }
 
   std::mutex FLock;
-  std::condition_variable FChanged;  // timers added or killed, or shutting down
-  std::condition_variable FIdle;     // a callback has returned
+  // Counts changes (timers added or killed, shutting down); the thread
+  // sleeps on it as a futex word.
+  std::atomic<uint32_t> FChanges{0};
+  static_assert(sizeof(std::atomic<uint32_t>) == 4 && std::atomic<uint32_t>::is_always_lock_free,
+                "a futex word is a plain 32-bit integer");
+  std::condition_variable FIdle;  // a callback has returned
   std::map<uint32_t, TTimer> FTimers;
   uint32_t FLastID = 0;
   uint32_t FRunningID = 0;  // the timer whose callback runs now, 0 for none

@@ -166,9 +166,7 @@ TFormWindow::TFormWindow(TForm& Form) : QWidget(nullptr), FForm(Form) {
   setMinimumSize(1, 1);
   FFrameTimer.setSingleShot(true);
   FFrameTimer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&FFrameTimer, &QTimer::timeout, this, [this] {
-    for (const TRect& r : FForm.DirtyRects()) update(ToQRect(r));
-  });
+  QObject::connect(&FFrameTimer, &QTimer::timeout, this, [this] { ScheduleRepaint(true); });
   // Files from a file manager; the form says whether it takes them.
   setAcceptDrops(true);
 }
@@ -199,7 +197,7 @@ void TFormWindow::ApplyStayOnTop(bool OnTop) {
   }
 }
 
-void TFormWindow::ScheduleRepaint() {
+void TFormWindow::ScheduleRepaint(bool Now) {
   // Inside paintEvent the form is painting what is dirty right now.
   if (FPainting) return;
   if (FFrameNs == 0) {
@@ -219,7 +217,42 @@ void TFormWindow::ScheduleRepaint() {
     return;
   }
   FFrameTimer.stop();
-  for (const TRect& r : FForm.DirtyRects()) update(ToQRect(r));
+  if (Now)
+    RepaintNow();
+  else
+    for (const TRect& r : FForm.DirtyRects()) update(ToQRect(r));
+}
+
+void TFormWindow::RepaintNow() {
+  if (!isVisible()) return;
+  if (!FPresenterTried) {
+    FPresenterTried = true;
+    FPresenter = TX11Presenter::Create(*this);
+  }
+  if (FPresenter != nullptr) {
+    // Straight to the window: the form paints into its back buffer and the
+    // changed rectangles go out as they are, without a round through Qt's
+    // paint cycle (which costs far more than the few columns a tick moves).
+    // Qt's own copy of the window goes stale there, but Qt shows it only
+    // after asking paintEvent for the same area again.
+    const std::vector<TRect> rects = FForm.DirtyRects();
+    FSinceRepaint.start();
+    FPainting = true;
+    RunGuarded([&] { FForm.Paint(); });
+    FPainting = false;
+    if (FPresenter->Present(FForm.BackBuffer(), rects)) {
+      QRegion shown;
+      for (const TRect& r : rects) shown += ToQRect(r);
+      TracePaint(shown);
+      // Marked while painting: with the next repaint.
+      if (!FForm.DirtyRects().empty()) ScheduleRepaint(false);
+      return;
+    }
+    for (const TRect& r : rects) FForm.InvalidateRect(r);
+  }
+  QRegion dirty;
+  for (const TRect& r : FForm.DirtyRects()) dirty += ToQRect(r);
+  repaint(dirty);
 }
 
 void TFormWindow::ShowAsMainWindow() {

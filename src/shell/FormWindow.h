@@ -6,8 +6,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "platform/Controls.h"
+#include "shell/X11Present.h"
 
 class TForm;
 
@@ -23,10 +25,11 @@ class TFormWindow : public QWidget {
   // Makes the window's place and client size what the form says.
   void ApplyBounds(int32_t Left, int32_t Top, int32_t ClientWidth, int32_t ClientHeight);
   void ApplyStayOnTop(bool OnTop);
-  // The form has dirty rectangles: have Qt paint them soon. Repaints come
-  // at most once a refresh of the screen; what is marked in between waits
-  // in the form and goes to the screen with a later one.
-  void ScheduleRepaint();
+  // The form has dirty rectangles: have Qt paint them soon, or with Now
+  // right away. Repaints come at most once a refresh of the screen; what is
+  // marked in between waits in the form and goes to the screen with a later
+  // one.
+  void ScheduleRepaint(bool Now);
   void ShowAsMainWindow();
 
  protected:
@@ -48,6 +51,7 @@ class TFormWindow : public QWidget {
   // not do it (no window manager).
   enum TDragMode : uint8_t { dmNone, dmClient, dmSystem, dmMove, dmSizeLeft, dmSizeRight };
 
+  void RepaintNow();
   int32_t HitTest(QPoint Local) const;
   void PressButton(QMouseEvent* Event);
   void UpdateCursor(QPoint Local);
@@ -63,6 +67,9 @@ class TFormWindow : public QWidget {
   QElapsedTimer FSinceRepaint;
   qint64 FFrameNs = 0;
   QTimer FFrameTimer;
+  // Where the display allows, repaints go straight to the window.
+  std::unique_ptr<TX11Presenter> FPresenter;
+  bool FPresenterTried = false;
 };
 
 // Qt's key code as the window system's virtual-key code; 0 for keys that

@@ -1,11 +1,17 @@
 #include "shell/QtWidgetSet.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QObject>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <cstdint>
+#include <utility>
 
 #include "platform/Forms.h"
 #include "platform/Guarded.h"
@@ -32,9 +38,21 @@ TQtWidgetSet::TQtWidgetSet() : FWakeTarget(std::make_unique<QObject>()) {
                          Application().Deactivate();
                      });
                    });
+  FWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (FWakeFd >= 0) {
+    FWakeNotifier = std::make_unique<QSocketNotifier>(FWakeFd, QSocketNotifier::Read);
+    QObject::connect(FWakeNotifier.get(), &QSocketNotifier::activated, FWakeTarget.get(), [this] {
+      uint64_t count;
+      [[maybe_unused]] const ssize_t n = read(FWakeFd, &count, sizeof count);
+      DrainPostedMessages();
+    });
+  }
 }
 
-TQtWidgetSet::~TQtWidgetSet() = default;
+TQtWidgetSet::~TQtWidgetSet() {
+  FWakeNotifier.reset();
+  if (FWakeFd >= 0) close(FWakeFd);
+}
 
 void TQtWidgetSet::PrepareEnvironment() {
   // Qt's own scaling would draw the reading window's pixels as blocks of
@@ -95,7 +113,12 @@ std::vector<TRect> TQtWidgetSet::Screens() {
 }
 
 void TQtWidgetSet::InvalidateForm(TForm& Form) {
-  if (TFormWindow* w = WindowOf(Form)) w->ScheduleRepaint();
+  TFormWindow* w = WindowOf(Form);
+  if (w == nullptr) return;
+  if (FDraining)
+    FRepaintAfterDrain = true;
+  else
+    w->ScheduleRepaint(false);
 }
 
 TModalResult TQtWidgetSet::ShowModal(TForm& Form) {
@@ -159,12 +182,23 @@ void TQtWidgetSet::MessageBeep(uint32_t) {
 
 void TQtWidgetSet::WakeUp() {
   if (FWakePending.exchange(true)) return;
+  if (FWakeFd >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(FWakeFd, &one, sizeof one);
+    return;
+  }
   QMetaObject::invokeMethod(
-      FWakeTarget.get(),
-      [this] {
-        // Cleared first: a post while draining wakes the loop once more.
-        FWakePending.store(false);
-        RunGuarded([] { ProcessPostedMessages(); });
-      },
-      Qt::QueuedConnection);
+      FWakeTarget.get(), [this] { DrainPostedMessages(); }, Qt::QueuedConnection);
+}
+
+void TQtWidgetSet::DrainPostedMessages() {
+  // Cleared first: a post while draining wakes the loop once more.
+  FWakePending.store(false);
+  FDraining = true;
+  RunGuarded([] { ProcessPostedMessages(); });
+  FDraining = false;
+  // A scroll tick changes a few columns; painting them right here spares
+  // the event loop a second round (and a wakeup) for Qt's update request.
+  if (std::exchange(FRepaintAfterDrain, false) && FMainWindow != nullptr)
+    FMainWindow->ScheduleRepaint(true);
 }

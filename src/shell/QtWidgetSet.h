@@ -6,6 +6,7 @@
 #include "platform/WidgetSet.h"
 
 class QObject;
+class QSocketNotifier;
 class QWidget;
 class TFormWindow;
 
@@ -49,6 +50,7 @@ class TQtWidgetSet final : public TWidgetSet {
 
  private:
   TFormWindow* WindowOf(const TForm& Form) const;
+  void DrainPostedMessages();
   QWidget* DialogParent() const;
 
   std::unique_ptr<TFormWindow> FMainWindow;
@@ -56,8 +58,17 @@ class TQtWidgetSet final : public TWidgetSet {
   std::unique_ptr<QObject> FWakeTarget;
   // One wake-up call in flight is enough: it drains everything posted so far.
   std::atomic<bool> FWakePending{false};
+  // The wake-up itself: a counter the event loop watches, so that a post
+  // from the timer thread costs one write and nothing of Qt's (-1 where the
+  // system has none; a queued call then does it).
+  int FWakeFd = -1;
+  std::unique_ptr<QSocketNotifier> FWakeNotifier;
   bool FTerminating = false;
   bool FActive = false;
+  // While posted messages are handled, what they invalidate waits, and the
+  // window paints it once they are all done, in the same wakeup.
+  bool FDraining = false;
+  bool FRepaintAfterDrain = false;
 };
 
 // Installs a widget set for the lifetime of the scope.
