@@ -13,16 +13,25 @@
 # its repaints: how many a second, pixels per repaint, and the interval
 # between two repaints (median, 99th percentile, worst).
 #
-# Usage: bench/scroll_cpu.sh [-s SECONDS] [-t TEXT] PROGRAM... -- SPEED...
-#   e.g. bench/scroll_cpu.sh /tmp/base/pelvance build/bin/pelvance -- 300 3000
+# With -f FLOOR (build/bin/bench_tick_floor) the floor runs beside them at
+# the same tick interval (180000 ms / (speed * width of "n"), the width 8
+# pixels of the designed font unless -n says otherwise): the least that the
+# wakeups of a tick cost on this machine, as a row of its own.
+#
+# Usage: bench/scroll_cpu.sh [-s SECONDS] [-t TEXT] [-f FLOOR [-n WIDTH]] PROGRAM... -- SPEED...
+#   e.g. bench/scroll_cpu.sh -f build/bin/bench_tick_floor /tmp/base/pelvance build/bin/pelvance -- 300 3000
 set -euo pipefail
 
 seconds=60
 text=/usr/share/common-licenses/GPL-3
-while getopts "s:t:" opt; do
+floor=""
+nwidth=8
+while getopts "s:t:f:n:" opt; do
   case $opt in
     s) seconds=$OPTARG ;;
     t) text=$OPTARG ;;
+    f) floor=$(realpath "$OPTARG") ;;
+    n) nwidth=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
@@ -168,10 +177,19 @@ for speed in "${speeds[@]}"; do
   rm -rf "$WORK/run"
   for i in "${!programs[@]}"; do start_run "${programs[$i]}" "$speed" "$WORK/run/$i"; done
   for i in "${!programs[@]}"; do sample "$WORK/run/$i"; done
+  if [ -n "$floor" ]; then
+    "$floor" "$((180000 / (nwidth * speed) * 1000))" "$seconds" >"$WORK/run/floor" &
+    PIDS+=("$!")
+  fi
   sleep "$seconds"
   for i in "${!programs[@]}"; do sample "$WORK/run/$i"; done
+  [ -z "$floor" ] || wait_until 30 grep -q reader "$WORK/run/floor"
   stop_all
   for i in "${!programs[@]}"; do
     printf '%5s  %s  %s\n' "$speed" "${programs[$i]}" "$(report "$WORK/run/$i")"
   done
+  if [ -n "$floor" ]; then
+    printf '%5s  floor  %s\n' "$speed" "$(awk '/^server/ { s = $2 } /^ticks/ { r = $8 }
+      END { printf "%6s %6s     (%s)", r, s, $0 }' "$WORK/run/floor" | tr -d '%')"
+  fi
 done
