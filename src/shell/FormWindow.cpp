@@ -225,7 +225,7 @@ void TFormWindow::ScheduleRepaint(bool Now) {
 
 void TFormWindow::RepaintNow() {
   if (!isVisible()) return;
-  if (!FPresenterTried) {
+  if (!FPresenterTried || (FPresenter != nullptr && !FPresenter->Serves(*this))) {
     FPresenterTried = true;
     FPresenter = TX11Presenter::Create(*this);
   }

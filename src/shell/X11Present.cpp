@@ -83,6 +83,10 @@ TX11Presenter::~TX11Presenter() {
   }
 }
 
+bool TX11Presenter::Serves(const QWidget& Window) const {
+  return Window.internalWinId() == FState->Window;
+}
+
 bool TX11Presenter::Present(const TBitmap& Buffer, const std::vector<TRect>& Rects) {
   TState& s = *FState;
   const TRect bounds = Rect(0, 0, Buffer.Width(), Buffer.Height());
@@ -123,6 +127,10 @@ std::unique_ptr<TX11Presenter> TX11Presenter::Create(QWidget&) {
 }
 
 TX11Presenter::~TX11Presenter() = default;
+
+bool TX11Presenter::Serves(const QWidget&) const {
+  return false;
+}
 
 bool TX11Presenter::Present(const TBitmap&, const std::vector<TRect>&) {
   return false;

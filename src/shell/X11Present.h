@@ -22,6 +22,10 @@ class TX11Presenter {
   TX11Presenter(const TX11Presenter&) = delete;
   TX11Presenter& operator=(const TX11Presenter&) = delete;
 
+  // Whether this presenter still serves Window: Qt makes a new native
+  // window when some of its flags change.
+  bool Serves(const QWidget& Window) const;
+
   // Sends Rects of Buffer (clipped to it) to the same places of the window.
   // False when they could not go this way; the caller paints through Qt.
   bool Present(const TBitmap& Buffer, const std::vector<TRect>& Rects);

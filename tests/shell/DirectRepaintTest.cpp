@@ -136,6 +136,38 @@ TEST_F(DirectRepaint, WindowShowsOnlyTheInvalidatedRectanglesAndQtAgreesLater) {
           << "at " << x << "," << y;
 }
 
+TEST_F(DirectRepaint, ANewNativeWindowGetsTheRepaintsToo) {
+  auto repaintRect = [&](const TRect& R, uint32_t Color) {
+    Fill(Form.BackBuffer(), R, Color);
+    Form.InvalidateRect(R);
+    Window->ScheduleRepaint(true);
+    return ProcessEventsUntil([&] { return Form.DirtyRects().empty(); });
+  };
+  auto showsBuffer = [&] {
+    const std::vector<uint32_t> shown = WindowPixels(*Window, W, H);
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x)
+        if (shown.size() != size_t(W * H) ||
+            shown[size_t(y * W + x)] != Form.BackBuffer().ScanLine(y)[x])
+          return false;
+    return true;
+  };
+  ASSERT_TRUE(repaintRect(Rect(3, 3, 4, 20), Green));
+  ASSERT_TRUE(showsBuffer());
+
+  // The widget gets a new native window.
+  const WId before = Window->winId();
+  Window->hide();
+  Window->windowHandle()->destroy();
+  Window->show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Window->windowHandle()->isExposed(); }));
+  ASSERT_NE(Window->winId(), before);
+  ASSERT_TRUE(ProcessEventsUntil(showsBuffer));
+
+  ASSERT_TRUE(repaintRect(Rect(30, 3, 31, 20), Red));
+  EXPECT_TRUE(showsBuffer());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
