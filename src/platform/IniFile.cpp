@@ -227,6 +227,8 @@ void ParseProfile(TProfile& p) {
     while (From < lines.size() && lines[From].Kind != TLine::lkSection) ++From;
     return From;
   };
+  p.Sections.reserve(size_t(std::count_if(
+      lines.begin(), lines.end(), [](const TLine& l) { return l.Kind == TLine::lkSection; })));
   size_t i = sectionEnd(0);
   p.Preamble.assign(lines.begin(), lines.begin() + int64_t(i));
   while (i < lines.size()) {
