@@ -51,6 +51,30 @@ TTexHyphens& Hyphens() {
   return set;
 }
 
+// One trail for the process, started afresh for every layout: its slots
+// keep their glyph bitmaps, so an input does not pay for making them.
+class TReusedTrail : public TCharTrailBuffer {
+ public:
+  explicit TReusedTrail(TOneLineText& Source) : TCharTrailBuffer(0, Source) {}
+  // The state of a trail made new for StartX, with layout starting at
+  // Position.
+  void Reset(int32_t StartX, int32_t Position) {
+    FStartX = StartX;
+    FPrevLineEnd = 0;
+    Restart(Position);
+  }
+};
+
+TOneLineText& SharedText() {
+  static TOneLineText text;
+  return text;
+}
+
+TReusedTrail& SharedTrail() {
+  static TReusedTrail trail(SharedText());
+  return trail;
+}
+
 struct TLayoutRun {
   TOneLineText& Text;
   TCharTrailBuffer& Trail;
@@ -99,12 +123,10 @@ void CheckCell(TLayoutRun& Run, int32_t Index) {
 void RunLayout(TOneLineText& Text, TCanvas& Canvas, TAbstractHyphenator* Hyphens, TFuzzTail& Tail) {
   const int32_t startX = int32_t(Tail.InRange(0, 30));
   const int32_t maxWidth = int32_t(Tail.InRange(0, 220));
-  TCharTrailBuffer trail(startX, Text);
+  TReusedTrail& trail = SharedTrail();
   int32_t start = 1;
-  if (Tail.Byte() % 4 == 0) {
-    start = int32_t(Tail.InRange(-2, int64_t(Text.Length()) + 2));
-    trail.Restart(start);
-  }
+  if (Tail.Byte() % 4 == 0) start = int32_t(Tail.InRange(-2, int64_t(Text.Length()) + 2));
+  trail.Reset(startX, start);
   const uint8_t scroll = Tail.Byte() % 8;
 
   TLayoutRun run{Text, trail, Canvas, maxWidth, startX, start};
@@ -146,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const auto pieces = SplitFuzzInput(Data, Size, 2);
   TFuzzTail tail(Data, Size);
 
-  TOneLineText text;
+  TOneLineText& text = SharedText();
   text.SetText(pieces[0].substr(0, 600));
   TCanvas& canvas = LineCanvas(tail.Byte() % 2);
 
