@@ -117,25 +117,25 @@ struct TLineOfFile {
   std::string_view Text, End;
 };
 
-std::vector<TLineOfFile> LinesOf(std::string_view Data) {
-  std::vector<TLineOfFile> lines;
-  // At most one line per line-end byte, and the last one.
-  lines.reserve(size_t(std::count_if(Data.begin(), Data.end(),
-                                     [](char c) { return c == '\r' || c == '\n'; })) +
-                1);
+// Splits Data into Lines (reused from call to call, so that no input pays
+// for growing them).
+void LinesOf(std::string_view Data, std::vector<TLineOfFile>& Lines) {
+  Lines.clear();
   size_t pos = 0;
+  size_t nextCr = Data.find('\r'), nextLf = Data.find('\n');
   while (pos < Data.size()) {
-    size_t end = Data.find_first_of("\r\n", pos);
+    if (nextCr < pos) nextCr = Data.find('\r', pos);
+    if (nextLf < pos) nextLf = Data.find('\n', pos);
+    const size_t end = std::min(nextCr, nextLf);
     if (end == std::string_view::npos) {
-      lines.push_back({Data.substr(pos), ""});
+      Lines.push_back({Data.substr(pos), ""});
       break;
     }
     size_t next = end + 1;
     if (Data[end] == '\r' && next < Data.size() && Data[next] == '\n') ++next;
-    lines.push_back({Data.substr(pos, end - pos), Data.substr(end, next - end)});
+    Lines.push_back({Data.substr(pos, end - pos), Data.substr(end, next - end)});
     pos = next;
   }
-  return lines;
 }
 
 // After one WriteString the file is the old one with one line replaced, or
@@ -146,8 +146,9 @@ void CheckOneEntryChanged(const std::string& Before, const std::string& After) {
   static const std::string Bom = "\xEF\xBB\xBF";
   const bool bom = Before.compare(0, 3, Bom) == 0;
   FUZZ_CHECK(bom == (After.compare(0, 3, Bom) == 0));
-  const auto a = LinesOf(std::string_view(Before).substr(bom ? 3 : 0)),
-             b = LinesOf(std::string_view(After).substr(bom ? 3 : 0));
+  static std::vector<TLineOfFile> a, b;
+  LinesOf(std::string_view(Before).substr(bom ? 3 : 0), a);
+  LinesOf(std::string_view(After).substr(bom ? 3 : 0), b);
   auto same = [](const TLineOfFile& Old, const TLineOfFile& New) {
     return Old.Text == New.Text && (Old.End == New.End || (Old.End.empty() && New.End == "\r\n"));
   };
