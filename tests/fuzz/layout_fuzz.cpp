@@ -81,7 +81,9 @@ struct TLayoutRun {
   TCanvas& Canvas;
   int32_t MaxWidth;
   int32_t StartX;
-  int32_t Expected;  // the next text position a cell must stand for
+  int32_t Expected;     // the next text position a cell must stand for
+  int32_t GlyphHeight;  // the font's text height
+  int32_t HyphenWidth;
 };
 
 // Checks cell Index against the text and the cell before it.
@@ -90,7 +92,7 @@ void CheckCell(TLayoutRun& Run, int32_t Index) {
   FUZZ_CHECK(c.Glyph != nullptr);
   if (c.Width > 0) {
     FUZZ_CHECK(c.Glyph->Width() == c.Width);
-    FUZZ_CHECK(c.Glyph->Height() == Run.Canvas.TextHeight(" "));
+    FUZZ_CHECK(c.Glyph->Height() == Run.GlyphHeight);
   }
   FUZZ_CHECK(c.TextPos == Run.Expected);
   FUZZ_CHECK(Run.Text.InRange(c.TextPos));
@@ -101,7 +103,7 @@ void CheckCell(TLayoutRun& Run, int32_t Index) {
     // Between the first part of a word and its rest, inside the line.
     FUZZ_CHECK(Index > 0);
     FUZZ_CHECK(c.X + c.Width <= Run.MaxWidth);
-    FUZZ_CHECK(c.Width == Run.Canvas.TextWidth("-"));
+    FUZZ_CHECK(c.Width == Run.HyphenWidth);
   } else {
     FUZZ_CHECK(ownChar);
     FUZZ_CHECK(c.Width == Run.Text.CharWidth(Run.Canvas, c.TextPos));
@@ -129,7 +131,8 @@ void RunLayout(TOneLineText& Text, TCanvas& Canvas, TAbstractHyphenator* Hyphens
   trail.Reset(startX, start);
   const uint8_t scroll = Tail.Byte() % 8;
 
-  TLayoutRun run{Text, trail, Canvas, maxWidth, startX, start};
+  TLayoutRun run{
+      Text, trail, Canvas, maxWidth, startX, start, Canvas.TextHeight(" "), Canvas.TextWidth("-")};
   TTrailIter it;
   bool more = trail.First(Canvas, maxWidth, Hyphens, it);
   if (!Text.InRange(start)) {
