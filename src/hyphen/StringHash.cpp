@@ -184,6 +184,11 @@ TStringHash::TStringHash(int32_t Bits, THashGetStrProc GetStr, int32_t EmptyValu
     : TAbstractStringHash(Bits, GetStr, EmptyValue, CaseMode, Locale, false),
       FFreeNodes(std::make_unique<TLongBuffer>()),
       FNodes(std::make_unique<TObjectPoolBuffer>()) {
+  // The heads and room for a quarter as many entries in one block: a table
+  // is made to be filled, and its first entry would otherwise move every
+  // head to a block of that size.
+  const int32_t heads = int32_t(1) << FBits;
+  FNodes->SetCapacity(heads + heads / 4);
   Clear();
 }
 

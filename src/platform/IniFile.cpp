@@ -33,6 +33,8 @@ namespace {
 // space, and lookups treat names the same way so the entry is found again.
 std::string Sanitize(const std::string& s) {
   std::string out = s.substr(0, s.find('\0'));
+  // Most names and values hold no line break: two block searches tell.
+  if (out.find('\r') == std::string::npos && out.find('\n') == std::string::npos) return out;
   for (char& c : out)
     if (c == '\r' || c == '\n') c = ' ';
   return out;
@@ -206,11 +208,19 @@ void ParseProfile(TProfile& p) {
   // The lines are gathered in one block first and then handed to their
   // sections in one piece each, rather than grown line by line.
   std::vector<TLine> lines;
-  lines.reserve(size_t(std::count(data.begin(), data.end(), '\n')) + 1);
+  size_t lineFeeds = 0;
+  for (size_t lf = data.find('\n'); lf != std::string::npos; lf = data.find('\n', lf + 1))
+    ++lineFeeds;
+  lines.reserve(lineFeeds + 1);
+  // The next CR and the next LF, each found by a block search and searched
+  // again only once passed, rather than every byte tested against both.
+  size_t nextCr = data.find('\r', pos), nextLf = data.find('\n', pos);
   while (pos < data.size()) {
     TLine line;
     line.Off = pos;
-    size_t end = data.find_first_of("\r\n", pos);
+    if (nextCr < pos) nextCr = data.find('\r', pos);
+    if (nextLf < pos) nextLf = data.find('\n', pos);
+    size_t end = std::min(nextCr, nextLf);
     if (end == std::string::npos) end = data.size();
     size_t next = end;
     if (next < data.size()) {
@@ -227,6 +237,8 @@ void ParseProfile(TProfile& p) {
     while (From < lines.size() && lines[From].Kind != TLine::lkSection) ++From;
     return From;
   };
+  p.Sections.reserve(size_t(std::count_if(
+      lines.begin(), lines.end(), [](const TLine& l) { return l.Kind == TLine::lkSection; })));
   size_t i = sectionEnd(0);
   p.Preamble.assign(lines.begin(), lines.begin() + int64_t(i));
   while (i < lines.size()) {

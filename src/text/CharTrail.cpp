@@ -27,15 +27,28 @@ TCharTrailBuffer::TCharTrailBuffer(int32_t StartX, TOneLineText& Source)
   FGrowDen = 4;
 }
 
+TCharTrailBuffer::~TCharTrailBuffer() {
+  FDestroying = true;
+  FreeItems();
+  for (TBitmap* glyph : FSpareGlyphs) delete glyph;
+}
+
 void TCharTrailBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
   auto* cells = static_cast<TTrailCell*>(Items);
   if (Action == iaInitialize) {
     std::memset(Items, 0, size_t(Count) * sizeof(TTrailCell));
     int32_t i = 0;
     try {
-      for (; i < Count; ++i) cells[i].Glyph = std::make_unique<TBitmap>().release();
+      for (; i < Count; ++i) {
+        if (FSpareGlyphs.empty()) {
+          cells[i].Glyph = std::make_unique<TBitmap>().release();
+        } else {
+          cells[i].Glyph = FSpareGlyphs.back();
+          FSpareGlyphs.pop_back();
+        }
+      }
     } catch (...) {
-      // Slots that got no bitmap must not keep the ones made before.
+      // Slots that got no bitmap must not keep the ones given before.
       while (i-- > 0) {
         delete cells[i].Glyph;
         cells[i].Glyph = nullptr;
@@ -44,8 +57,21 @@ void TCharTrailBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Cou
     }
   } else {
     for (int32_t i = 0; i < Count; ++i) {
-      delete cells[i].Glyph;
+      TBitmap* glyph = cells[i].Glyph;
       cells[i].Glyph = nullptr;
+      if (glyph == nullptr) continue;
+      if (FDestroying) {
+        delete glyph;
+        continue;
+      }
+      // Kept blank, as a new one would be. Giving a slot back must not
+      // fail: without room to keep it, the bitmap goes.
+      glyph->SetSize(0, 0);
+      try {
+        FSpareGlyphs.push_back(glyph);
+      } catch (...) {
+        delete glyph;
+      }
     }
   }
 }

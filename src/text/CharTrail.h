@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "text/Buffers.h"
 #include "text/OneLineText.h"
@@ -11,8 +12,8 @@ class TAbstractHyphenator;
 
 // One laid-out character. Cells are moved by byte copies (see TBuffer), so
 // the glyph is held by pointer and belongs to the slot: the trail's item hook
-// creates it when the slot comes into existence and frees it when the slot
-// goes, and an appended cell draws into the bitmap its slot already has.
+// gives it one when the slot comes into existence and takes it back when the
+// slot goes, and an appended cell draws into the bitmap its slot already has.
 struct TTrailCell {
   char Ch;          // shown character: a space for CR and LF, '-' for an inserted hyphen
   int32_t X;        // left column in its layout line
@@ -63,7 +64,7 @@ struct TTrailIter {
 class TCharTrailBuffer : public TBuffer {
  public:
   TCharTrailBuffer(int32_t StartX, TOneLineText& Source);
-  ~TCharTrailBuffer() override { FreeItems(); }
+  ~TCharTrailBuffer() override;
   void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
   // Every slot, spare ones too, owns a glyph bitmap.
   void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
@@ -107,4 +108,12 @@ class TCharTrailBuffer : public TBuffer {
   TOneLineText* FSource;  // not owned
   int32_t FNextPos = 1;
   int32_t FPrevLineEnd = 0;
+
+ private:
+  // Glyphs of slots that went, for the slots that come next: the line
+  // scrolls by dropping its first cell and adding one at the end, and a
+  // restart drops and refills them all, so most slots get a bitmap that
+  // has already been drawn in at that size instead of a new one.
+  std::vector<TBitmap*> FSpareGlyphs;
+  bool FDestroying = false;
 };

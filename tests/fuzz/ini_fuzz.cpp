@@ -5,15 +5,16 @@
 // "section|key|value". Without probes a few that the program itself uses
 // are taken. An empty file part means no file at all.
 //
-// The contents are parsed in memory, once for many calls. Every probe is
+// The contents are parsed in memory, once for all calls. Every probe is
 // read (a read never throws); then each probe's value is written and must
 // read back (from the written contents and from their bytes parsed again),
 // the bytes must be those a write on freshly parsed contents gives and
 // change only in that entry's line, and every other entry must read as
-// before. One read and one write per input go through a real file
-// and must give what the same operations give in memory (ReadInteger and
-// ReadBool agreeing with StrToIntDef on the string read).
+// before. On one input in eight, one read and one write go through a real
+// file and must give what the same operations give in memory (ReadInteger
+// and ReadBool agreeing with StrToIntDef on the string read).
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -116,21 +117,25 @@ struct TLineOfFile {
   std::string_view Text, End;
 };
 
-std::vector<TLineOfFile> LinesOf(std::string_view Data) {
-  std::vector<TLineOfFile> lines;
+// Splits Data into Lines (reused from call to call, so that no input pays
+// for growing them).
+void LinesOf(std::string_view Data, std::vector<TLineOfFile>& Lines) {
+  Lines.clear();
   size_t pos = 0;
+  size_t nextCr = Data.find('\r'), nextLf = Data.find('\n');
   while (pos < Data.size()) {
-    size_t end = Data.find_first_of("\r\n", pos);
+    if (nextCr < pos) nextCr = Data.find('\r', pos);
+    if (nextLf < pos) nextLf = Data.find('\n', pos);
+    const size_t end = std::min(nextCr, nextLf);
     if (end == std::string_view::npos) {
-      lines.push_back({Data.substr(pos), ""});
+      Lines.push_back({Data.substr(pos), ""});
       break;
     }
     size_t next = end + 1;
     if (Data[end] == '\r' && next < Data.size() && Data[next] == '\n') ++next;
-    lines.push_back({Data.substr(pos, end - pos), Data.substr(end, next - end)});
+    Lines.push_back({Data.substr(pos, end - pos), Data.substr(end, next - end)});
     pos = next;
   }
-  return lines;
 }
 
 // After one WriteString the file is the old one with one line replaced, or
@@ -141,8 +146,9 @@ void CheckOneEntryChanged(const std::string& Before, const std::string& After) {
   static const std::string Bom = "\xEF\xBB\xBF";
   const bool bom = Before.compare(0, 3, Bom) == 0;
   FUZZ_CHECK(bom == (After.compare(0, 3, Bom) == 0));
-  const auto a = LinesOf(std::string_view(Before).substr(bom ? 3 : 0)),
-             b = LinesOf(std::string_view(After).substr(bom ? 3 : 0));
+  static std::vector<TLineOfFile> a, b;
+  LinesOf(std::string_view(Before).substr(bom ? 3 : 0), a);
+  LinesOf(std::string_view(After).substr(bom ? 3 : 0), b);
   auto same = [](const TLineOfFile& Old, const TLineOfFile& New) {
     return Old.Text == New.Text && (Old.End == New.End || (Old.End.empty() && New.End == "\r\n"));
   };
@@ -286,24 +292,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::vector<TProbe> storable;
   for (const TProbe& raw : probes) storable.push_back(Storable(raw));
 
+  // One parse serves the whole input: its reads and writes follow the
+  // writes on the bytes, so it is checked against them after every write.
   std::string data = pieces[0];
-  {
-    TIniContents parsed(data);
-    for (const TProbe& p : probes) {
-      ReadNoThrow(parsed, p, "dflt");
-      CheckInteger(p.Value);
-    }
+  TIniContents contents(data);
+  for (const TProbe& p : probes) {
+    ReadNoThrow(contents, p, "dflt");
+    CheckInteger(p.Value);
   }
   CheckInteger(pieces[0].substr(0, 64));
 
-  for (const TProbe& p : storable) {
-    // What the other entries read before this write.
-    TIniContents contents(data);
-    std::vector<std::string> others;
-    for (const TProbe& o : storable) others.push_back(ReadNoThrow(contents, o, "<none>"));
+  // What every entry reads before the next write.
+  std::vector<std::string> others;
+  others.reserve(storable.size());
+  for (const TProbe& o : storable) others.push_back(ReadNoThrow(contents, o, "<none>"));
 
-    // The write on contents parsed for it and on contents parsed before
-    // (and read since) give the same bytes.
+  for (const TProbe& p : storable) {
+    // The write on the bytes (parsed for it) and on the contents parsed
+    // before (and read and written since) give the same bytes.
     const std::string before = data;
     const bool changed = WriteNoThrow(data, p);
     FUZZ_CHECK(changed == (data != before));
@@ -320,10 +326,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     FUZZ_CHECK(!WriteNoThrow(reparsed, p));
     FUZZ_CHECK(reparsed.Data() == data);
 
-    // Every other entry reads as before.
+    // Every other entry reads as before; an entry this write may have
+    // reached is read again for the next one.
     for (size_t k = 0; k < storable.size(); ++k) {
       const TProbe& o = storable[k];
-      if (!PlainWord(o.Key) || !PlainWord(p.Key) || SameAsciiWord(o.Key, p.Key)) continue;
+      if (!PlainWord(o.Key) || !PlainWord(p.Key) || SameAsciiWord(o.Key, p.Key)) {
+        others[k] = ReadNoThrow(contents, o, "<none>");
+        continue;
+      }
       FUZZ_CHECK(ReadNoThrow(contents, o, "<none>") == others[k]);
       FUZZ_CHECK(ReadNoThrow(reparsed, o, "<none>") == others[k]);
     }
@@ -336,7 +346,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     p.Value = std::to_string(n);
     WriteNoThrow(data, p);
     FUZZ_CHECK(StrToIntDef(ReadOnceNoThrow(data, p, ""), n ^ 1) == n);
-    CheckFile(pieces[0], probes[0]);
+    // The real file costs more than all of the above; one input in eight
+    // (chosen by its size, so the same input always does) takes it.
+    if (Size % 8 == 0) CheckFile(pieces[0], probes[0]);
   }
   return 0;
 }

@@ -51,13 +51,39 @@ TTexHyphens& Hyphens() {
   return set;
 }
 
+// One trail for the process, started afresh for every layout: its slots
+// keep their glyph bitmaps, so an input does not pay for making them.
+class TReusedTrail : public TCharTrailBuffer {
+ public:
+  explicit TReusedTrail(TOneLineText& Source) : TCharTrailBuffer(0, Source) {}
+  // The state of a trail made new for StartX, with layout starting at
+  // Position.
+  void Reset(int32_t StartX, int32_t Position) {
+    FStartX = StartX;
+    FPrevLineEnd = 0;
+    Restart(Position);
+  }
+};
+
+TOneLineText& SharedText() {
+  static TOneLineText text;
+  return text;
+}
+
+TReusedTrail& SharedTrail() {
+  static TReusedTrail trail(SharedText());
+  return trail;
+}
+
 struct TLayoutRun {
   TOneLineText& Text;
   TCharTrailBuffer& Trail;
   TCanvas& Canvas;
   int32_t MaxWidth;
   int32_t StartX;
-  int32_t Expected;  // the next text position a cell must stand for
+  int32_t Expected;     // the next text position a cell must stand for
+  int32_t GlyphHeight;  // the font's text height
+  int32_t HyphenWidth;
 };
 
 // Checks cell Index against the text and the cell before it.
@@ -66,7 +92,7 @@ void CheckCell(TLayoutRun& Run, int32_t Index) {
   FUZZ_CHECK(c.Glyph != nullptr);
   if (c.Width > 0) {
     FUZZ_CHECK(c.Glyph->Width() == c.Width);
-    FUZZ_CHECK(c.Glyph->Height() == Run.Canvas.TextHeight(" "));
+    FUZZ_CHECK(c.Glyph->Height() == Run.GlyphHeight);
   }
   FUZZ_CHECK(c.TextPos == Run.Expected);
   FUZZ_CHECK(Run.Text.InRange(c.TextPos));
@@ -77,7 +103,7 @@ void CheckCell(TLayoutRun& Run, int32_t Index) {
     // Between the first part of a word and its rest, inside the line.
     FUZZ_CHECK(Index > 0);
     FUZZ_CHECK(c.X + c.Width <= Run.MaxWidth);
-    FUZZ_CHECK(c.Width == Run.Canvas.TextWidth("-"));
+    FUZZ_CHECK(c.Width == Run.HyphenWidth);
   } else {
     FUZZ_CHECK(ownChar);
     FUZZ_CHECK(c.Width == Run.Text.CharWidth(Run.Canvas, c.TextPos));
@@ -99,15 +125,14 @@ void CheckCell(TLayoutRun& Run, int32_t Index) {
 void RunLayout(TOneLineText& Text, TCanvas& Canvas, TAbstractHyphenator* Hyphens, TFuzzTail& Tail) {
   const int32_t startX = int32_t(Tail.InRange(0, 30));
   const int32_t maxWidth = int32_t(Tail.InRange(0, 220));
-  TCharTrailBuffer trail(startX, Text);
+  TReusedTrail& trail = SharedTrail();
   int32_t start = 1;
-  if (Tail.Byte() % 4 == 0) {
-    start = int32_t(Tail.InRange(-2, int64_t(Text.Length()) + 2));
-    trail.Restart(start);
-  }
+  if (Tail.Byte() % 4 == 0) start = int32_t(Tail.InRange(-2, int64_t(Text.Length()) + 2));
+  trail.Reset(startX, start);
   const uint8_t scroll = Tail.Byte() % 8;
 
-  TLayoutRun run{Text, trail, Canvas, maxWidth, startX, start};
+  TLayoutRun run{
+      Text, trail, Canvas, maxWidth, startX, start, Canvas.TextHeight(" "), Canvas.TextWidth("-")};
   TTrailIter it;
   bool more = trail.First(Canvas, maxWidth, Hyphens, it);
   if (!Text.InRange(start)) {
@@ -146,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const auto pieces = SplitFuzzInput(Data, Size, 2);
   TFuzzTail tail(Data, Size);
 
-  TOneLineText text;
+  TOneLineText& text = SharedText();
   text.SetText(pieces[0].substr(0, 600));
   TCanvas& canvas = LineCanvas(tail.Byte() % 2);
 

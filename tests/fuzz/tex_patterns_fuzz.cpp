@@ -65,10 +65,12 @@ void CheckSplit(std::string_view Block, const std::vector<std::string_view>& Tok
 void CheckRecords(TTexHyphens& H, const std::vector<std::string_view>& Tokens) {
   int32_t record = 0;
   int32_t letterPool = 0;
+  std::string letters;
+  std::vector<TTexStep> steps;
   for (std::string_view t : Tokens) {
     if (t.empty() || t[0] == '%') continue;
-    std::string letters;
-    std::vector<TTexStep> steps;
+    letters.clear();
+    steps.clear();
     int32_t segment = 0;
     bool fits = true;
     for (char c : t) {
@@ -110,11 +112,14 @@ void CheckRecords(TTexHyphens& H, const std::vector<std::string_view>& Tokens) {
 class TSlowHyphenator {
  public:
   explicit TSlowHyphenator(TTexHyphens& H) : FSet(H), FMap(H.Hash().CaseMap()) {
+    // Every key, mapped, in one block; the map refers into it.
+    FPool = Mapped(std::string_view(H.Letters().FItems, size_t(H.Letters().FCount)));
+    FKeys.reserve(size_t(H.FCount));
     for (int32_t k = 0; k < H.FCount; ++k) {
       const TTexPattern& r = H.FItems[k];
       if (r.KeyLen <= 0) continue;
       // The first of equal keys is the one found.
-      FKeys.emplace(Mapped(std::string_view(H.Letters().FItems + r.KeyStart, size_t(r.KeyLen))), k);
+      FKeys.emplace(std::string_view(FPool).substr(size_t(r.KeyStart), size_t(r.KeyLen)), k);
       FMaxKeyLen = std::max(FMaxKeyLen, int32_t(r.KeyLen));
     }
   }
@@ -176,12 +181,8 @@ class TSlowHyphenator {
 
   TTexHyphens& FSet;
   const uint8_t* FMap;
-  // Looked up by string_view without making a string of every substring.
-  struct THash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, int32_t, THash, std::equal_to<>> FKeys;
+  std::string FPool;
+  std::unordered_map<std::string_view, int32_t> FKeys;
   int32_t FMaxKeyLen = 0;
 };
 
@@ -197,7 +198,8 @@ int32_t TrimmedLength(const std::string& Word) {
 }
 
 std::vector<int32_t> HyphenateWith(TTexHyphens& H, const std::string& Word) {
-  TLongBuffer positions;
+  static TLongBuffer positions;
+  positions.Clear();
   const int32_t n = H.Hyphenate(Word, positions, 2, 2);
   FUZZ_CHECK(n == positions.FCount);
   return std::vector<int32_t>(positions.FItems, positions.FItems + positions.FCount);
