@@ -30,7 +30,6 @@ TCharTrailBuffer::TCharTrailBuffer(int32_t StartX, TOneLineText& Source)
 TCharTrailBuffer::~TCharTrailBuffer() {
   FDestroying = true;
   FreeItems();
-  for (TBitmap* glyph : FSpareGlyphs) delete glyph;
 }
 
 void TCharTrailBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
@@ -43,7 +42,7 @@ void TCharTrailBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Cou
         if (FSpareGlyphs.empty()) {
           cells[i].Glyph = std::make_unique<TBitmap>().release();
         } else {
-          cells[i].Glyph = FSpareGlyphs.back();
+          cells[i].Glyph = FSpareGlyphs.back().release();
           FSpareGlyphs.pop_back();
         }
       }
@@ -57,20 +56,16 @@ void TCharTrailBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Cou
     }
   } else {
     for (int32_t i = 0; i < Count; ++i) {
-      TBitmap* glyph = cells[i].Glyph;
+      std::unique_ptr<TBitmap> glyph(cells[i].Glyph);
       cells[i].Glyph = nullptr;
-      if (glyph == nullptr) continue;
-      if (FDestroying) {
-        delete glyph;
-        continue;
-      }
+      if (glyph == nullptr || FDestroying) continue;
       // Kept blank, as a new one would be. Giving a slot back must not
       // fail: without room to keep it, the bitmap goes.
       glyph->SetSize(0, 0);
       try {
-        FSpareGlyphs.push_back(glyph);
+        FSpareGlyphs.push_back(std::move(glyph));
       } catch (...) {
-        delete glyph;
+        // No room: glyph still holds the bitmap and frees it.
       }
     }
   }

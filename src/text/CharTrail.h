@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "text/Buffers.h"
@@ -114,6 +115,6 @@ class TCharTrailBuffer : public TBuffer {
   // scrolls by dropping its first cell and adding one at the end, and a
   // restart drops and refills them all, so most slots get a bitmap that
   // has already been drawn in at that size instead of a new one.
-  std::vector<TBitmap*> FSpareGlyphs;
+  std::vector<std::unique_ptr<TBitmap>> FSpareGlyphs;
   bool FDestroying = false;
 };
