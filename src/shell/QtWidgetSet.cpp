@@ -121,7 +121,28 @@ void TQtWidgetSet::InvalidateForm(TForm& Form) {
     w->ScheduleRepaint(false);
 }
 
+// A dialog, box or menu runs an event loop of its own, perhaps inside a
+// handler of posted messages: for as long as it is open, what is
+// invalidated is painted as usual rather than waiting for the handler to
+// return, and what already waits goes to Qt now.
+class TQtWidgetSet::TModalScope {
+ public:
+  explicit TModalScope(TQtWidgetSet& WidgetSet)
+      : FWidgetSet(WidgetSet), FDraining(std::exchange(WidgetSet.FDraining, false)) {
+    if (std::exchange(WidgetSet.FRepaintAfterDrain, false) && WidgetSet.FMainWindow != nullptr)
+      WidgetSet.FMainWindow->ScheduleRepaint(false);
+  }
+  ~TModalScope() { FWidgetSet.FDraining = FDraining; }
+  TModalScope(const TModalScope&) = delete;
+  TModalScope& operator=(const TModalScope&) = delete;
+
+ private:
+  TQtWidgetSet& FWidgetSet;
+  bool FDraining;
+};
+
 TModalResult TQtWidgetSet::ShowModal(TForm& Form) {
+  TModalScope modal(*this);
   return ShowFormDialog(Form, DialogParent());
 }
 
@@ -146,24 +167,29 @@ void TQtWidgetSet::ShowException(const std::exception& E) {
   // The standard error box: the message as a sentence.
   std::string message = E.what();
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+  TModalScope modal(*this);
   QMessageBox::critical(DialogParent(), QCoreApplication::applicationName(),
                         MessageToQString(message));
 }
 
 void TQtWidgetSet::PopupMenu(TPopupMenu& Menu, int32_t ScreenX, int32_t ScreenY) {
+  TModalScope modal(*this);
   ShowPopupMenu(Menu, ScreenX, ScreenY, DialogParent());
 }
 
 bool TQtWidgetSet::ExecuteOpenDialog(TOpenDialog& Dialog) {
+  TModalScope modal(*this);
   return ::ExecuteOpenDialog(Dialog, DialogParent());
 }
 
 bool TQtWidgetSet::ExecuteFontDialog(TFontDialog& Dialog) {
+  TModalScope modal(*this);
   return ::ExecuteFontDialog(Dialog, DialogParent());
 }
 
 bool TQtWidgetSet::InputQuery(const std::string& Caption, const std::string& Prompt,
                               std::string& Value) {
+  TModalScope modal(*this);
   return ExecuteInputQuery(Caption, Prompt, Value, DialogParent());
 }
 
@@ -194,9 +220,9 @@ void TQtWidgetSet::WakeUp() {
 void TQtWidgetSet::DrainPostedMessages() {
   // Cleared first: a post while draining wakes the loop once more.
   FWakePending.store(false);
-  FDraining = true;
+  const bool outer = std::exchange(FDraining, true);
   RunGuarded([] { ProcessPostedMessages(); });
-  FDraining = false;
+  FDraining = outer;
   // A scroll tick changes a few columns; painting them right here spares
   // the event loop a second round (and a wakeup) for Qt's update request.
   if (std::exchange(FRepaintAfterDrain, false) && FMainWindow != nullptr)

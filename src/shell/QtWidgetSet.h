@@ -49,6 +49,8 @@ class TQtWidgetSet final : public TWidgetSet {
   void WakeUp() override;
 
  private:
+  class TModalScope;
+
   TFormWindow* WindowOf(const TForm& Form) const;
   void DrainPostedMessages();
   QWidget* DialogParent() const;
