@@ -84,7 +84,8 @@ TX11Presenter::~TX11Presenter() {
 }
 
 bool TX11Presenter::Serves(const QWidget& Window) const {
-  return Window.internalWinId() == FState->Window;
+  // A window moved to a screen Qt scales no longer maps one pixel to one.
+  return Window.internalWinId() == FState->Window && Window.devicePixelRatioF() == 1.0;
 }
 
 bool TX11Presenter::Present(const TBitmap& Buffer, const std::vector<TRect>& Rects) {

@@ -22,8 +22,8 @@ class TX11Presenter {
   TX11Presenter(const TX11Presenter&) = delete;
   TX11Presenter& operator=(const TX11Presenter&) = delete;
 
-  // Whether this presenter still serves Window: Qt makes a new native
-  // window when some of its flags change.
+  // Whether this presenter still serves Window: Qt may give it a new native
+  // window, or (where the user asked Qt to scale) a screen of another scale.
   bool Serves(const QWidget& Window) const;
 
   // Sends Rects of Buffer (clipped to it) to the same places of the window.
