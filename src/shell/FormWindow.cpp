@@ -61,7 +61,7 @@ bool IsFormButton(Qt::MouseButton Button) {
 // With PELVANCE_PAINT_TRACE set to a file name, every repaint appends a
 // line "<CLOCK_MONOTONIC ns> <pixels>" to that file: the pacing of what
 // reaches the window system, for the benchmarks. Off by default.
-void TracePaint(const QRegion& Area) {
+void TracePaint(long long Pixels) {
   struct TTrace {
     std::FILE* File = nullptr;
     TTrace() {
@@ -76,9 +76,13 @@ void TracePaint(const QRegion& Area) {
   if (trace.File == nullptr) return;
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
+  std::fprintf(trace.File, "%lld %lld\n", now.tv_sec * 1000000000LL + now.tv_nsec, Pixels);
+}
+
+void TracePaint(const QRegion& Area) {
   long long pixels = 0;
   for (const QRect& r : Area) pixels += qint64(r.width()) * r.height();
-  std::fprintf(trace.File, "%lld %lld\n", now.tv_sec * 1000000000LL + now.tv_nsec, pixels);
+  TracePaint(pixels);
 }
 
 }  // namespace
@@ -241,14 +245,19 @@ void TFormWindow::RepaintNow() {
     RunGuarded([&] { FForm.Paint(); });
     FPainting = false;
     if (FPresenter->Present(FForm.BackBuffer(), rects)) {
-      QRegion shown;
-      for (const TRect& r : rects) shown += ToQRect(r);
-      TracePaint(shown);
+      long long pixels = 0;
+      for (const TRect& r : rects) pixels += int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
+      TracePaint(pixels);
       // Marked while painting: with the next repaint.
       if (!FForm.DirtyRects().empty()) ScheduleRepaint(false);
       return;
     }
-    for (const TRect& r : rects) FForm.InvalidateRect(r);
+    // They could not go this way: Qt paints them, and paintEvent takes what
+    // it is asked for as dirty again.
+    QRegion shown;
+    for (const TRect& r : rects) shown += ToQRect(r);
+    repaint(shown);
+    return;
   }
   QRegion dirty;
   for (const TRect& r : FForm.DirtyRects()) dirty += ToQRect(r);
