@@ -8,8 +8,7 @@
 #include "platform/Nls.h"
 #include "text/TextUtils.h"
 
-THyphenBuffer::THyphenBuffer(const std::string& Folder)
-    : TBuffer(sizeof(THyphenRec)), FFolder(Folder) {
+THyphenBuffer::THyphenBuffer(const std::string& Folder) : FFolder(Folder) {
   FGrowDen = 4;
 }
 
@@ -18,31 +17,17 @@ THyphenBuffer::~THyphenBuffer() {
 }
 
 void THyphenBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
-  auto* recs = static_cast<THyphenRec*>(Items);
-  if (Action == iaInitialize) {
-    std::memset(Items, 0, size_t(Count) * sizeof(THyphenRec));
-    int32_t done = 0;
-    try {
-      for (; done < Count; ++done) {
-        recs[done].FileName = new std::string;
-        recs[done].Hyphens = new TTexHyphens(LOCALE_USER_DEFAULT);
-      }
-    } catch (...) {
-      // Leave no slot half made: give back what this call created.
-      for (int32_t k = 0; k <= done && k < Count; ++k) {
-        delete recs[k].Hyphens;
-        delete recs[k].FileName;
-        recs[k] = {};
-      }
-      throw;
-    }
-  } else {
-    for (int32_t k = 0; k < Count; ++k) {
-      delete recs[k].Hyphens;
-      delete recs[k].FileName;
-      recs[k] = {};
-    }
-  }
+  ProcessOwned(
+      Items, Action, Count,
+      [](THyphenRec& Rec) {
+        Rec.FileName = new std::string;
+        Rec.Hyphens = new TTexHyphens(LOCALE_USER_DEFAULT);
+      },
+      [](THyphenRec& Rec) noexcept {
+        delete Rec.Hyphens;
+        delete Rec.FileName;
+        Rec = {};
+      });
 }
 
 void THyphenBuffer::AddFile(const std::string& FileName) {

@@ -23,13 +23,12 @@ struct THyphenRec {
 // The pattern files found beside the program, numbered in catalogue order
 // (see FindPatternFiles). A file is read when its patterns are first asked
 // for.
-class THyphenBuffer : public TBuffer {
+class THyphenBuffer : public TTypedBuffer<THyphenRec> {
  public:
   // Folder: the program folder, ending with "/".
   explicit THyphenBuffer(const std::string& Folder);
   ~THyphenBuffer() override;
 
-  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
   void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
 
   void AddFile(const std::string& FileName);
@@ -49,7 +48,6 @@ class THyphenBuffer : public TBuffer {
   const std::string& FileName(int32_t Index) const { return *FItems[Index].FileName; }
   bool Loaded(int32_t Index) const { return FItems[Index].Loaded; }
 
-  THyphenRec* FItems = nullptr;
   // Told once per entry when TryGetHyphens cannot read its file; may be empty.
   std::function<void(const std::exception& E)> OnLoadError;
 

@@ -172,10 +172,6 @@ void TAbstractStringHash::CountEntry() {
 
 // ---------------------------------------------------------------------------
 
-void TObjectPoolBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
-  if (Action == iaInitialize && Count > 0) std::memset(Items, 0, size_t(Count) * sizeof(THashNode));
-}
-
 // The buffers must exist before the heads can be built, so the heads are
 // made here rather than by the base constructor, whose virtual calls would
 // not reach this class yet.

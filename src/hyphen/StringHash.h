@@ -156,13 +156,9 @@ class TAbstractStringHash : public TObject {
 };
 
 // The node array: THashNode items, zero-filled when they come into existence.
-class TObjectPoolBuffer : public TBuffer {
+class TObjectPoolBuffer : public TTypedBuffer<THashNode> {
  public:
-  TObjectPoolBuffer() : TBuffer(sizeof(THashNode)) { FGrowDen = 4; }
-  ~TObjectPoolBuffer() override { FreeItems(); }
-  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
-  void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
-  THashNode* FItems = nullptr;
+  TObjectPoolBuffer() { FGrowDen = 4; }
 };
 
 // Node storage in a TObjectPoolBuffer (a node's number is its index) with a

@@ -107,8 +107,7 @@ void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], 
 // ---------------------------------------------------------------------------
 
 TTexHyphens::TTexHyphens(LCID Locale)
-    : TBuffer(sizeof(TTexPattern)),
-      FLetters(std::make_unique<TCharBuffer>()),
+    : FLetters(std::make_unique<TCharBuffer>()),
       FLocale(Locale),
       FWord(std::make_unique<TCharBuffer>()) {
   FHash = std::make_unique<TStringHash>(
@@ -118,12 +117,6 @@ TTexHyphens::TTexHyphens(LCID Locale)
 
 TTexHyphens::~TTexHyphens() {
   FreeItems();
-}
-
-void TTexHyphens::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
-  TBuffer::ProcessItems(Items, Action, Count);
-  if (Action == iaInitialize && Count > 0)
-    std::memset(Items, 0, size_t(Count) * sizeof(TTexPattern));
 }
 
 void TTexHyphens::GetPatternKey(int32_t Item, const char*& Key, int32_t& KeyLen) {

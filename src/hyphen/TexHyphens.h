@@ -62,13 +62,10 @@ void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], 
 //
 // Letter case does not matter (the locale's upper-case map). Not re-entrant:
 // one set hyphenates one word at a time.
-class TTexHyphens : public TBuffer, public TAbstractHyphenator {
+class TTexHyphens : public TTypedBuffer<TTexPattern>, public TAbstractHyphenator {
  public:
   explicit TTexHyphens(LCID Locale);
   ~TTexHyphens() override;
-
-  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
-  void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
 
   // Replaces the set by the patterns of a file's text when the text holds a
   // pattern block; leaves it as it was otherwise.
@@ -94,8 +91,6 @@ class TTexHyphens : public TBuffer, public TAbstractHyphenator {
   LCID Locale() const { return FLocale; }
   // The longest key: no lookup of a longer one can match.
   int32_t MaxKeyLen() const { return FMaxKeyLen; }
-
-  TTexPattern* FItems = nullptr;
 
  private:
   void ApplyPattern(int32_t Record, int32_t Base);

@@ -52,8 +52,12 @@ void TBuffer::SetCount(int32_t NewCount) {
   }
 }
 
-void** TBuffer::GetDataRef() {
-  return &FData;
+void* TBuffer::GetData() const {
+  return FData;
+}
+
+void TBuffer::SetData(void* Data) {
+  FData = Data;
 }
 
 void TBuffer::ProcessItems(void*, TItemAction, int32_t) {}
@@ -73,17 +77,17 @@ int32_t TBuffer::MemoryUsed() {
 }
 
 void TBuffer::SaveToStream(TStream& Stream) {
-  Stream.WriteBuffer(*GetDataRef(), int64_t(FItemSize) * FCount);
+  Stream.WriteBuffer(GetData(), int64_t(FItemSize) * FCount);
 }
 
 void TBuffer::LoadFromStream(TStream& Stream, int32_t Count) {
   SetCount(Count);
-  Stream.ReadBuffer(*GetDataRef(), int64_t(FItemSize) * FCount);
+  Stream.ReadBuffer(GetData(), int64_t(FItemSize) * FCount);
 }
 
 void TBuffer::DeleteRange(int32_t Index, int32_t Count, bool Finalize) {
   if (FCount < 1 || Count < 1 || Index < 0 || int64_t(Index) + Count - 1 > FCount - 1) return;
-  char* items = static_cast<char*>(*GetDataRef());
+  char* items = static_cast<char*>(GetData());
   if (Finalize) ProcessItems(items + intptr_t(Index) * FItemSize, iaFinalize, Count);
   int32_t tail = FCount - (Index + Count);
   if (tail > 0)
@@ -112,14 +116,13 @@ void TBuffer::SetCapacity(int32_t NewCapacity) {
     if (!block) throw EOutOfMemory("Out of memory");
   }
   if (fresh > 0) ProcessItems(static_cast<char*>(block.get()) + used, iaInitialize, fresh);
-  void** ref = GetDataRef();
-  if (*ref != nullptr) {
-    if (FCount > 0) std::memcpy(block.get(), *ref, used);
+  if (void* old = GetData()) {
+    if (FCount > 0) std::memcpy(block.get(), old, used);
     // The live items were moved, so only the old spare slots are finalised.
     ReleaseItems(true, true, FCount);
   }
   FCapacity = NewCapacity;
-  *ref = block.release();
+  SetData(block.release());
 }
 
 void TBuffer::ProcessRange(TItemAction Action, int32_t First, int32_t Last) {
@@ -128,21 +131,13 @@ void TBuffer::ProcessRange(TItemAction Action, int32_t First, int32_t Last) {
 }
 
 void TBuffer::ReleaseItems(bool Free, bool Finalize, int32_t Start) {
-  void** ref = GetDataRef();
-  if (*ref == nullptr || FCapacity == 0) return;
+  void* data = GetData();
+  if (data == nullptr || FCapacity == 0) return;
   if (Finalize && FCapacity - Start > 0) ProcessRange(iaFinalize, Start, FCapacity - 1);
   if (Free) {
-    std::free(*ref);
-    *ref = nullptr;
+    std::free(data);
+    SetData(nullptr);
   }
-}
-
-void TWordBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
-  if (Action == iaInitialize) std::memset(Items, 0, size_t(Count) * sizeof(uint16_t));
-}
-
-void TLongBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
-  if (Action == iaInitialize) std::memset(Items, 0, size_t(Count) * sizeof(int32_t));
 }
 
 int32_t TLongBuffer::Compare(const void* A, const void* B) {
@@ -156,10 +151,6 @@ int32_t TLongBuffer::Add(int32_t Value) {
   AppendItem();
   FItems[FHigh] = Value;
   return FCount - 1;
-}
-
-void TCharBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
-  if (Action == iaInitialize) std::memset(Items, 0, size_t(Count));
 }
 
 void TCharBuffer::AddChar(char C) {

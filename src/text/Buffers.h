@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/Object.h"
 
@@ -25,9 +27,14 @@ class TAbstractBuffer : public TObject {};
 // item owns is held by pointer (a std::string or an object inside an item is
 // not allowed).
 //
+// The items pointer is reached only through GetData and SetData, never
+// through FData directly, so that a subclass can hold it in a typed field of
+// its own (see TTypedBuffer).
+//
 // The destructor finalises every slot up to the capacity. A subclass whose
-// ProcessItems does work must call FreeItems() in its own destructor: by the
-// time the base destructor runs, the override can no longer be reached.
+// ProcessItems does work, or that holds the items pointer itself, must call
+// FreeItems() in its own destructor: by the time the base destructor runs,
+// the overrides can no longer be reached.
 class TBuffer : public TAbstractBuffer {
  public:
   explicit TBuffer(int32_t ItemSize);
@@ -42,8 +49,9 @@ class TBuffer : public TAbstractBuffer {
   int32_t ItemSize() const { return FItemSize; }
 
   virtual void SetCount(int32_t NewCount);
-  // Address of the pointer variable that holds the items.
-  virtual void** GetDataRef();
+  // The items pointer, and where a new block is handed over.
+  virtual void* GetData() const;
+  virtual void SetData(void* Data);
   virtual void ProcessItems(void* Items, TItemAction Action, int32_t Count);
   virtual int32_t Compare(const void* A, const void* B);
   virtual void DoClear();
@@ -56,7 +64,7 @@ class TBuffer : public TAbstractBuffer {
   void AppendItem() { SetCount(FCount + 1); }
   // Index counts from 0; no range check.
   void* ItemPtr(int32_t Index) {
-    return static_cast<char*>(*GetDataRef()) + intptr_t(Index) * FItemSize;
+    return static_cast<char*>(GetData()) + intptr_t(Index) * FItemSize;
   }
   void DeleteItems(int32_t Index, int32_t Count) { DeleteRange(Index, Count, true); }
   void DeleteRange(int32_t Index, int32_t Count, bool Finalize);
@@ -80,38 +88,65 @@ class TBuffer : public TAbstractBuffer {
   int32_t FGrowDen = 2;
 };
 
-// Zero-filled 16-bit items.
-class TWordBuffer : public TBuffer {
+// A buffer of T items, read as elements of FItems, the typed items pointer.
+// Fresh slots are zero-filled; a subclass whose items own something
+// overrides ProcessItems with ProcessOwned.
+template <class T>
+class TTypedBuffer : public TBuffer {
+  static_assert(std::is_trivially_copyable_v<T>, "buffer items are moved by byte copies");
+
  public:
-  TWordBuffer() : TBuffer(sizeof(uint16_t)) {}
-  ~TWordBuffer() override { FreeItems(); }
-  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
-  void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
-  uint16_t* FItems = nullptr;
+  TTypedBuffer() : TBuffer(sizeof(T)) {}
+  ~TTypedBuffer() override { FreeItems(); }
+  void* GetData() const final { return FItems; }
+  void SetData(void* Data) final { FItems = static_cast<T*>(Data); }
+  void ProcessItems(void* Items, TItemAction Action, int32_t Count) override {
+    if (Action == iaInitialize && Count > 0) std::memset(Items, 0, size_t(Count) * sizeof(T));
+  }
+
+  T* FItems = nullptr;
+
+ protected:
+  // The item hook of items that own something. Fresh slots are zero-filled
+  // and Make gives each what it owns; when Make throws, Unmake takes back
+  // what this call gave, the failing slot included, so no slot is left half
+  // made, and the exception goes on. Finalised slots go through Unmake.
+  // Unmake must not throw and must accept a zero-filled or half-made item.
+  template <class TMake, class TUnmake>
+  static void ProcessOwned(void* Items, TItemAction Action, int32_t Count, TMake&& Make,
+                           TUnmake&& Unmake) {
+    auto* items = static_cast<T*>(Items);
+    if (Action == iaFinalize) {
+      for (int32_t i = 0; i < Count; ++i) Unmake(items[i]);
+      return;
+    }
+    if (Count <= 0) return;
+    std::memset(Items, 0, size_t(Count) * sizeof(T));
+    int32_t i = 0;
+    try {
+      for (; i < Count; ++i) Make(items[i]);
+    } catch (...) {
+      for (int32_t k = i; k >= 0; --k) Unmake(items[k]);
+      throw;
+    }
+  }
 };
 
+// Zero-filled 16-bit items.
+class TWordBuffer : public TTypedBuffer<uint16_t> {};
+
 // Zero-filled signed 32-bit items.
-class TLongBuffer : public TBuffer {
+class TLongBuffer : public TTypedBuffer<int32_t> {
  public:
-  TLongBuffer() : TBuffer(sizeof(int32_t)) {}
-  ~TLongBuffer() override { FreeItems(); }
-  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
-  void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
   // First minus second, wrapping around in 32 bits.
   int32_t Compare(const void* A, const void* B) override;
   // Appends a value; returns its index.
   int32_t Add(int32_t Value);
-  int32_t* FItems = nullptr;
 };
 
 // Zero-filled byte items.
-class TCharBuffer : public TBuffer {
+class TCharBuffer : public TTypedBuffer<char> {
  public:
-  TCharBuffer() : TBuffer(1) {}
-  ~TCharBuffer() override { FreeItems(); }
-  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
-  void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
   void AddChar(char C);
   void AddBytes(const void* P, int32_t N);
-  char* FItems = nullptr;
 };

@@ -13,17 +13,13 @@ namespace {
 constexpr char HyphenMinus = 45;
 }
 
-void THyphenResBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
-  if (Action == iaInitialize) std::memset(Items, 0, size_t(Count) * sizeof(THyphenPiece));
-}
-
 void THyphenResBuffer::AddPiece(char Ch, int32_t Width, int32_t NextPos) {
   AppendItem();
   FItems[FHigh] = {Ch, Width, NextPos};
 }
 
 TCharTrailBuffer::TCharTrailBuffer(int32_t StartX, TOneLineText& Source)
-    : TBuffer(sizeof(TTrailCell)), FStartX(StartX), FSource(&Source) {
+    : FStartX(StartX), FSource(&Source) {
   FGrowDen = 4;
 }
 
@@ -33,42 +29,29 @@ TCharTrailBuffer::~TCharTrailBuffer() {
 }
 
 void TCharTrailBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
-  auto* cells = static_cast<TTrailCell*>(Items);
-  if (Action == iaInitialize) {
-    std::memset(Items, 0, size_t(Count) * sizeof(TTrailCell));
-    int32_t i = 0;
-    try {
-      for (; i < Count; ++i) {
+  ProcessOwned(
+      Items, Action, Count,
+      [this](TTrailCell& Cell) {
         if (FSpareGlyphs.empty()) {
-          cells[i].Glyph = std::make_unique<TBitmap>().release();
+          Cell.Glyph = std::make_unique<TBitmap>().release();
         } else {
-          cells[i].Glyph = FSpareGlyphs.back().release();
+          Cell.Glyph = FSpareGlyphs.back().release();
           FSpareGlyphs.pop_back();
         }
-      }
-    } catch (...) {
-      // Slots that got no bitmap must not keep the ones given before.
-      while (i-- > 0) {
-        delete cells[i].Glyph;
-        cells[i].Glyph = nullptr;
-      }
-      throw;
-    }
-  } else {
-    for (int32_t i = 0; i < Count; ++i) {
-      std::unique_ptr<TBitmap> glyph(cells[i].Glyph);
-      cells[i].Glyph = nullptr;
-      if (glyph == nullptr || FDestroying) continue;
-      // Kept blank, as a new one would be. Giving a slot back must not
-      // fail: without room to keep it, the bitmap goes.
-      glyph->SetSize(0, 0);
-      try {
-        FSpareGlyphs.push_back(std::move(glyph));
-      } catch (...) {
-        // No room: glyph still holds the bitmap and frees it.
-      }
-    }
-  }
+      },
+      [this](TTrailCell& Cell) noexcept {
+        std::unique_ptr<TBitmap> glyph(Cell.Glyph);
+        Cell.Glyph = nullptr;
+        if (glyph == nullptr || FDestroying) return;
+        // Kept blank, as a new one would be. Giving a slot back must not
+        // fail: without room to keep it, the bitmap goes.
+        glyph->SetSize(0, 0);
+        try {
+          FSpareGlyphs.push_back(std::move(glyph));
+        } catch (...) {
+          // No room: glyph still holds the bitmap and frees it.
+        }
+      });
 }
 
 bool TCharTrailBuffer::First(TCanvas& Canvas, int32_t MaxWidth, TAbstractHyphenator* Hyphens,

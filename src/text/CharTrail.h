@@ -35,14 +35,10 @@ struct THyphenPiece {
 };
 
 // The scratch pieces of one hyphenation attempt.
-class THyphenResBuffer : public TBuffer {
+class THyphenResBuffer : public TTypedBuffer<THyphenPiece> {
  public:
-  THyphenResBuffer() : TBuffer(sizeof(THyphenPiece)) { FGrowDen = 4; }
-  ~THyphenResBuffer() override { FreeItems(); }
-  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
-  void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
+  THyphenResBuffer() { FGrowDen = 4; }
   void AddPiece(char Ch, int32_t Width, int32_t NextPos);
-  THyphenPiece* FItems = nullptr;
 };
 
 // A walk over the trail's cells that lays them out as it goes.
@@ -62,11 +58,10 @@ struct TTrailIter {
 // line (running past the right edge when it is longer than a line).
 //
 // The trail reads the text without owning it: the text must outlive it.
-class TCharTrailBuffer : public TBuffer {
+class TCharTrailBuffer : public TTypedBuffer<TTrailCell> {
  public:
   TCharTrailBuffer(int32_t StartX, TOneLineText& Source);
   ~TCharTrailBuffer() override;
-  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
   // Every slot, spare ones too, owns a glyph bitmap.
   void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
 
@@ -101,8 +96,6 @@ class TCharTrailBuffer : public TBuffer {
   int32_t AddPieces(THyphenResBuffer& Pieces, int32_t& X, TCanvas& Canvas);
   void AddCell(char Ch, TCharKind Kind, int32_t TextPos, int32_t X, int32_t Width, bool LineStart,
                TCanvas& Canvas);
-
-  TTrailCell* FItems = nullptr;
 
  protected:
   int32_t FStartX;

@@ -34,14 +34,10 @@ struct TLedger {
   std::vector<THookCall> Log;
 };
 
-class TCountingBuffer : public TBuffer {
+class TCountingBuffer : public TTypedBuffer<TCountedItem> {
  public:
-  TCountingBuffer(TLedger& Ledger, int32_t GrowDen)
-      : TBuffer(sizeof(TCountedItem)), FLedger(Ledger) {
-    FGrowDen = GrowDen;
-  }
+  TCountingBuffer(TLedger& Ledger, int32_t GrowDen) : FLedger(Ledger) { FGrowDen = GrowDen; }
   ~TCountingBuffer() override { FreeItems(); }
-  void** GetDataRef() override { return reinterpret_cast<void**>(&FItems); }
   void ProcessItems(void* Items, TItemAction Action, int32_t Count) override {
     FLedger.Log.push_back({Action, Count});
     auto* item = static_cast<TCountedItem*>(Items);
@@ -55,7 +51,6 @@ class TCountingBuffer : public TBuffer {
     }
   }
   int32_t GrowDen() const { return FGrowDen; }
-  TCountedItem* FItems = nullptr;
 
  private:
   TLedger& FLedger;
@@ -203,6 +198,55 @@ TEST(BufferTest, DeletingTheOnlyItemLeavesAnInitialisedSlot) {
   EXPECT_EQ(b.Capacity(), 1);
   EXPECT_NE(b.FItems[0].Serial, old);
   EXPECT_EQ(ledger.Alive, std::set<int64_t>{b.FItems[0].Serial});
+}
+
+// Items that own something: a hook that fails part way through a growth
+// takes back what it gave, and the buffer stays as it was.
+struct TOwningItem {
+  int32_t* Owned;
+};
+
+class TOwningBuffer : public TTypedBuffer<TOwningItem> {
+ public:
+  explicit TOwningBuffer(std::set<int32_t*>& Alive) : FAlive(Alive) {}
+  ~TOwningBuffer() override { FreeItems(); }
+  void ProcessItems(void* Items, TItemAction Action, int32_t Count) override {
+    ProcessOwned(
+        Items, Action, Count,
+        [this](TOwningItem& Item) {
+          if (std::ssize(FAlive) == FailAt) throw EOutOfMemory("Out of memory");
+          Item.Owned = new int32_t(0);
+          FAlive.insert(Item.Owned);
+        },
+        [this](TOwningItem& Item) noexcept {
+          FAlive.erase(Item.Owned);
+          delete Item.Owned;
+          Item.Owned = nullptr;
+        });
+  }
+  int64_t FailAt = -1;
+
+ private:
+  std::set<int32_t*>& FAlive;
+};
+
+TEST(BufferTest, FailingHookTakesBackWhatItGave) {
+  std::set<int32_t*> alive;
+  {
+    TOwningBuffer b(alive);
+    b.SetCount(3);
+    *b.FItems[1].Owned = 42;
+    b.FailAt = 5;  // the growth to 8 slots fails at its third new slot
+    EXPECT_THROW(b.SetCount(8), EOutOfMemory);
+    EXPECT_EQ(alive.size(), 3u);
+    EXPECT_EQ(b.FCount, 3);
+    EXPECT_EQ(b.Capacity(), 3);
+    EXPECT_EQ(*b.FItems[1].Owned, 42);
+    b.FailAt = -1;
+    b.SetCount(8);
+    EXPECT_EQ(alive.size(), 8u);
+  }
+  EXPECT_TRUE(alive.empty());
 }
 
 TEST(BufferTest, TypedBuffers) {
