@@ -1,15 +1,14 @@
 #include "text/TextFile.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <limits>
+#include <memory>
+#include <string>
 
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "platform/MemoryAdvice.h"
 #include "platform/Nls.h"
 
 namespace {
@@ -18,39 +17,23 @@ namespace {
 // character, which must still be a 32-bit position.
 constexpr int64_t MaxLoadSize = int64_t(std::numeric_limits<int32_t>::max()) - 1;
 
-// Blocks from this size on are backed by huge pages where the system allows
-// it: a 100 MB book then costs fifty page faults instead of twenty-five
-// thousand. Only the 2 MiB-aligned inside of the block is advised, before
-// anything touches it.
-constexpr size_t HugePageSize = size_t(2) << 20;
-constexpr size_t HugePageThreshold = size_t(8) << 20;
+// The file comes through a buffer of this size, small enough to stay in the
+// cache while it is copied on.
+constexpr size_t ReadPiece = size_t(128) << 10;
 
-void AdviseHugePages(char* Block, size_t Size) {
-#if defined(MADV_HUGEPAGE)
-  if (Size < HugePageThreshold) return;
-  const auto begin = (reinterpret_cast<uintptr_t>(Block) + HugePageSize - 1) & ~(HugePageSize - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(Block) + Size) & ~(HugePageSize - 1);
-  // Advice only: a system without transparent huge pages just says no.
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)Block;
-  (void)Size;
-#endif
-}
+// Reads Size bytes of Stream into S, which ends up exactly that long. The
+// block is reserved whole and advised before anything touches it, and every
+// byte of it is written once, by the append: no zero fill first.
 
-// Sets S to Size bytes that Fill writes (returning how many it kept) without
-// filling the block with zeros first. Fill must not throw.
-template <typename TFill>
-void FillUninitialised(std::string& S, size_t Size, TFill Fill) {
-#if defined(__cpp_lib_string_resize_and_overwrite)
-  // Reserved first: libstdc++ 12 hands the operation a larger size than asked
-  // for when resize_and_overwrite itself has to grow a short string.
+void ReadIntoString(TFileStream& Stream, std::string& S, size_t Size) {
   S.reserve(Size);
-  S.resize_and_overwrite(Size, [&Fill, Size](char* Block, size_t) { return Fill(Block, Size); });
-#else
-  S.resize(Size);
-  S.resize(Fill(S.data(), Size));
-#endif
+  AdviseHugePages(S.data(), S.capacity());
+  const std::unique_ptr<char[]> piece(new char[std::min(Size, ReadPiece)]);
+  while (S.size() < Size) {
+    const size_t n = std::min(Size - S.size(), ReadPiece);
+    Stream.ReadBuffer(piece.get(), int64_t(n));
+    S.append(piece.get(), n);
+  }
 }
 
 // The encoding a byte-order mark at the start names, or teBytes.
@@ -123,20 +106,9 @@ std::string LoadTextFile(const std::string& FileName, uint32_t CodePage) {
                            "\" is too large: a text must be shorter than 2147483647 bytes.");
   std::string text;
   if (size == 0) return text;
-  // The file is read straight into the block the text keeps, decoded there
-  // and cut to its length: one block, no copy and no zero fill. Errors are
-  // carried out of the fill, which must not throw.
-  std::exception_ptr failure;
-  FillUninitialised(text, size_t(size), [&](char* Block, size_t n) -> size_t {
-    try {
-      AdviseHugePages(Block, n);
-      stream.ReadBuffer(Block, int64_t(n));
-      return DecodeFileBlock(stream, Block, n, CodePage);
-    } catch (...) {
-      failure = std::current_exception();
-      return 0;
-    }
-  });
-  if (failure) std::rethrow_exception(failure);
+  // The file is read into the block the text keeps, decoded there and cut
+  // to its length: one block for the whole text.
+  ReadIntoString(stream, text, size_t(size));
+  text.resize(DecodeFileBlock(stream, text.data(), text.size(), CodePage));
   return text;
 }

@@ -1,0 +1,26 @@
+#include "platform/MemoryAdvice.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace {
+
+constexpr size_t HugePageSize = size_t(2) << 20;
+constexpr size_t HugePageThreshold = size_t(8) << 20;
+
+}  // namespace
+
+void AdviseHugePages(void* Block, size_t Size) {
+#if defined(MADV_HUGEPAGE)
+  if (Size < HugePageThreshold) return;
+  // Only the 2 MiB-aligned inside of the block is advised.
+  const auto begin = (reinterpret_cast<uintptr_t>(Block) + HugePageSize - 1) & ~(HugePageSize - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(Block) + Size) & ~(HugePageSize - 1);
+  // A system that says no just keeps its small pages.
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)Block;
+  (void)Size;
+#endif
+}
