@@ -8,3 +8,8 @@
 // only: small blocks, and systems without transparent huge pages, are left
 // as they are.
 void AdviseHugePages(void* Block, size_t Size);
+
+// Gives the whole pages inside the Size bytes at Block back to the system:
+// they stop counting against the process and read as zeros if touched again.
+// The bytes around them, in partly covered pages, are kept.
+void ReleasePages(void* Block, size_t Size);

@@ -1,8 +1,5 @@
 #include "text/OneLineText.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstring>
 #include <limits>
@@ -12,6 +9,7 @@
 #endif
 
 #include "platform/Canvas.h"
+#include "platform/MemoryAdvice.h"
 #include "text/Buffers.h"
 #include "text/CharTrail.h"
 #include "text/Hyphenator.h"
@@ -20,7 +18,6 @@ namespace {
 
 constexpr char CR = 13;
 constexpr char LF = 10;
-constexpr char HyphenMinus = 45;
 
 inline bool IsBreak(char C) {
   return C == CR || C == LF;
@@ -229,17 +226,10 @@ namespace {
 // are given back to the system (they read as zeros if ever touched again), so
 // that a line at rest costs its own length, not the file's.
 void ReleaseSpareCapacity(std::string& S) {
-#if defined(MADV_DONTNEED)
   constexpr size_t MinSpare = size_t(1) << 20;
   if (S.capacity() - S.size() < MinSpare) return;
-  const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-  const auto begin =
-      (reinterpret_cast<uintptr_t>(S.data()) + S.size() + 1 + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(S.data()) + S.capacity()) & ~(page - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-#else
-  (void)S;
-#endif
+  // Past the line's end and its terminating NUL.
+  ReleasePages(S.data() + S.size() + 1, S.capacity() - S.size() - 1);
 }
 
 }  // namespace
