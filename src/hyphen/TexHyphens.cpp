@@ -7,9 +7,6 @@
 namespace {
 constexpr int32_t MaxSkip = 255;        // TTexStep::Skip is 8-bit
 constexpr int32_t KeyLenLimit = 32767;  // TTexPattern::KeyLen is 16-bit signed
-// 2^32 divided by the golden ratio: multiplying by it spreads the prefix
-// hashes evenly over the filter's top bits (Fibonacci hashing).
-constexpr uint32_t FibonacciMultiplier = 0x9E3779B1u;
 constexpr int32_t HashBits = 14;
 
 bool IsDigit(char c) {
@@ -206,7 +203,7 @@ void TTexHyphens::BuildPrefixFilter() {
     uint32_t r = CrcStart;
     for (int32_t n = 0; n < FItems[k].KeyLen; ++n) {
       r = CrcStep(r, key[n]);
-      uint32_t bit = (r * FibonacciMultiplier) >> FPrefixShift;
+      const uint32_t bit = PrefixBit(r);
       FPrefixBits[bit >> 6] |= uint64_t(1) << (bit & 63);
     }
   }

@@ -18,17 +18,17 @@ struct TTexStep {
   uint8_t Value;
 };
 
+constexpr int32_t MaxPatternSteps = 5;
+
 // A pattern such as ".ach4": its letters ".ach" (every character but the
 // digits) sit in the letter pool at KeyStart, KeyLen of them; its steps are
-// (4, 4) and the closing step (0, 0). At most five steps are kept.
+// (4, 4) and the closing step (0, 0). At most MaxPatternSteps are kept.
 struct TTexPattern {
   uint8_t Count;
-  TTexStep Steps[5];
+  TTexStep Steps[MaxPatternSteps];
   int32_t KeyStart;
   int16_t KeyLen;
 };
-
-constexpr int32_t MaxPatternSteps = 5;
 
 // Removes "%" comments: a comment runs to its line feed and takes that line
 // feed and every CR or LF right after it, so the lines around it join; a
@@ -118,8 +118,11 @@ class TTexHyphens : public TTypedBuffer<TTexPattern>, public TAbstractHyphenator
   uint32_t FPrefixShift = 26;
 
   void BuildPrefixFilter();
+  // The filter bit of a prefix's hash register: 2^32 divided by the golden
+  // ratio spreads the registers evenly over the top bits (Fibonacci hashing).
+  uint32_t PrefixBit(uint32_t Register) const { return (Register * 0x9E3779B1u) >> FPrefixShift; }
   bool MayBePrefix(uint32_t Register) const {
-    uint32_t bit = (Register * 0x9E3779B1u) >> FPrefixShift;
+    const uint32_t bit = PrefixBit(Register);
     return (FPrefixBits[bit >> 6] >> (bit & 63)) & 1;
   }
 };

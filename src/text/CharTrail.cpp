@@ -9,10 +9,6 @@
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 
-namespace {
-constexpr char HyphenMinus = 45;
-}
-
 void THyphenResBuffer::AddPiece(char Ch, int32_t Width, int32_t NextPos) {
   AppendItem();
   FItems[FHigh] = {Ch, Width, NextPos};

@@ -9,6 +9,10 @@ class TCanvas;
 class TAbstractHyphenator;
 class THyphenResBuffer;
 
+// The byte of the hyphen-minus, which ends a word like a space and is the
+// hyphen the layout inserts.
+constexpr char HyphenMinus = 45;
+
 // How a text position reads to the layout.
 enum TCharKind : uint8_t {
   ckTextStart,  // position 1, whatever stands there
