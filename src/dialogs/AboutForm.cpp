@@ -32,3 +32,15 @@ void TAboutForm::FormCreate(TObject*) {
   SoftCaptionPanel.Caption = "Pelvance v." + GetProgramVersion();
   Memo.WordWrap = true;
 }
+
+std::vector<TLayoutItem> TAboutForm::DialogLayout() {
+  const int32_t w = ClientWidth(), h = ClientHeight();
+  const int32_t button = 36;  // the strip of the button
+  const int32_t border = 4, title = 32;
+  return {
+      {&SoftCaptionPanel, -1, LayoutRect(border, border, w - 2 * border, title), lsTitle},
+      {&Memo, -1,
+       LayoutRect(border, border + title, w - 2 * border, h - button - 2 * border - title)},
+      {&Button1, -1, LayoutRect(w - 83, h - button + 5, 75, 25), lsDefaultButton},
+  };
+}

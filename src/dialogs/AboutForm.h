@@ -15,4 +15,5 @@ class TAboutForm : public TForm {
   TButton Button1;  // "Ok"
 
   void FormCreate(TObject* Sender);
+  std::vector<TLayoutItem> DialogLayout() override;
 };

@@ -64,3 +64,24 @@ void TPrefForm::Button3Click(TObject*) {
   FPrefs->Font = FontDialog.Font;
   UpdateFontLabel();
 }
+
+std::vector<TLayoutItem> TPrefForm::DialogLayout() {
+  const int32_t w = ClientWidth(), h = ClientHeight();
+  const int32_t buttons = 41;  // the strip of OK and Cancel
+  const int32_t inner = w - 8 - 16;
+  const int32_t panel = 0, length = 1, font = 4;
+  return {
+      {TSunkenPanel{}, -1, LayoutRect(4, 4, w - 8, h - buttons - 4)},
+      {&GroupBox1, panel, LayoutRect(8, 8, inner, 52)},
+      {&Label1, length, LayoutRect(72, 24, inner - 80, 20)},
+      {&TrailSpin, length, LayoutRect(8, 22, 56, 24)},
+      {&GroupBox2, panel, LayoutRect(8, 4, inner, 58)},
+      {&Button3, font, LayoutRect(6, 22, 60, 25)},
+      {&FontLabel, font, LayoutRect(72, 24, inner - 76, 20)},
+      {&UnderLineCheck, panel, LayoutRect(8, 68, inner, 20)},
+      {&StayOnTop, panel, LayoutRect(8, 92, inner, 20)},
+      {&JoinLinesCheck, panel, LayoutRect(8, 116, inner, 20)},
+      {&Button1, -1, LayoutRect(w - 164, h - 33, 75, 25), lsDefaultButton},
+      {&Button2, -1, LayoutRect(w - 84, h - 33, 75, 25)},
+  };
+}

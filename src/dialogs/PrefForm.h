@@ -44,6 +44,7 @@ class TPrefForm : public TForm {
   // FontLabel := "name, size, style text" of the record's font.
   void UpdateFontLabel();
   void Button3Click(TObject* Sender);
+  std::vector<TLayoutItem> DialogLayout() override;
 
  private:
   TPreferences* FPrefs = nullptr;  // the record being edited, only inside Execute

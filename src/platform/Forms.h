@@ -11,6 +11,7 @@
 #include "platform/Controls.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
+#include "platform/StdCtrls.h"
 
 class TPopupMenu;
 
@@ -110,6 +111,9 @@ class TForm : public TObject, public TMessageTarget {
   void SetVisible(bool Value) { FVisible = Value; }
   TModalResult ShowModal();
   TModalResult ModalResult = mrNone;
+  // How the host lays out the form shown as a dialog; empty for a form that
+  // is no dialog (the host then cancels it at once).
+  virtual std::vector<TLayoutItem> DialogLayout() { return {}; }
 
  protected:
   virtual void DefaultHandler(TMessage& Message);

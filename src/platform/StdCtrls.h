@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "platform/Graphics.h"
 #include "platform/Object.h"
 
 // The state of the simple controls that dialog forms are made of. The
@@ -42,3 +44,28 @@ struct TMemo {
   bool ReadOnly = true;
   bool WordWrap = false;
 };
+
+// A dialog form's controls as the host lays them out: each item places one
+// control at Bounds inside its parent, in pixels at 96 pixels per inch (the
+// host scales them for its screen). Parent is the index of an earlier panel
+// or group box, or -1 for the dialog itself; items are made in their order,
+// which is also the order of the focus.
+struct TSunkenPanel {};  // a frame that only groups the items inside it
+
+enum TLayoutStyle : uint8_t {
+  lsPlain,
+  lsTitle,          // a label in large, blue, centred type
+  lsDefaultButton,  // the button that Enter presses
+};
+
+struct TLayoutItem {
+  std::variant<TSunkenPanel, TLabel*, TGroupBox*, TCheckBox*, TSpinEdit*, TMemo*, TButton*> Control;
+  int32_t Parent = -1;
+  TRect Bounds;
+  TLayoutStyle Style = lsPlain;
+};
+
+// Bounds from a position and a size.
+inline TRect LayoutRect(int32_t X, int32_t Y, int32_t W, int32_t H) {
+  return {X, Y, X + W, Y + H};
+}

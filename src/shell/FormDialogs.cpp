@@ -11,11 +11,11 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <functional>
+#include <variant>
 #include <vector>
 
-#include "dialogs/AboutForm.h"
-#include "dialogs/PrefForm.h"
 #include "platform/Font.h"
+#include "platform/Forms.h"
 #include "platform/Guarded.h"
 #include "shell/QtText.h"
 #include "shell/StdDialogs.h"
@@ -76,7 +76,7 @@ class TControlDialog : public QDialog {
     return w;
   }
 
-  void AddCheckBox(QWidget* Parent, TCheckBox& Box, QRect R) {
+  QCheckBox* AddCheckBox(QWidget* Parent, TCheckBox& Box, QRect R) {
     auto* w = new QCheckBox(Parent);
     w->setGeometry(Scaled(R));
     FLoads.push_back([w, &Box] {
@@ -84,9 +84,10 @@ class TControlDialog : public QDialog {
       w->setChecked(Box.Checked);
     });
     FStores.push_back([w, &Box] { Box.Checked = w->isChecked(); });
+    return w;
   }
 
-  void AddSpinEdit(QWidget* Parent, TSpinEdit& Spin, QRect R) {
+  QSpinBox* AddSpinEdit(QWidget* Parent, TSpinEdit& Spin, QRect R) {
     auto* w = new QSpinBox(Parent);
     w->setGeometry(Scaled(R));
     FLoads.push_back([w, &Spin] {
@@ -94,9 +95,10 @@ class TControlDialog : public QDialog {
       w->setValue(Spin.Value);
     });
     FStores.push_back([w, &Spin] { Spin.SetValue(w->value()); });
+    return w;
   }
 
-  void AddMemo(QWidget* Parent, TMemo& Memo, QRect R) {
+  QPlainTextEdit* AddMemo(QWidget* Parent, TMemo& Memo, QRect R) {
     auto* w = new QPlainTextEdit(Parent);
     w->setGeometry(Scaled(R));
     w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -111,6 +113,7 @@ class TControlDialog : public QDialog {
       w->setReadOnly(Memo.ReadOnly);
       w->setLineWrapMode(Memo.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     });
+    return w;
   }
 
   QPushButton* AddButton(QWidget* Parent, TButton& Button, QRect R) {
@@ -157,61 +160,57 @@ class TControlDialog : public QDialog {
   std::vector<std::function<void()>> FStores;
 };
 
-TModalResult ShowPrefForm(TPrefForm& Form, QWidget* Parent) {
-  TControlDialog d(Form, Parent);
-  const int w = d.DesignWidth();
-  const int h = d.DesignHeight();
-  const int bottom = 41;  // the strip of the two buttons
-  QFrame* panel =
-      d.AddPanel(&d, QRect(4, 4, w - 8, h - bottom - 4), QFrame::StyledPanel, QFrame::Sunken);
-  const int inner = w - 8 - 16;
-
-  QGroupBox* length = d.AddGroupBox(panel, Form.GroupBox1, QRect(8, 8, inner, 52));
-  d.AddLabel(length, Form.Label1, QRect(72, 24, inner - 80, 20));
-  d.AddSpinEdit(length, Form.TrailSpin, QRect(8, 22, 56, 24));
-
-  QGroupBox* font = d.AddGroupBox(panel, Form.GroupBox2, QRect(8, 4, inner, 58));
-  d.AddButton(font, Form.Button3, QRect(6, 22, 60, 25));
-  d.AddLabel(font, Form.FontLabel, QRect(72, 24, inner - 76, 20));
-
-  d.AddCheckBox(panel, Form.UnderLineCheck, QRect(8, 68, inner, 20));
-  d.AddCheckBox(panel, Form.StayOnTop, QRect(8, 92, inner, 20));
-  d.AddCheckBox(panel, Form.JoinLinesCheck, QRect(8, 116, inner, 20));
-
-  QPushButton* ok = d.AddButton(&d, Form.Button1, QRect(w - 164, h - 33, 75, 25));
-  d.AddButton(&d, Form.Button2, QRect(w - 84, h - 33, 75, 25));
-  ok->setDefault(true);
-  return d.Run();
+QRect ToQRect(const TRect& R) {
+  return QRect(R.Left, R.Top, R.Width(), R.Height());
 }
 
-TModalResult ShowAboutForm(TAboutForm& Form, QWidget* Parent) {
-  TControlDialog d(Form, Parent);
-  const int w = d.DesignWidth();
-  const int h = d.DesignHeight();
-  const int bottom = 36;  // the strip of the button
-  const int border = 4;
-
-  QLabel* caption =
-      d.AddLabel(&d, Form.SoftCaptionPanel, QRect(border, border, w - 2 * border, 32));
-  caption->setAlignment(Qt::AlignCenter);
-  QFont f = caption->font();
-  f.setPointSize(12);
-  caption->setFont(f);
-  QPalette p = caption->palette();
-  p.setColor(QPalette::WindowText, Qt::blue);
-  caption->setPalette(p);
-
-  d.AddMemo(&d, Form.Memo,
-            QRect(border, border + 32, w - 2 * border, h - bottom - 2 * border - 32));
-  QPushButton* ok = d.AddButton(&d, Form.Button1, QRect(w - 83, h - bottom + 5, 75, 25));
-  ok->setDefault(true);
-  return d.Run();
+// The widget of one layout item, inside Parent.
+QWidget* AddItem(TControlDialog& D, QWidget* Parent, const TLayoutItem& Item) {
+  const QRect r = ToQRect(Item.Bounds);
+  struct TMake {
+    TControlDialog& D;
+    QWidget* Parent;
+    QRect R;
+    TLayoutStyle Style;
+    QWidget* operator()(TSunkenPanel) {
+      return D.AddPanel(Parent, R, QFrame::StyledPanel, QFrame::Sunken);
+    }
+    QWidget* operator()(TLabel* Label) {
+      QLabel* w = D.AddLabel(Parent, *Label, R);
+      if (Style == lsTitle) {
+        w->setAlignment(Qt::AlignCenter);
+        QFont f = w->font();
+        f.setPointSize(12);
+        w->setFont(f);
+        QPalette p = w->palette();
+        p.setColor(QPalette::WindowText, Qt::blue);
+        w->setPalette(p);
+      }
+      return w;
+    }
+    QWidget* operator()(TGroupBox* Box) { return D.AddGroupBox(Parent, *Box, R); }
+    QWidget* operator()(TCheckBox* Box) { return D.AddCheckBox(Parent, *Box, R); }
+    QWidget* operator()(TSpinEdit* Spin) { return D.AddSpinEdit(Parent, *Spin, R); }
+    QWidget* operator()(TMemo* Memo) { return D.AddMemo(Parent, *Memo, R); }
+    QWidget* operator()(TButton* Button) {
+      QPushButton* w = D.AddButton(Parent, *Button, R);
+      if (Style == lsDefaultButton) w->setDefault(true);
+      return w;
+    }
+  };
+  return std::visit(TMake{D, Parent, r, Item.Style}, Item.Control);
 }
 
 }  // namespace
 
 TModalResult ShowFormDialog(TForm& Form, QWidget* Parent) {
-  if (auto* pref = dynamic_cast<TPrefForm*>(&Form)) return ShowPrefForm(*pref, Parent);
-  if (auto* about = dynamic_cast<TAboutForm*>(&Form)) return ShowAboutForm(*about, Parent);
-  return mrCancel;
+  const std::vector<TLayoutItem> layout = Form.DialogLayout();
+  if (layout.empty()) return mrCancel;
+  TControlDialog d(Form, Parent);
+  std::vector<QWidget*> made;
+  for (const TLayoutItem& item : layout) {
+    const bool inside = item.Parent >= 0 && size_t(item.Parent) < made.size();
+    made.push_back(AddItem(d, inside ? made[size_t(item.Parent)] : &d, item));
+  }
+  return d.Run();
 }
