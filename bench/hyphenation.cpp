@@ -1,10 +1,13 @@
 // Words hyphenated per second: every word of the American English word list
 // with the US English patterns, ours beside the system's libhyphen on the
-// same words and the same dictionary.
+// same words and the very patterns of our file (one level: libhyphen's own
+// dictionaries add a second level of compound rules that ours never read).
 #include <benchmark/benchmark.h>
 #include <hyphen.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -20,7 +23,25 @@
 namespace {
 
 const char* WordList = "/usr/share/dict/american-english";
-const char* Dictionary = "/usr/share/hyphen/hyph_en_US.dic";
+
+std::string PatternFile() {
+  return std::string(PELVANCE_BINARY_DIR) + "/bin/hyphenation/en_US.tex";
+}
+
+// The patterns of our file as a libhyphen dictionary of their own, in the
+// code page our side reads: both hyphenate with the same patterns.
+std::string SameDictionary() {
+  std::string patterns;
+  ExtractPatterns(StripTexComments(LoadFileToString(PatternFile())), patterns);
+  char path[] = "/tmp/pelvance-bench-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return "";
+  close(fd);
+  std::ofstream out(path, std::ios::binary);
+  out << "cp1252\n";
+  for (auto t : SplitPatterns(patterns)) out << t << "\n";
+  return path;
+}
 
 std::vector<std::string> Lines(const std::string& Path) {
   std::ifstream f(Path, std::ios::binary);
@@ -30,19 +51,23 @@ std::vector<std::string> Lines(const std::string& Path) {
   return lines;
 }
 
-// The word list as each side reads it: code page 1252 for ours, lower-case
-// UTF-8 for libhyphen, which expects words in its dictionary's form.
+// The word list in code page 1252 as each side reads it: as it stands for
+// ours, in lower case for libhyphen, which does not fold case.
 struct TWords {
-  std::vector<std::string> Ansi, Utf8Lower;
+  std::vector<std::string> Ansi, AnsiLower;
   TWords() {
     SetUserAnsiCodePage(1252);
     for (const std::string& w : Lines(WordList)) {
       std::string a = Utf8ToAnsi(w, 1252);
       if (a.find('?') != std::string::npos) continue;
       Ansi.push_back(a);
-      std::string lower = w;
-      for (char& c : lower) c = char(std::tolower(uint8_t(c)));
-      Utf8Lower.push_back(lower);
+      std::string lower = a;
+      for (char& c : lower) {
+        const uint8_t b = uint8_t(c);
+        if (b < 0x80) c = char(std::tolower(b));
+        if (b >= 0xC0 && b <= 0xDE && b != 0xD7) c = char(b + 0x20);
+      }
+      AnsiLower.push_back(lower);
     }
   }
 };
@@ -54,8 +79,7 @@ const TWords& Words() {
 void BM_Pelvance(benchmark::State& State) {
   const auto& words = Words().Ansi;
   TTexHyphens hyphens(LOCALE_USER_DEFAULT);
-  hyphens.LoadFromText(
-      LoadFileToString(std::string(PELVANCE_BINARY_DIR) + "/bin/hyphenation/en_US.tex"));
+  hyphens.LoadFromText(LoadFileToString(PatternFile()));
   TLongBuffer positions;
   int64_t points = 0;
   for (auto _ : State) {
@@ -72,10 +96,12 @@ void BM_Pelvance(benchmark::State& State) {
 BENCHMARK(BM_Pelvance)->Unit(benchmark::kMillisecond);
 
 void BM_Libhyphen(benchmark::State& State) {
-  const auto& words = Words().Utf8Lower;
-  HyphenDict* dict = hnj_hyphen_load(Dictionary);
+  const auto& words = Words().AnsiLower;
+  const std::string path = SameDictionary();
+  HyphenDict* dict = hnj_hyphen_load(path.c_str());
+  std::remove(path.c_str());
   if (!dict) {
-    State.SkipWithError("no hyph_en_US.dic");
+    State.SkipWithError("no dictionary");
     return;
   }
   std::vector<char> marks;
@@ -86,7 +112,9 @@ void BM_Libhyphen(benchmark::State& State) {
       char** rep = nullptr;
       int* pos = nullptr;
       int* cut = nullptr;
-      hnj_hyphen_hyphenate2(dict, w.data(), int(w.size()), marks.data(), nullptr, &rep, &pos, &cut);
+      // The same margins as ours: two letters on each side.
+      hnj_hyphen_hyphenate3(dict, w.data(), int(w.size()), marks.data(), nullptr, &rep, &pos, &cut,
+                            2, 2, 2, 2);
       for (size_t k = 0; k < w.size(); ++k) points += marks[k] & 1;
       if (rep) {
         for (size_t k = 0; k < w.size(); ++k) std::free(rep[k]);

@@ -3,8 +3,7 @@
 // stand-in program file); and the text's installation alone (read, decode,
 // normalise, free) for 8-bit, UTF-8 and ASCII books of 100 MiB (western and
 // Cyrillic), beside reading the file as `cat` does and a memcpy of as many
-// bytes, and the way the text was installed before (a zero-filled read, then
-// a second block for the line).
+// bytes.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -206,21 +205,6 @@ void BM_Memcpy(benchmark::State& State) {
   State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(n));
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The installation as it was: the file read into a zero-filled block, then
-// normalised into a second fresh block, the first one freed.
-void BM_InstallBefore(benchmark::State& State) {
-  const std::string& file = Books().Cp1252;
-  for (auto _ : State) {
-    std::string line;
-    {
-      std::string raw = LoadFileToString(file);
-      NormalizeText(raw, true, line);
-    }
-    benchmark::DoNotOptimize(line.data());
-  }
-}
-BENCHMARK(BM_InstallBefore)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The installation now: read once into the line's block, the encoding
 // recognised, decoded and normalised in place; the line freed at the end.
