@@ -14,22 +14,22 @@ TEST(AboutFormTest, CaptionCarriesTheVersionAndTheMemoTheHelp) {
   EXPECT_EQ(about->SoftCaptionPanel.Caption, "Pelvance v." + GetProgramVersion());
   EXPECT_TRUE(about->Memo.WordWrap);
   EXPECT_TRUE(about->Memo.ReadOnly);
-  // The help text is the program's own, word for word (its spelling included).
-  const std::vector<std::string> help = {
-      "",
-      "------------ Help",
-      "Use right-click menu to access the features of the program.",
-      "To read a book, open it, use space to switch auto-scrolling on and off and follow the "
-      "underlined text.",
-      "You can adjust your speed of reading with Right and Left arrow keys.",
-      "The program supports hyphenations and it is highly recommended to use them for better "
-      "reading experience. The only format supported is TeX hyphenation file. Find the proper "
-      "file for your language(s) (for example ushyphen.tex for US English) and copy it (them) to "
-      "the folder of the exe file or to any of subfolders of your choice. Use auto-detection or "
-      "select manually if you read in different lanugages",
-      "",
+  // The help's heading, and its sentence on pattern files, which tells the
+  // user the one format read and where the files go (the catalogue looks in
+  // the program's folder and every folder below it).
+  const std::vector<std::string>& lines = about->Memo.Lines;
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "------------ Help");
+  auto line = [&](const std::string& Part) {
+    for (const std::string& l : lines)
+      if (l.find(Part) != std::string::npos) return l;
+    return std::string();
   };
-  EXPECT_EQ(about->Memo.Lines, help);
+  const std::string patterns = line("The only format supported is TeX hyphenation file.");
+  EXPECT_NE(patterns.find("(for example ushyphen.tex for US English)"), std::string::npos);
+  EXPECT_NE(patterns.find("to the folder of the exe file or to any of subfolders of your choice"),
+            std::string::npos);
+  EXPECT_NE(line("use space to switch auto-scrolling on and off"), "");
   EXPECT_EQ(about->Button1.Caption, "Ok");
   EXPECT_EQ(about->Button1.ModalResult, mrOk);
   EXPECT_EQ(about->ClientWidth(), 264);

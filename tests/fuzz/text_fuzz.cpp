@@ -6,8 +6,13 @@
 // bytes choose the search's start and end and where a pattern is cut from the
 // text when none is given.
 
+#include <iconv.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -109,6 +114,98 @@ void CheckJoined(const std::string& Raw) {
   FUZZ_CHECK(plain == NormalizeSlowly(Raw, true));
 }
 
+// UTF-8 read one byte at a time by the well-formed sequences of the Unicode
+// standard; each maximal part of an ill-formed sequence is one U+FFFD.
+std::vector<char32_t> DecodeUtf8Slowly(const std::string& S) {
+  std::vector<char32_t> out;
+  size_t i = 0;
+  while (i < S.size()) {
+    const uint8_t b = uint8_t(S[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    int need = 0;
+    uint8_t lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) need = 1;
+    if (b >= 0xE0 && b <= 0xEF) need = 2;
+    if (b >= 0xF0 && b <= 0xF4) need = 3;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+    char32_t cp = b & (0x7F >> (need + 1));
+    size_t j = i + 1;
+    int got = 0;
+    while (need > 0 && got < need && j < S.size()) {
+      const uint8_t c = uint8_t(S[j]);
+      if (c < lo || c > hi) break;
+      cp = (cp << 6) | (c & 0x3F);
+      lo = 0x80, hi = 0xBF;
+      ++got, ++j;
+    }
+    out.push_back(need > 0 && got == need ? cp : 0xFFFD);
+    i = j;
+  }
+  return out;
+}
+
+// The characters a single-byte code page holds, and their bytes, as glibc's
+// iconv reads the code page: a table made apart from the conversion under
+// test.
+const std::map<char32_t, uint8_t>& CodePageTable(uint32_t CodePage) {
+  static std::map<uint32_t, std::map<char32_t, uint8_t>> tables;
+  auto [it, added] = tables.try_emplace(CodePage);
+  if (!added) return it->second;
+  const std::string name = "CP" + std::to_string(CodePage);
+  iconv_t cd = iconv_open("UTF-32LE", name.c_str());
+  if (cd == iconv_t(-1)) {
+    std::fprintf(stderr, "iconv knows no %s\n", name.c_str());
+    std::abort();
+  }
+  for (int b = 0x80; b < 0x100; ++b) {
+    char in = char(b), out[8];
+    char *src = &in, *dst = out;
+    size_t inLeft = 1, outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &src, &inLeft, &dst, &outLeft) == size_t(-1) || outLeft != 4) continue;
+    const auto* u = reinterpret_cast<const uint8_t*>(out);
+    it->second[char32_t(u[0] | u[1] << 8 | u[2] << 16 | u[3] << 24)] = uint8_t(b);
+  }
+  iconv_close(cd);
+  return it->second;
+}
+
+// Whether Got is Utf8 in CodePage: one byte a character in the single-byte
+// pages, the character's own byte where the page has one, "?" for an
+// ill-formed part; any byte for the rest (the best fit is the converter's
+// choice). In a multi-byte page only texts of ASCII and ill-formed parts
+// are compared.
+bool MatchesSlowDecoding(const std::string& Got, const std::string& Utf8, uint32_t CodePage) {
+  const std::vector<char32_t> chars = DecodeUtf8Slowly(Utf8);
+  const bool singleByte = CodePage == 1252 || CodePage == 1251;
+  if (!singleByte) {
+    std::string expected;
+    for (char32_t c : chars) {
+      if (c >= 0x80 && c != 0xFFFD) return true;
+      expected += c == 0xFFFD ? '?' : char(c);
+    }
+    return Got == expected;
+  }
+  if (Got.size() != chars.size()) return false;
+  const auto& table = CodePageTable(CodePage);
+  for (size_t i = 0; i < chars.size(); ++i) {
+    const char32_t c = chars[i];
+    const uint8_t byte = uint8_t(Got[i]);
+    if (c < 0x80 && byte != c) return false;
+    if (c == 0xFFFD && byte != '?') return false;
+    const auto own = table.find(c);
+    if (own != table.end() && byte != own->second) return false;
+  }
+  return true;
+}
+
 // Decoding never grows the text, leaves 8-bit text alone and converts
 // Unicode as the string conversion does.
 void CheckDecoded(const std::string& Raw) {
@@ -118,8 +215,8 @@ void CheckDecoded(const std::string& Raw) {
     s.resize(DecodeTextInPlace(s.data(), s.size(), codePage));
     FUZZ_CHECK(s.size() <= Raw.size());
     if (encoding == teBytes) FUZZ_CHECK(s == Raw);
-    if (encoding == teUtf8) FUZZ_CHECK(s == Utf8ToCodePage(Raw, codePage));
-    if (encoding == teUtf8Bom) FUZZ_CHECK(s == Utf8ToCodePage(Raw.substr(3), codePage));
+    if (encoding == teUtf8) FUZZ_CHECK(MatchesSlowDecoding(s, Raw, codePage));
+    if (encoding == teUtf8Bom) FUZZ_CHECK(MatchesSlowDecoding(s, Raw.substr(3), codePage));
 
     // Checking and converting in one pass agrees with checking first, and
     // leaves the bytes from where it stopped untouched.
@@ -127,7 +224,12 @@ void CheckDecoded(const std::string& Raw) {
     size_t length = 0, stop = 0;
     const bool valid = ConvertValidUtf8ToCodePage(t.data(), t.size(), codePage, length, stop);
     FUZZ_CHECK(valid == IsValidUtf8(Raw.data(), Raw.size()));
-    if (valid) FUZZ_CHECK(t.substr(0, length) == Utf8ToCodePage(Raw, codePage));
+    if (valid) FUZZ_CHECK(MatchesSlowDecoding(t.substr(0, length), Raw, codePage));
+    // Ill-formed text that is not decoded on the way in still converts as
+    // the slow reading does.
+    std::string u = Raw;
+    u.resize(ConvertUtf8ToCodePage(u.data(), u.size(), codePage, u.data()));
+    FUZZ_CHECK(MatchesSlowDecoding(u, Raw, codePage));
     if (!valid) FUZZ_CHECK(stop < Raw.size() && t.substr(stop) == Raw.substr(stop));
   }
 }

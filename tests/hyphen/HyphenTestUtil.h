@@ -1,12 +1,35 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "hyphen/TexHyphens.h"
 #include "text/Buffers.h"
+
+namespace HyphenTest {
+
+// Whether the system's word lists and the pattern files built from its
+// hyphenation dictionaries must be there: CI (scripts/test) installs them
+// and sets PELVANCE_REQUIRE_SYSTEM_DATA, so a test that would otherwise be
+// skipped fails instead of passing unseen.
+inline bool SystemDataRequired() {
+  const char* v = std::getenv("PELVANCE_REQUIRE_SYSTEM_DATA");
+  return v != nullptr && *v != '\0' && std::string(v) != "0";
+}
+
+}  // namespace HyphenTest
+
+// Skips the test for want of What, or fails it where the data is required.
+#define SKIP_WITHOUT_SYSTEM_DATA(What)                                            \
+  do {                                                                            \
+    if (HyphenTest::SystemDataRequired()) {                                       \
+      FAIL() << (What) << " is missing, and PELVANCE_REQUIRE_SYSTEM_DATA is set"; \
+    }                                                                             \
+    GTEST_SKIP() << (What);                                                       \
+  } while (false)
 
 namespace HyphenTest {
 

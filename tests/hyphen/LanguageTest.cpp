@@ -144,7 +144,7 @@ TEST_F(LanguageTest, CatalogueIsSortedByRelativePathIgnoringCase) {
 TEST_F(LanguageTest, EveryShippedLanguageIsDetected) {
   const std::string dir = TestPaths::PatternDir();
   const std::vector<std::string> files = FindPatternFiles(dir);
-  if (files.empty()) GTEST_SKIP() << "no pattern files in " << dir;
+  if (files.empty()) SKIP_WITHOUT_SYSTEM_DATA("the pattern files in " + dir);
   const std::map<std::string, uint32_t> codePages = {
       {"en", 1252}, {"de", 1252}, {"fr", 1252}, {"es", 1252}, {"it", 1252},
       {"nl", 1252}, {"pt", 1252}, {"pl", 1250}, {"cs", 1250}, {"sk", 1250},

@@ -114,7 +114,7 @@ class RealPatternsTest : public ::testing::Test {
 
 TEST_F(RealPatternsTest, EnglishGolden) {
   auto h = Load("en_US.tex", 1252);
-  if (!h) GTEST_SKIP() << "no en_US.tex: build the pattern_files target";
+  if (!h) SKIP_WITHOUT_SYSTEM_DATA("en_US.tex (build the pattern_files target)");
   EXPECT_GT(h->FCount, 9000);
   std::istringstream golden(ReadFile(TestPaths::DataDir() + "/hyphen/en_US.golden"));
   std::string line;
@@ -131,23 +131,23 @@ TEST_F(RealPatternsTest, EnglishGolden) {
 
 TEST_F(RealPatternsTest, FastEqualsLiteralOnEnglishWords) {
   auto h = Load("en_US.tex", 1252);
-  if (!h) GTEST_SKIP() << "no en_US.tex";
+  if (!h) SKIP_WITHOUT_SYSTEM_DATA("en_US.tex");
   auto words = ReadWords("/usr/share/dict/american-english", 1252);
-  if (words.empty()) GTEST_SKIP() << "no word list";
+  if (words.empty()) SKIP_WITHOUT_SYSTEM_DATA("the word list");
   CompareWithLiteral(*h, words, 41);
 }
 
 TEST_F(RealPatternsTest, FastEqualsLiteralOnGermanWords) {
   auto h = Load("de_DE.tex", 1252);
-  if (!h) GTEST_SKIP() << "no de_DE.tex";
+  if (!h) SKIP_WITHOUT_SYSTEM_DATA("de_DE.tex");
   auto words = ReadWords("/usr/share/dict/ngerman", 1252);
-  if (words.empty()) GTEST_SKIP() << "no word list";
+  if (words.empty()) SKIP_WITHOUT_SYSTEM_DATA("the word list");
   CompareWithLiteral(*h, words, 151);
 }
 
 TEST_F(RealPatternsTest, FastEqualsLiteralOnCyrillicInBothCases) {
   auto h = Load("ru_RU.tex", 1251);
-  if (!h) GTEST_SKIP() << "no ru_RU.tex";
+  if (!h) SKIP_WITHOUT_SYSTEM_DATA("ru_RU.tex");
   // Made-up words over the Russian alphabet in both cases (а..я, ё, Ё, А..Я).
   std::mt19937 rng(7);
   std::vector<std::string> words;
