@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -39,8 +40,9 @@ void CheckLayout(TForm& Form, size_t Controls) {
     EXPECT_LE(item.Bounds.Bottom, outer.Bottom) << "item " << i;
     std::visit(
         [&](auto control) {
-          if constexpr (std::is_pointer_v<decltype(control)>)
+          if constexpr (std::is_pointer_v<decltype(control)>) {
             EXPECT_TRUE(placed.insert(control).second) << "item " << i;
+          }
         },
         item.Control);
     defaults += item.Style == lsDefaultButton;
