@@ -4,7 +4,6 @@
 // dictionaries add a second level of compound rules that ours never read).
 #include <benchmark/benchmark.h>
 #include <hyphen.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "SameDictionary.h"
 #include "hyphen/TexHyphens.h"
 #include "platform/Nls.h"
 #include "text/Buffers.h"
@@ -26,21 +26,6 @@ const char* WordList = "/usr/share/dict/american-english";
 
 std::string PatternFile() {
   return std::string(PELVANCE_BINARY_DIR) + "/bin/hyphenation/en_US.tex";
-}
-
-// The patterns of our file as a libhyphen dictionary of their own, in the
-// code page our side reads: both hyphenate with the same patterns.
-std::string SameDictionary() {
-  std::string patterns;
-  ExtractPatterns(StripTexComments(LoadFileToString(PatternFile())), patterns);
-  char path[] = "/tmp/pelvance-bench-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return "";
-  close(fd);
-  std::ofstream out(path, std::ios::binary);
-  out << "cp1252\n";
-  for (auto t : SplitPatterns(patterns)) out << t << "\n";
-  return path;
 }
 
 std::vector<std::string> Lines(const std::string& Path) {
@@ -97,7 +82,7 @@ BENCHMARK(BM_Pelvance)->Unit(benchmark::kMillisecond);
 
 void BM_Libhyphen(benchmark::State& State) {
   const auto& words = Words().AnsiLower;
-  const std::string path = SameDictionary();
+  const std::string path = WriteSameDictionary(PatternFile());
   HyphenDict* dict = hnj_hyphen_load(path.c_str());
   std::remove(path.c_str());
   if (!dict) {

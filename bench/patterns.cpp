@@ -3,12 +3,12 @@
 // that loading, comment stripping included, stays linear.
 #include <benchmark/benchmark.h>
 #include <hyphen.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "SameDictionary.h"
 #include "hyphen/TexHyphens.h"
 #include "platform/Nls.h"
 #include "text/TextUtils.h"
@@ -33,25 +33,8 @@ void BM_LoadPelvance(benchmark::State& State, const std::string& Name) {
 BENCHMARK_CAPTURE(BM_LoadPelvance, en_US, std::string("en_US"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadPelvance, de_DE, std::string("de_DE"))->Unit(benchmark::kMillisecond);
 
-// libhyphen reads a dictionary of one pattern per line after a character
-// set line. Its own dictionaries hold a second level of patterns (compound
-// rules) that ours never read, so it gets the very patterns of our file,
-// one level, as a dictionary of their own: both load the same input.
-std::string SameDictionary(const std::string& Name) {
-  std::string patterns;
-  ExtractPatterns(StripTexComments(LoadFileToString(PatternFile(Name))), patterns);
-  char path[] = "/tmp/pelvance-bench-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return "";
-  close(fd);
-  std::ofstream out(path, std::ios::binary);
-  out << "cp1252\n";
-  for (auto t : SplitPatterns(patterns)) out << t << "\n";
-  return path;
-}
-
 void BM_LoadLibhyphen(benchmark::State& State, const std::string& Name) {
-  const std::string path = SameDictionary(Name);
+  const std::string path = WriteSameDictionary(PatternFile(Name));
   for (auto _ : State) {
     HyphenDict* d = hnj_hyphen_load(path.c_str());
     if (!d) {
