@@ -177,6 +177,15 @@ TModalResult ShowPrefForm(TPrefForm& Form, QWidget* Parent) {
   d.AddCheckBox(panel, Form.UnderLineCheck, QRect(8, 68, inner, 20));
   d.AddCheckBox(panel, Form.StayOnTop, QRect(8, 92, inner, 20));
   d.AddCheckBox(panel, Form.JoinLinesCheck, QRect(8, 116, inner, 20));
+  d.AddCheckBox(panel, Form.WordsCheck, QRect(8, 140, inner, 20));
+
+  QGroupBox* colors = d.AddGroupBox(panel, Form.ColorBox, QRect(8, 164, inner, 82));
+  d.AddButton(colors, Form.TextColorButton, QRect(6, 20, 76, 25));
+  d.AddButton(colors, Form.BackColorButton, QRect(86, 20, 76, 25));
+  d.AddButton(colors, Form.UnderlineColorButton, QRect(166, 20, 76, 25));
+  d.AddButton(colors, Form.LightButton, QRect(6, 50, 56, 25));
+  d.AddButton(colors, Form.DarkButton, QRect(66, 50, 56, 25));
+  d.AddLabel(colors, Form.ColorLabel, QRect(128, 52, inner - 134, 20));
 
   QPushButton* ok = d.AddButton(&d, Form.Button1, QRect(w - 164, h - 33, 75, 25));
   d.AddButton(&d, Form.Button2, QRect(w - 84, h - 33, 75, 25));

@@ -14,22 +14,19 @@ TEST(AboutFormTest, CaptionCarriesTheVersionAndTheMemoTheHelp) {
   EXPECT_EQ(about->SoftCaptionPanel.Caption, "Pelvance v." + GetProgramVersion());
   EXPECT_TRUE(about->Memo.WordWrap);
   EXPECT_TRUE(about->Memo.ReadOnly);
-  // The help text is the program's own, word for word (its spelling included).
-  const std::vector<std::string> help = {
-      "",
-      "------------ Help",
-      "Use right-click menu to access the features of the program.",
-      "To read a book, open it, use space to switch auto-scrolling on and off and follow the "
-      "underlined text.",
-      "You can adjust your speed of reading with Right and Left arrow keys.",
-      "The program supports hyphenations and it is highly recommended to use them for better "
-      "reading experience. The only format supported is TeX hyphenation file. Find the proper "
-      "file for your language(s) (for example ushyphen.tex for US English) and copy it (them) to "
-      "the folder of the exe file or to any of subfolders of your choice. Use auto-detection or "
-      "select manually if you read in different lanugages",
-      "",
-  };
-  EXPECT_EQ(about->Memo.Lines, help);
+  // The help starts as designed; it names the keys and where an installed
+  // copy's user puts extra pattern files (a folder of their own, not the
+  // program's).
+  ASSERT_GE(about->Memo.Lines.size(), 7u);
+  EXPECT_EQ(about->Memo.Lines[1], "------------ Help");
+  EXPECT_EQ(about->Memo.Lines.back(), "");
+  std::string help;
+  for (const std::string& line : about->Memo.Lines) help += line + "\n";
+  for (const char* part : {"~/.local/share/pelvance/hyphenation", "$XDG_DATA_HOME", "Ctrl+O", "F3",
+                           "Shift+F10", "different languages"})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  EXPECT_EQ(help.find("lanugages"), std::string::npos);
+  EXPECT_EQ(help.find("exe file"), std::string::npos);
   EXPECT_EQ(about->Button1.Caption, "Ok");
   EXPECT_EQ(about->Button1.ModalResult, mrOk);
   EXPECT_EQ(about->ClientWidth(), 264);
