@@ -176,8 +176,9 @@ void TCorvennaForm::UpdateRecentMenu() {
     item->Tag = int32_t(i);
     item->OnClick = [this](TObject* Sender) { RecentItemClick(Sender); };
   }
-  // An empty submenu shows as a command that cannot be chosen.
-  Recenttexts1->Enabled = !FRecentTexts.empty();
+  // Never empty, so that the menu's keyboard steps are the same with and
+  // without recent texts.
+  if (FRecentTexts.empty()) Recenttexts1->Add("No recent texts")->Enabled = false;
 }
 
 void TCorvennaForm::RecentItemClick(TObject* Sender) {

@@ -77,7 +77,7 @@ void TCorvennaForm::BuildMenu() {
   Opentext1 = root.Add("Open text...", "Opentext1");
   // Filled with the recent texts each time the menu opens.
   Recenttexts1 = root.Add("Recent texts", "Recenttexts1");
-  Recenttexts1->Enabled = false;
+  Recenttexts1->Add("No recent texts")->Enabled = false;
   Pastetext1 = root.Add("Paste text", "Pastetext1");
   root.Add("-", "N1");
   Preferences1 = root.Add("Preferences...", "Preferences1");

@@ -186,7 +186,6 @@ TEST_F(TAppTest, RecentTextsNewestFirstReopenAtTheirPositionAndOutliveTheRun) {
   std::filesystem::remove(name(10));
   f.PopupMenu1.Popup(0, 0);
   ASSERT_EQ(f.Recenttexts1->Count(), 9);
-  EXPECT_TRUE(f.Recenttexts1->Enabled);
   EXPECT_EQ(f.Recenttexts1->Items(0)->Caption, name(5));
   EXPECT_EQ(f.Recenttexts1->Items(1)->Caption, name(11));
   EXPECT_EQ(f.Recenttexts1->Items(2)->Caption, name(9));
@@ -206,11 +205,12 @@ TEST_F(TAppTest, RecentTextsNewestFirstReopenAtTheirPositionAndOutliveTheRun) {
   EXPECT_EQ(g.RecentTexts()[2], name(9));
 }
 
-TEST_F(TAppTest, NoRecentTextsLeaveTheSubmenuDisabled) {
+TEST_F(TAppTest, NoRecentTextsShowOneItemThatCannotBeChosen) {
   TCorvennaForm& f = Start();
   f.PopupMenu1.Popup(0, 0);
-  EXPECT_EQ(f.Recenttexts1->Count(), 0);
-  EXPECT_FALSE(f.Recenttexts1->Enabled);
+  ASSERT_EQ(f.Recenttexts1->Count(), 1);
+  EXPECT_EQ(f.Recenttexts1->Items(0)->Caption, "No recent texts");
+  EXPECT_FALSE(f.Recenttexts1->Items(0)->Enabled);
 }
 
 // The line in the Dark colours: text, background, underline ramp, paused
