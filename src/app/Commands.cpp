@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "hyphen/Detection.h"
 #include "platform/FileStream.h"
 #include "platform/Guarded.h"
+#include "platform/MMSystem.h"
 #include "platform/Nls.h"
 #include "platform/Paths.h"
 #include "text/CharTrail.h"
@@ -16,9 +18,23 @@
 #include "text/TextUtils.h"
 #include "timer/MMTimer.h"
 
+namespace {
+// How long a notice stands in the status strip.
+constexpr uint32_t NoticeMs = 2000;
+
+// The notice timer's thread: only a post. User holds the window and the
+// notice's number.
+void NoticeTimerProc(uint32_t, uint32_t, uintptr_t User, uintptr_t, uintptr_t) {
+  const uint64_t user = User;
+  PostMessage(HWND(user & 0xFFFFFFFFu), WM_NOTICEEXPIRED, WPARAM(user >> 32), 0);
+}
+}  // namespace
+
 void TCorvennaForm::SetReadingText(std::string Text, int32_t Position) {
   SavePosition();
   FText->SetText(std::move(Text), FJoinLines);
+  FFoundPos = 0;
+  MeasureTextSample();
   SetPosition(Position);
   // Normally the menu has paused already; the timer is stopped here too so
   // that a paused window never scrolls.
@@ -45,6 +61,7 @@ void TCorvennaForm::OpenTextFile(const std::string& FileName, int32_t DefaultPos
     std::string content = LoadTextFile(FileName, DrawingCodePage());
     SetReadingText(std::move(content), position);
     FTextFile = FileName;
+    AddRecentText(FileName);
     UpdateTitle();
   } else {
     FTextFile.clear();
@@ -90,14 +107,91 @@ void TCorvennaForm::Pastetext1Click(TObject*) {
 
 void TCorvennaForm::Find1Click(TObject*) {
   std::string value = FSearchText;
-  if (!InputQuery("Enter the string", "", value)) return;
+  if (!InputQuery("Enter the string", "Find text:", value)) return;
+  // Another string is looked for from the reading position itself.
+  if (value != FSearchText) FFoundPos = 0;
   FSearchText = value;
-  int32_t found = ::SearchText(FSearchText, FText->Line(), FTrail->CurrentPos(), false, false);
+  SearchOn();
+}
+
+void TCorvennaForm::FindNext(TObject* Sender) {
+  if (FSearchText.empty()) {
+    SetPaused(true);
+    Find1Click(Sender);
+    return;
+  }
+  SearchOn();
+}
+
+void TCorvennaForm::SearchOn() {
+  // Standing on the match found last, the same search goes on after it:
+  // otherwise it would find the same place for ever.
+  int32_t from = FTrail->CurrentPos();
+  if (FFoundPos != 0 && from == FFoundPos) ++from;
+  int32_t found = ::SearchText(FSearchText, FText->Line(), from, false, false);
   if (found > 0) {
+    FFoundPos = found;
     GoToPosition(found);
   } else {
     MessageBeep(0xFFFFFFFF);
+    ShowNotice("\"" + FSearchText + "\" not found");
   }
+}
+
+void TCorvennaForm::ShowNotice(const std::string& Text) {
+  FNotice = Text;
+  ++FNoticeNumber;
+  if (FNoticeTimer != 0) timeKillEvent(FNoticeTimer);
+  const uint64_t user = (uint64_t(FNoticeNumber) << 32) | Handle();
+  FNoticeTimer = timeSetEvent(NoticeMs, 0, NoticeTimerProc, uintptr_t(user), TIME_ONESHOT);
+  InvalidateStatus();
+}
+
+void TCorvennaForm::NoticeExpired(uint32_t Number) {
+  // A notice shown since has its own two seconds.
+  if (Number != FNoticeNumber) return;
+  FNoticeTimer = 0;
+  FNotice.clear();
+  InvalidateStatus();
+}
+
+void TCorvennaForm::AddRecentText(const std::string& Name) {
+  std::erase(FRecentTexts, Name);
+  FRecentTexts.insert(FRecentTexts.begin(), Name);
+  if (FRecentTexts.size() > MaxRecentTexts) FRecentTexts.resize(MaxRecentTexts);
+}
+
+void TCorvennaForm::SetRecentTexts(std::vector<std::string> Names) {
+  FRecentTexts.clear();
+  // Newest first: a name listed twice keeps its first place.
+  for (auto it = Names.rbegin(); it != Names.rend(); ++it)
+    if (!it->empty()) AddRecentText(*it);
+}
+
+void TCorvennaForm::UpdateRecentMenu() {
+  std::erase_if(FRecentTexts, [](const std::string& Name) { return !FileExists(Name); });
+  Recenttexts1->Clear();
+  for (size_t i = 0; i < FRecentTexts.size(); ++i) {
+    TMenuItem* item = Recenttexts1->Add(FRecentTexts[i]);
+    item->Tag = int32_t(i);
+    item->OnClick = [this](TObject* Sender) { RecentItemClick(Sender); };
+  }
+  // Never empty, so that the menu's keyboard steps are the same with and
+  // without recent texts.
+  if (FRecentTexts.empty()) Recenttexts1->Add("No recent texts")->Enabled = false;
+}
+
+void TCorvennaForm::RecentItemClick(TObject* Sender) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (item == nullptr || item->Tag < 0 || size_t(item->Tag) >= FRecentTexts.size()) return;
+  const std::string name = FRecentTexts[size_t(item->Tag)];
+  // Gone since the menu opened: dropped, and the text shown stays.
+  if (!FileExists(name)) {
+    std::erase(FRecentTexts, name);
+    MessageBeep(0xFFFFFFFF);
+    return;
+  }
+  OpenTextFile(name, 1);
 }
 
 void TCorvennaForm::Gostart1Click(TObject*) {
@@ -110,6 +204,33 @@ void TCorvennaForm::Exit1Click(TObject*) {
 
 void TCorvennaForm::PopupMenu1Popup(TObject*) {
   SetPaused(true);
+  UpdateRecentMenu();
+}
+
+void TCorvennaForm::ApplyFont(const TFont& AFont) {
+  Font = AFont;
+  Canvas().Font = Font;
+  FTrail->RenderAll(Canvas());
+  UpdateTitle();
+  UpdateLayoutSize();
+  Relayout();
+}
+
+void TCorvennaForm::SetLineColors(const TLineColors& Colors) {
+  FColors = Colors;
+  FBackColor = Colors.Back;
+  // The frame's inner lines and anything the window system shows before a
+  // paint take the background too.
+  Color = Colors.Back;
+  // While the settings are read the pictures are not laid out yet.
+  if (!FCreated) return;
+  BuildUnderlineBitmap();
+  Rebuild();
+}
+
+void TCorvennaForm::SetSpeedInWords(bool Value) {
+  FSpeedInWords = Value;
+  InvalidateStatus();
 }
 
 void TCorvennaForm::Preferences1Click(TObject*) {
@@ -119,6 +240,8 @@ void TCorvennaForm::Preferences1Click(TObject*) {
   prefs.OnTop = GetOnTop();
   prefs.Underline = FUnderline;
   prefs.JoinLines = FJoinLines;
+  prefs.SpeedInWords = FSpeedInWords;
+  prefs.Colors = FColors;
   prefs.Font = Font;
   if (!PrefForm->Execute(prefs)) return;
   FTrailPercent = prefs.TrailPercent;
@@ -130,6 +253,8 @@ void TCorvennaForm::Preferences1Click(TObject*) {
   // Takes effect when a text is next installed: the current line keeps the
   // positions it was stored with.
   FJoinLines = prefs.JoinLines;
+  FSpeedInWords = prefs.SpeedInWords;
+  SetLineColors(prefs.Colors);
   // A new character set changes how the file name reads.
   UpdateTitle();
   UpdateLayoutSize();

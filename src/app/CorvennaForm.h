@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/LineColors.h"
 #include "platform/Bitmap.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
@@ -21,6 +22,20 @@ class TAbstractHyphenator;
 // The window's private messages, always posted with both parameters 0.
 constexpr uint32_t WM_MINIMIZEAPP = WM_USER + 100;
 constexpr uint32_t WM_SCROLLTICK = WM_USER + 101;
+// A notice in the status strip has had its time; WParam is its number.
+constexpr uint32_t WM_NOTICEEXPIRED = WM_USER + 102;
+
+// What the reading rate is worked out from: a sample of the text measured
+// in the line's font.
+struct TTextSample {
+  int64_t Chars = 0;
+  int64_t Pixels = 0;
+  int64_t Words = 0;
+};
+// "2 h 14 min left", "14 min left": whole minutes, rounded up.
+std::string FormatTimeLeft(int64_t Seconds);
+// WCAG contrast ratio of two colours, 1 to 21.
+double ContrastRatio(TColor A, TColor B);
 
 // Where a walk of the trail around the ring stopped.
 struct TTrailDrawInfo {
@@ -51,6 +66,7 @@ class TCorvennaForm : public TForm {
   TMenuItem* Gostart1;
   TMenuItem* Find1;
   TMenuItem* Opentext1;
+  TMenuItem* Recenttexts1;
   TMenuItem* Pastetext1;
   TMenuItem* Preferences1;
   TMenuItem* Hyphenation1;
@@ -82,6 +98,9 @@ class TCorvennaForm : public TForm {
   // cell available, 2 when the text ended.
   int32_t DrawTrail(TTrailDrawInfo& Info, const TDrawCellEvent& OnCell);
   void DrawCell(int32_t Index, int32_t Clip);
+  // Copies columns of a glyph into the line picture, in the line's colours
+  // (glyphs are drawn black on white).
+  void CopyGlyph(TBitmap& Glyph, const TRect& Source, int32_t X);
   void DrawUnderline(int32_t HeadX, int32_t Top, bool Partial);
   void BuildUnderlineBitmap();
   TRect ClearLineFrom(int32_t X);
@@ -97,6 +116,24 @@ class TCorvennaForm : public TForm {
   void InvalidateStatus();
   int32_t ReadPercent() const;
   std::string StatusText() const;
+  // The status text as drawn: the title (or a notice) cut with "..." so
+  // that the percent, the speed and the time left stay clear of the boxes.
+  std::string FitStatusText(TCanvas& Canvas) const;
+  // The status strip's ink: white as designed, or a dark grey where white
+  // would not stand out from the strip (3:1).
+  TColor StatusTextColor() const;
+  // "1200 ch/min", or the real words per minute when that option is on.
+  std::string SpeedText() const;
+  // Seconds to read the rest of the text at the current speed; -1 when
+  // there is nothing to go by.
+  int64_t SecondsLeft() const;
+  // The time left shown in the strip is worked out anew at most once a
+  // second unless Force; true when its text changed.
+  bool RefreshTimeLeft(bool Force);
+  const std::string& TimeLeftText() const { return FTimeLeftText; }
+  // Samples the text for its mean advance and word length in the line font.
+  void MeasureTextSample();
+  const TTextSample& TextSample() const { return FSample; }
   void FormPaint(TObject* Sender);
   void PaintHeadMarker(int32_t X);
   void PaintStatus();
@@ -122,6 +159,14 @@ class TCorvennaForm : public TForm {
   void FormMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void FormResize(TObject* Sender);
   LRESULT HitTest(int32_t X, int32_t Y) const;  // client coordinates
+  // Opens the menu at the window's top left corner (Menu key, Shift+F10).
+  void PopupAtWindow();
+  // Changes the speed by Delta, never below one step of 30.
+  void StepSpeed(int32_t Delta);
+  // Changes the window font's size by Delta points, within what can be drawn.
+  void StepFontSize(int32_t Delta);
+  static constexpr int32_t MinFontSize = 1;
+  static constexpr int32_t MaxFontSize = 200;
   bool GetOnTop() const;
   void SetOnTop(bool Value);
   // The smallest client width that keeps both boxes, a drag zone and a line.
@@ -133,6 +178,9 @@ class TCorvennaForm : public TForm {
   static constexpr int32_t DesignedLeft = 49;
   static constexpr int32_t DesignedTop = 122;
   static constexpr int32_t DesignedWidth = 409;
+  // The width of a first start: the designed width at 96 pixels per inch,
+  // more on a denser screen.
+  static int32_t FirstRunWidth();
 
   // Hyphenation menu (HyphenMenu.cpp).
   void BuildHyphenationMenu();
@@ -167,6 +215,29 @@ class TCorvennaForm : public TForm {
   void FormDropFiles(TObject* Sender, const std::vector<std::string>& FileNames);
   void Pastetext1Click(TObject* Sender);
   void Find1Click(TObject* Sender);
+  // F3: the last search once more, from after its match; the dialog when
+  // there was none.
+  void FindNext(TObject* Sender);
+  // Searches FSearchText, after the current match when it is repeated
+  // there; beeps and shows "not found" in the strip when there is none.
+  void SearchOn();
+  // Shows Text in place of the title for two seconds.
+  void ShowNotice(const std::string& Text);
+  void NoticeExpired(uint32_t Number);
+  const std::string& Notice() const { return FNotice; }
+  // The recent texts, newest first; Name goes to the front.
+  static constexpr size_t MaxRecentTexts = 10;
+  void AddRecentText(const std::string& Name);
+  const std::vector<std::string>& RecentTexts() const { return FRecentTexts; }
+  void SetRecentTexts(std::vector<std::string> Names);
+  // Drops the texts that no longer exist and makes the submenu's items.
+  void UpdateRecentMenu();
+  void RecentItemClick(TObject* Sender);
+  void ApplyFont(const TFont& AFont);
+  const TLineColors& LineColors() const { return FColors; }
+  void SetLineColors(const TLineColors& Colors);
+  bool SpeedInWords() const { return FSpeedInWords; }
+  void SetSpeedInWords(bool Value);
   void Gostart1Click(TObject* Sender);
   void Exit1Click(TObject* Sender);
   void PopupMenu1Popup(TObject* Sender);
@@ -247,7 +318,18 @@ class TCorvennaForm : public TForm {
   std::unique_ptr<TMMTimer00> FClock;
   std::unique_ptr<TBitmap> FUnderlineBitmap;
   bool FUnderline = true;
-  bool FJoinLines = true;     // join the lines of hard-wrapped texts
+  bool FJoinLines = true;  // join the lines of hard-wrapped texts
+  TLineColors FColors;
+  bool FSpeedInWords = false;  // the strip shows words per minute
+  TTextSample FSample;
+  double FColumnsPerMinute = 0;  // the rate the clock scrolls at
+  std::string FTimeLeftText;
+  int64_t FTimeLeftAt = 0;  // monotonic milliseconds of its last working out
+  std::string FNotice;
+  uint32_t FNoticeNumber = 0;
+  uint32_t FNoticeTimer = 0;
+  int32_t FFoundPos = 0;  // where the last search found its match, 0 for none
+  std::vector<std::string> FRecentTexts;
   int32_t FStatusHeight = 0;  // S: the status picture's height, kept apart from its width
   // FormCreate is running: the window does not exist for the window system
   // yet, so size changes bring no resize event.

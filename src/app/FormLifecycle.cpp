@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <exception>
 
 #include "app/CorvennaForm.h"
@@ -8,6 +9,7 @@
 #include "hyphen/TexHyphens.h"
 #include "platform/Exceptions.h"
 #include "platform/Guarded.h"
+#include "platform/MMSystem.h"
 #include "platform/Nls.h"
 #include "platform/Paths.h"
 #include "text/CharTrail.h"
@@ -73,6 +75,9 @@ void TCorvennaForm::BuildMenu() {
   Find1 = Navigate1->Add("Find from current...", "Find1");
   root.Add("-", "N3");
   Opentext1 = root.Add("Open text...", "Opentext1");
+  // Filled with the recent texts each time the menu opens.
+  Recenttexts1 = root.Add("Recent texts", "Recenttexts1");
+  Recenttexts1->Add("No recent texts")->Enabled = false;
   Pastetext1 = root.Add("Paste text", "Pastetext1");
   root.Add("-", "N1");
   Preferences1 = root.Add("Preferences...", "Preferences1");
@@ -89,6 +94,11 @@ void TCorvennaForm::BuildMenu() {
   About1 = root.Add("About...", "About1");
   root.Add("-", "N6");
   Exit1 = root.Add("Exit", "Exit1");
+  // The keys that run these from the window (FormKeyDown), as the menu shows them.
+  Gostart1->ShortCut = "Home";
+  Find1->ShortCut = "Ctrl+F";
+  Opentext1->ShortCut = "Ctrl+O";
+  Pastetext1->ShortCut = "Ctrl+V";
 
   Gostart1->OnClick = [this](TObject* Sender) { Gostart1Click(Sender); };
   Find1->OnClick = [this](TObject* Sender) { Find1Click(Sender); };
@@ -147,6 +157,10 @@ void TCorvennaForm::CreateParts() {
   FClock->SetOnTimer([this](TObject* Sender) { ClockTick(Sender); });
 }
 
+int32_t TCorvennaForm::FirstRunWidth() {
+  return std::max(MulDiv(DesignedWidth, TFont::PixelsPerInch(), 96), DesignedWidth);
+}
+
 void TCorvennaForm::RestoreDesignedLook() {
   Font = DesignedFont();
   SetBounds(DesignedLeft, DesignedTop, DesignedWidth, ClientHeight());
@@ -155,6 +169,8 @@ void TCorvennaForm::RestoreDesignedLook() {
 void TCorvennaForm::FormDestroy(TObject*) {
   // The timer goes first: no tick may arrive while the rest is torn down.
   FClock.reset();
+  if (FNoticeTimer != 0) timeKillEvent(FNoticeTimer);
+  FNoticeTimer = 0;
   FLineBitmap.reset();
   FStatusBitmap.reset();
   Application().OnActivate = nullptr;
@@ -187,6 +203,8 @@ void TCorvennaForm::UpdateTitle() {
     filePart = DisplayFileName(ExtractFileName(FTextFile));
   else if (FText == nullptr || FText->Length() == 0)
     filePart = "Right click for the menu";
+  else
+    filePart = "Pasted text";
   FTitle = "Pelvance " + GetProgramVersion() + " - " + filePart;
 }
 
@@ -240,6 +258,10 @@ void TCorvennaForm::Dispatch(TMessage& Message) {
       return;
     case WM_NCRBUTTONDOWN:
       WMNCRButtonDown(Message);
+      return;
+    case WM_NOTICEEXPIRED:
+      NoticeExpired(uint32_t(Message.WParam));
+      Message.Result = 0;
       return;
     case WM_MINIMIZEAPP:
     case WM_SCROLLTICK:

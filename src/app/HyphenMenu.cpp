@@ -7,6 +7,7 @@
 #include "platform/Forms.h"
 #include "platform/Guarded.h"
 #include "platform/Paths.h"
+#include "platform/SettingsLocation.h"
 #include "text/TextUtils.h"
 
 void TCorvennaForm::BuildHyphenationMenu() {
@@ -16,7 +17,15 @@ void TCorvennaForm::BuildHyphenationMenu() {
   // shown the first time only.
   FHyphens->OnLoadError = [](const std::exception& E) { ReportException(E); };
   // Captions and stored names are relative to the program folder.
-  const std::vector<std::string> found = FindPatternFiles(root);
+  std::vector<std::string> found = FindPatternFiles(root);
+  // Then the user's own folder, where an installed copy's user can add
+  // files: named by their full path, sorted the same way.
+  const std::string data = UserDataFolder("pelvance");
+  if (!data.empty()) {
+    const std::string user = data + "hyphenation/";
+    if (user.compare(0, root.size(), root) != 0)
+      for (const std::string& rel : FindPatternFiles(user)) found.push_back(user + rel);
+  }
   FFirstHyphenItem = Hyphenation1->Count();
   for (size_t i = 0; i < found.size(); ++i) {
     const std::string& rel = found[i];

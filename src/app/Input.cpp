@@ -8,6 +8,7 @@
 
 namespace {
 constexpr int32_t SpeedStep = 30;
+constexpr int32_t FastSpeedStep = 300;  // Up and Down: ten steps at once
 constexpr int32_t PageStep = 100;
 constexpr int32_t EdgeWidth = 3;
 // The square of the status strip's drag zone that must stay on a screen for
@@ -20,18 +21,81 @@ int32_t MinWidthFor(int32_t S) {
 }
 }  // namespace
 
-void TCorvennaForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
+void TCorvennaForm::StepSpeed(int32_t Delta) {
+  if (Delta > 0) {
+    // No upper limit, but no overflow either.
+    if (FSpeed <= std::numeric_limits<int32_t>::max() - Delta) FSpeed += Delta;
+    ResetScrollClock();
+  } else if (FSpeed > SpeedStep) {
+    // One step down goes as far as it takes (45 gives 15); a bigger one
+    // stops at a step, where Left stops too.
+    FSpeed = Delta == -SpeedStep ? FSpeed - SpeedStep : std::max(FSpeed + Delta, SpeedStep);
+    ResetScrollClock();
+  }
+}
+
+void TCorvennaForm::StepFontSize(int32_t Delta) {
+  TFont font = Font;
+  font.SetSize(std::clamp(Font.Size() + Delta, MinFontSize, MaxFontSize));
+  if (font.Size() != Font.Size()) ApplyFont(font);
+}
+
+void TCorvennaForm::PopupAtWindow() {
+  const TPoint p = ClientToScreen(Point(LineOrigin().X, StatusHeight()));
+  PopupMenu1.Popup(p.X, p.Y);
+}
+
+void TCorvennaForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+  const bool ctrl = (Shift & ssCtrl) != 0;
+  // The commands of the menu's shortcuts run paused, as from the menu.
+  auto command = [this](void (TCorvennaForm::*Handler)(TObject*)) {
+    SetPaused(true);
+    (this->*Handler)(this);
+  };
   switch (Key) {
     case VK_RIGHT:
-      // No upper limit, but no overflow either.
-      if (FSpeed <= std::numeric_limits<int32_t>::max() - SpeedStep) FSpeed += SpeedStep;
-      ResetScrollClock();
+      StepSpeed(SpeedStep);
       break;
     case VK_LEFT:
-      if (FSpeed > SpeedStep) {
-        FSpeed -= SpeedStep;
-        ResetScrollClock();
-      }
+      StepSpeed(-SpeedStep);
+      break;
+    case VK_UP:
+      StepSpeed(FastSpeedStep);
+      break;
+    case VK_DOWN:
+      StepSpeed(-FastSpeedStep);
+      break;
+    case VK_HOME:
+      Gostart1Click(this);
+      break;
+    case VK_ESCAPE:
+      SetPaused(true);
+      break;
+    case VK_APPS:
+      PopupAtWindow();
+      break;
+    case VK_F10:
+      if ((Shift & ssShift) != 0) PopupAtWindow();
+      break;
+    case VK_F3:
+      FindNext(this);
+      break;
+    case 'O':
+      if (ctrl) command(&TCorvennaForm::Opentext1Click);
+      break;
+    case 'V':
+      if (ctrl) command(&TCorvennaForm::Pastetext1Click);
+      break;
+    case 'F':
+      if (ctrl) command(&TCorvennaForm::Find1Click);
+      break;
+    case VK_OEM_PLUS:
+    case VK_ADD:
+      if (ctrl) StepFontSize(1);
+      break;
+    case VK_OEM_MINUS:
+    case VK_SUBTRACT:
+      if (ctrl) StepFontSize(-1);
       break;
     case VK_PRIOR:
     case VK_NEXT: {

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <limits>
 
 #include "app/CorvennaForm.h"
@@ -14,7 +16,53 @@ constexpr int32_t BoxTop = 2;       // rows above a box's outline
 constexpr int32_t BoxShrink = 3;    // a box's side is the strip's height less this
 constexpr int32_t BoxInset = 2;     // what a box's mark keeps clear of its outline
 constexpr int32_t CrossStroke = 7;  // the run of the cross's second stroke
+// The status strip's ink where white on the strip would be too faint.
+constexpr TColor DimInk = RGB(0x40, 0x40, 0x40);
+constexpr double MinStripContrast = 3.0;
+// The time left is worked out at most this often while scrolling.
+constexpr int64_t TimeLeftPeriodMs = 1000;
+// What the reading rate is sampled from: this many runs of the text, spread
+// over it, each this long.
+constexpr int32_t SampleRuns = 32;
+constexpr int32_t SampleRunLength = 128;
+// What a cut title ends with (the same in every code page).
+const char* const Ellipsis = "...";
+// Space kept between the status text and the minimize box.
+constexpr int32_t StatusGap = 4;
+
+int64_t MonotonicMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+double RelativeLuminance(TColor C) {
+  auto channel = [](uint8_t V) {
+    const double c = V / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(C)) + 0.7152 * channel(GetGValue(C)) +
+         0.0722 * channel(GetBValue(C));
+}
+
+// One channel of a glyph pixel in the line's colours: the glyph's 255
+// (paper) gives Back, its 0 (ink) gives Text, greys lie between.
+uint32_t Tint(uint32_t Glyph, uint8_t Text, uint8_t Back) {
+  return (Back * Glyph + Text * (255 - Glyph) + 127) / 255;
+}
 }  // namespace
+
+std::string FormatTimeLeft(int64_t Seconds) {
+  const int64_t minutes = (std::max<int64_t>(Seconds, 0) + 59) / 60;
+  if (minutes < 60) return std::to_string(minutes) + " min left";
+  return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min left";
+}
+
+double ContrastRatio(TColor A, TColor B) {
+  const double a = RelativeLuminance(A);
+  const double b = RelativeLuminance(B);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
 
 void SetStatusFont(TCanvas& Canvas, TFontCharset Charset) {
   Canvas.Font.SetColor(clWhite);
@@ -92,6 +140,7 @@ void TCorvennaForm::UpdateLayoutSize() {
     FStatusBitmap->SetSize(ClientWidth(), s);
   }
   Canvas().Font = Font;
+  MeasureTextSample();
   int32_t h = Canvas().TextHeight("A") + UnderlineThickness();
   FLineBitmap->SetSize(LineWidth(), h);
   SetClientHeight(s + h + 2 * Margin);
@@ -105,12 +154,16 @@ void TCorvennaForm::BuildUnderlineBitmap() {
   FUnderlineBitmap->SetSize(0, 0);
   FUnderlineBitmap->SetSize(l, t);
   TCanvas& c = FUnderlineBitmap->Canvas();
-  c.Brush.Color = clWhite;
+  // The ramp runs from the line's background to the underline colour
+  // (white to black as designed).
+  const TColor back = FColors.Back;
+  const TColor dark = FColors.Underline;
+  c.Brush.Color = back;
   c.Brush.Style = bsSolid;
   c.FillRect(Rect(0, 0, l, t));
   for (int32_t i = 0; i < t; ++i) {
-    GradientLine(c, Point(l / 3, i), Point(l / 2, i), clWhite, clBlack, 20);
-    GradientLine(c, Point(l / 2, i), Point(l - l / 3, i), clBlack, clWhite, 20);
+    GradientLine(c, Point(l / 3, i), Point(l / 2, i), back, dark, 20);
+    GradientLine(c, Point(l / 2, i), Point(l - l / 3, i), dark, back, 20);
   }
 }
 
@@ -141,6 +194,7 @@ void TCorvennaForm::Rebuild() {
     int32_t x;
     if (GetHeadX(x)) DrawUnderline(x, UnderlineTop(), false);
   }
+  RefreshTimeLeft(true);
   Invalidate();
 }
 
@@ -182,9 +236,34 @@ void TCorvennaForm::DrawCell(int32_t Index, int32_t Clip) {
   const TTrailCell& cell = FTrail->FItems[Index];
   TBitmap& g = *cell.Glyph;
   if (g.Width() < Clip) return;
-  int32_t w = g.Width() - Clip;
-  FLineBitmap->Canvas().CopyRect(Rect(cell.X, 0, cell.X + w, g.Height()), g.Canvas(),
-                                 Rect(0, 0, w, g.Height()));
+  CopyGlyph(g, Rect(0, 0, g.Width() - Clip, g.Height()), cell.X);
+}
+
+void TCorvennaForm::CopyGlyph(TBitmap& Glyph, const TRect& Source, int32_t X) {
+  TBitmap& line = *FLineBitmap;
+  const int32_t w = Source.Right - Source.Left;
+  const int32_t h = Source.Bottom - Source.Top;
+  if (FColors.Text == clBlack && FColors.Back == clWhite) {
+    line.Canvas().CopyRect(Rect(X, Source.Top, X + w, Source.Top + h), Glyph.Canvas(), Source);
+    return;
+  }
+  const uint8_t tr = GetRValue(FColors.Text), tg = GetGValue(FColors.Text),
+                tb = GetBValue(FColors.Text);
+  const uint8_t br = GetRValue(FColors.Back), bg = GetGValue(FColors.Back),
+                bb = GetBValue(FColors.Back);
+  for (int32_t y = std::max(Source.Top, 0);
+       y < std::min({Source.Bottom, Glyph.Height(), line.Height()}); ++y) {
+    const uint32_t* from = Glyph.ScanLine(y);
+    uint32_t* to = line.ScanLine(y);
+    for (int32_t i = 0; i < w; ++i) {
+      const int32_t sx = Source.Left + i;
+      const int32_t dx = X + i;
+      if (sx < 0 || sx >= Glyph.Width() || dx < 0 || dx >= line.Width()) continue;
+      const uint32_t p = from[sx];
+      to[dx] = (Tint((p >> 16) & 0xFF, tr, br) << 16) | (Tint((p >> 8) & 0xFF, tg, bg) << 8) |
+               Tint(p & 0xFF, tb, bb);
+    }
+  }
 }
 
 bool TCorvennaForm::GetHeadX(int32_t& X) {
@@ -250,8 +329,94 @@ void TCorvennaForm::InvalidateUnderlineChanges(const std::vector<uint32_t>& Befo
 }
 
 std::string TCorvennaForm::StatusText() const {
-  if (FTrail == nullptr || FTrail->TextLength() == 0) return FTitle;
-  return FTitle + " " + std::to_string(ReadPercent()) + "% " + std::to_string(FSpeed) + " ch/min";
+  const std::string& title = FNotice.empty() ? FTitle : FNotice;
+  if (FTrail == nullptr || FTrail->TextLength() == 0) return title;
+  std::string s = title + " " + std::to_string(ReadPercent()) + "% " + SpeedText();
+  if (!FTimeLeftText.empty()) s += " " + FTimeLeftText;
+  return s;
+}
+
+std::string TCorvennaForm::FitStatusText(TCanvas& Canvas) const {
+  const std::string full = StatusText();
+  const std::string& title = FNotice.empty() ? FTitle : FNotice;
+  // Room up to the minimize box, less the text's own indent and a gap.
+  const int32_t room = ClientWidth() - 2 * StatusHeight() - 2 - StatusGap;
+  if (Canvas.TextWidth(full) <= room || full.compare(0, title.size(), title) != 0) return full;
+  const std::string rest = full.substr(title.size());
+  // The longest start of the title that fits with the ellipsis and the rest;
+  // the rest itself is never cut.
+  size_t lo = 0, hi = title.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (Canvas.TextWidth(title.substr(0, mid) + Ellipsis + rest) <= room)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return title.substr(0, lo) + Ellipsis + rest;
+}
+
+TColor TCorvennaForm::StatusTextColor() const {
+  return ContrastRatio(clWhite, FStatusColor) >= MinStripContrast ? clWhite : DimInk;
+}
+
+std::string TCorvennaForm::SpeedText() const {
+  if (FSpeedInWords && FSample.Words > 0 && FSample.Pixels > 0) {
+    // Characters a minute at the real mean advance, over characters a word.
+    const double chars = FColumnsPerMinute * double(FSample.Chars) / double(FSample.Pixels);
+    const double perWord = double(FSample.Chars) / double(FSample.Words);
+    return std::to_string(std::llround(chars / perWord)) + " words/min";
+  }
+  return std::to_string(FSpeed) + " ch/min";
+}
+
+int64_t TCorvennaForm::SecondsLeft() const {
+  if (FTrail == nullptr || FSample.Chars == 0 || FColumnsPerMinute <= 0) return -1;
+  const int64_t n = FTrail->TextLength();
+  const int64_t left = std::max<int64_t>(n - std::min<int64_t>(FTrail->CurrentPos(), n + 1) + 1, 0);
+  const double pixels = double(left) * double(FSample.Pixels) / double(FSample.Chars);
+  return std::llround(pixels * 60.0 / FColumnsPerMinute);
+}
+
+bool TCorvennaForm::RefreshTimeLeft(bool Force) {
+  const int64_t now = MonotonicMs();
+  if (!Force && now - FTimeLeftAt < TimeLeftPeriodMs) return false;
+  FTimeLeftAt = now;
+  const int64_t seconds = SecondsLeft();
+  std::string text = seconds < 0 ? std::string() : FormatTimeLeft(seconds);
+  if (text == FTimeLeftText) return false;
+  FTimeLeftText = std::move(text);
+  return true;
+}
+
+void TCorvennaForm::MeasureTextSample() {
+  const uint16_t interval = TickInterval(PixelsPerMinute());
+  FColumnsPerMinute = interval == 0 ? 0.0 : 180000.0 / interval;
+  FSample = TTextSample{};
+  if (FText == nullptr || FLineBitmap == nullptr) return;
+  const std::string& line = FText->Line();
+  const int64_t n = int64_t(line.size());
+  if (n == 0) return;
+  TCanvas& c = FLineBitmap->Canvas();
+  c.Font = Font;
+  // Runs spread evenly over the text, so that a long preface or a table of
+  // contents does not stand for the whole book.
+  const int64_t runs = std::min<int64_t>(SampleRuns, (n + SampleRunLength - 1) / SampleRunLength);
+  bool inWord = false;
+  for (int64_t r = 0; r < runs; ++r) {
+    const int64_t start = runs == 1 ? 0 : (n - SampleRunLength) * r / (runs - 1);
+    std::string run = line.substr(size_t(std::max<int64_t>(start, 0)), SampleRunLength);
+    for (char& ch : run) {
+      // Line breaks take a space's room in the line.
+      if (static_cast<unsigned char>(ch) < ' ') ch = ' ';
+      const bool letter = ch != ' ';
+      if (letter && !inWord) ++FSample.Words;
+      inWord = letter;
+    }
+    inWord = false;
+    FSample.Chars += int64_t(run.size());
+    FSample.Pixels += std::max(c.TextWidth(run), 0);
+  }
 }
 
 void TCorvennaForm::FormPaint(TObject*) {
@@ -261,14 +426,16 @@ void TCorvennaForm::FormPaint(TObject*) {
   c.Draw(o.X, o.Y, *FLineBitmap);
   if (FPaused) {
     int32_t y = o.Y + UnderlineTop();
+    // The paused marks take the underline's dark end and the background:
+    // black and white as designed.
     c.Pen.Style = psSolid;
-    c.Pen.Color = clBlack;
+    c.Pen.Color = FColors.Underline;
     c.MoveTo(Margin, y);
     c.LineTo(Margin + FLineBitmap->Width(), y);
     int32_t hx;
     if (GetHeadX(hx) && hx != 0) {
       PaintHeadMarker(hx);
-      c.Pen.Color = clWhite;
+      c.Pen.Color = FColors.Back;
       for (int32_t dx : {-1, -2, 1, 2}) PaintHeadMarker(hx + dx);
     }
   }
@@ -294,8 +461,10 @@ void TCorvennaForm::PaintStatus() {
     sc.Brush.Color = FStatusColor;
     sc.Brush.Style = bsSolid;
     SetStatusFont(sc, Font.Charset());
+    const TColor ink = StatusTextColor();
+    sc.Font.SetColor(ink);
     sc.FillRect(Rect(0, 0, w, s));
-    sc.TextOut(2, 0, StatusText());
+    sc.TextOut(2, 0, FitStatusText(sc));
     sc.Pen.Color = clWhite;
     sc.Pen.Style = psSolid;
     sc.Brush.Style = bsClear;

@@ -30,7 +30,11 @@ uint16_t TCorvennaForm::TickInterval(uint32_t PixelsPerMinute) {
 
 void TCorvennaForm::ResetScrollClock() {
   uint32_t p = PixelsPerMinute();
-  if (FClock != nullptr) FClock->SetInterval(TickInterval(p));
+  const uint16_t interval = TickInterval(p);
+  if (FClock != nullptr) FClock->SetInterval(interval);
+  // Three columns a tick: the rate the line really moves at, for the time left.
+  FColumnsPerMinute = interval == 0 ? 0.0 : 180000.0 / interval;
+  RefreshTimeLeft(true);
   Invalidate();
 }
 
@@ -88,7 +92,7 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
       const TTrailCell& head = FTrail->FItems[FHeadCell];
       TBitmap& g = *head.Glyph;
       int32_t col = head.Width - FHeadRemain;
-      lc.CopyRect(Rect(hx, 0, hx + 1, g.Height()), g.Canvas(), Rect(col, 0, col + 1, g.Height()));
+      CopyGlyph(g, Rect(col, 0, col + 1, g.Height()), hx);
       const TRect column = Rect(hx, 0, hx + 1, g.Height());
       if (!headColumns.IsEmpty() &&
           (column.Left != headColumns.Right || column.Bottom != headColumns.Bottom)) {
@@ -116,7 +120,7 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
   }
   if (!headColumns.IsEmpty()) InvalidateLineRect(headColumns);
   InvalidateUnderlineChanges(underlineBefore, ut, t);
-  if (ReadPercent() != before) InvalidateStatus();
+  if (RefreshTimeLeft(false) || ReadPercent() != before) InvalidateStatus();
   if (!ok) {
     SetPaused(true);
     Invalidate();

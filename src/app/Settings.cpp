@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/CorvennaForm.h"
 #include "app/Program.h"
@@ -13,9 +16,23 @@
 
 namespace {
 const char* const Main = "MAIN";
-// Font sizes a hand-edited file may give are kept within what can be drawn.
-constexpr int32_t MinFontSize = 1;
-constexpr int32_t MaxFontSize = 200;
+const char* const Recent = "Recent texts";
+
+// Colours are stored as "#RRGGBB"; anything else reads as the default.
+TColor ReadColor(const TIniFile& Ini, const std::string& Ident, TColor Default) {
+  const std::string s = Ini.ReadString(Main, Ident, "");
+  if (s.size() != 7 || s[0] != '#' ||
+      s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+    return Default;
+  const uint32_t v = uint32_t(std::stoul(s.substr(1), nullptr, 16));
+  return RGB(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
+}
+
+void WriteColor(TIniFile& Ini, const std::string& Ident, TColor C) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02X%02X%02X", GetRValue(C), GetGValue(C), GetBValue(C));
+  Ini.WriteString(Main, Ident, buf);
+}
 }  // namespace
 
 std::string TCorvennaForm::GetIniFileName() {
@@ -36,7 +53,8 @@ void TCorvennaForm::LoadSettings() {
     FSpeed = ini.ReadInteger(Main, "Speed", 300);
     const int32_t left = ini.ReadInteger(Main, "Left", Left());
     const int32_t top = ini.ReadInteger(Main, "Top", Top());
-    PlaceWindow(left, top, ini.ReadInteger(Main, "Width", Width()));
+    // A first start is as wide as the designed window looks at 96 pixels per inch.
+    PlaceWindow(left, top, ini.ReadInteger(Main, "Width", FirstRunWidth()));
     FTrailPercent = 100;
     Font.SetName(ini.ReadString(Main, "FontName", Font.Name()));
     Font.SetSize(
@@ -49,6 +67,14 @@ void TCorvennaForm::LoadSettings() {
     SetOnTop(ini.ReadBool(Main, "OnTop", false));
     FUnderline = ini.ReadBool(Main, "Underline", true);
     FJoinLines = ini.ReadBool(Main, "JoinLines", true);
+    FSpeedInWords = ini.ReadBool(Main, "SpeedInWords", false);
+    SetLineColors({ReadColor(ini, "TextColor", LightColors.Text),
+                   ReadColor(ini, "BackColor", LightColors.Back),
+                   ReadColor(ini, "UnderlineColor", LightColors.Underline)});
+    std::vector<std::string> recent;
+    for (size_t i = 1; i <= MaxRecentTexts; ++i)
+      recent.push_back(ini.ReadString(Recent, std::to_string(i), ""));
+    SetRecentTexts(std::move(recent));
     lastText = ini.ReadString(Main, "LastText", "");
     AutoDetectonOpen1->SetChecked(ini.ReadBool(Main, "HyphenAutoDetection", true));
     if (!AutoDetectonOpen1->Checked()) {
@@ -83,6 +109,14 @@ void TCorvennaForm::SaveSettings() {
   ini.WriteBool(Main, "OnTop", GetOnTop());
   ini.WriteBool(Main, "Underline", FUnderline);
   ini.WriteBool(Main, "JoinLines", FJoinLines);
+  ini.WriteBool(Main, "SpeedInWords", FSpeedInWords);
+  WriteColor(ini, "TextColor", FColors.Text);
+  WriteColor(ini, "BackColor", FColors.Back);
+  WriteColor(ini, "UnderlineColor", FColors.Underline);
+  // Every slot is written, so that a shorter list leaves no old names behind.
+  for (size_t i = 0; i < MaxRecentTexts; ++i)
+    ini.WriteString(Recent, std::to_string(i + 1),
+                    i < FRecentTexts.size() ? FRecentTexts[i] : std::string());
   if (!FTextFile.empty()) ini.WriteString(Main, "LastText", FTextFile);
   update.Commit();
 }

@@ -15,12 +15,18 @@ TAboutForm::TAboutForm() {
       "Use right-click menu to access the features of the program.",
       "To read a book, open it, use space to switch auto-scrolling on and off and follow the "
       "underlined text.",
-      "You can adjust your speed of reading with Right and Left arrow keys.",
+      "You can adjust your speed of reading with Right and Left arrow keys (Up and Down for "
+      "bigger steps).",
+      "Keys: Ctrl+O open, Ctrl+V paste, Ctrl+F find, F3 find next, Home jump to start, "
+      "Page Up and Page Down move 100 characters, Ctrl+Plus and Ctrl+Minus change the font "
+      "size, Escape pauses, the Menu key or Shift+F10 opens the menu.",
       "The program supports hyphenations and it is highly recommended to use them for better "
       "reading experience. The only format supported is TeX hyphenation file. Find the proper "
       "file for your language(s) (for example ushyphen.tex for US English) and copy it (them) to "
-      "the folder of the exe file or to any of subfolders of your choice. Use auto-detection or "
-      "select manually if you read in different lanugages",
+      "the folder of the program or any folder below it (a portable copy), or to "
+      "~/.local/share/pelvance/hyphenation ($XDG_DATA_HOME/pelvance/hyphenation) for an "
+      "installed copy. Use auto-detection or select manually if you read in different "
+      "languages",
       "",
   };
   Button1.Caption = "Ok";

@@ -8,7 +8,7 @@ TPrefForm::TPrefForm() {
   Caption = "Preferences";
   Font = TFont("MS Sans Serif", 0);
   Font.SetSize(8);
-  SetBounds(0, 0, 272, 198);
+  SetBounds(0, 0, 272, 318);
 
   GroupBox1.Caption = "Text Length";
   GroupBox1.Visible = false;
@@ -22,6 +22,22 @@ TPrefForm::TPrefForm() {
   UnderLineCheck.Caption = "Underline place of reading";
   StayOnTop.Caption = "Always stay on top of other windows";
   JoinLinesCheck.Caption = "Join wrapped lines";
+  WordsCheck.Caption = "Show speed in words per minute";
+  ColorBox.Caption = "Colours";
+  TextColorButton.Caption = "Text...";
+  TextColorButton.OnClick = [this](TObject*) { PickColor(&TLineColors::Text, "Text colour"); };
+  BackColorButton.Caption = "Background...";
+  BackColorButton.OnClick = [this](TObject*) {
+    PickColor(&TLineColors::Back, "Background colour");
+  };
+  UnderlineColorButton.Caption = "Underline...";
+  UnderlineColorButton.OnClick = [this](TObject*) {
+    PickColor(&TLineColors::Underline, "Underline colour");
+  };
+  LightButton.Caption = "Light";
+  LightButton.OnClick = [this](TObject*) { SetScheme(LightColors); };
+  DarkButton.Caption = "Dark";
+  DarkButton.OnClick = [this](TObject*) { SetScheme(DarkColors); };
   Button1.Caption = "OK";
   Button1.ModalResult = mrOk;
   Button2.Caption = "Cancel";
@@ -40,12 +56,15 @@ bool TPrefForm::Execute(TPreferences& Prefs) {
   StayOnTop.Checked = Prefs.OnTop;
   UnderLineCheck.Checked = Prefs.Underline;
   JoinLinesCheck.Checked = Prefs.JoinLines;
+  WordsCheck.Checked = Prefs.SpeedInWords;
+  UpdateColorLabel();
   bool ok = ShowModal() == mrOk;
   if (ok) {
     Prefs.TrailPercent = TrailSpin.Value;
     Prefs.OnTop = StayOnTop.Checked;
     Prefs.Underline = UnderLineCheck.Checked;
     Prefs.JoinLines = JoinLinesCheck.Checked;
+    Prefs.SpeedInWords = WordsCheck.Checked;
   }
   return ok;
 }
@@ -69,7 +88,7 @@ std::vector<TLayoutItem> TPrefForm::DialogLayout() {
   const int32_t w = ClientWidth(), h = ClientHeight();
   const int32_t buttons = 41;  // the strip of OK and Cancel
   const int32_t inner = w - 8 - 16;
-  const int32_t panel = 0, length = 1, font = 4;
+  const int32_t panel = 0, length = 1, font = 4, colors = 11;
   return {
       {TSunkenPanel{}, -1, LayoutRect(4, 4, w - 8, h - buttons - 4)},
       {&GroupBox1, panel, LayoutRect(8, 8, inner, 52)},
@@ -81,7 +100,52 @@ std::vector<TLayoutItem> TPrefForm::DialogLayout() {
       {&UnderLineCheck, panel, LayoutRect(8, 68, inner, 20)},
       {&StayOnTop, panel, LayoutRect(8, 92, inner, 20)},
       {&JoinLinesCheck, panel, LayoutRect(8, 116, inner, 20)},
+      {&WordsCheck, panel, LayoutRect(8, 140, inner, 20)},
+      {&ColorBox, panel, LayoutRect(8, 164, inner, 82)},
+      {&TextColorButton, colors, LayoutRect(6, 20, 76, 25)},
+      {&BackColorButton, colors, LayoutRect(86, 20, 76, 25)},
+      {&UnderlineColorButton, colors, LayoutRect(166, 20, 76, 25)},
+      {&LightButton, colors, LayoutRect(6, 50, 56, 25)},
+      {&DarkButton, colors, LayoutRect(66, 50, 56, 25)},
+      {&ColorLabel, colors, LayoutRect(128, 52, inner - 134, 20)},
       {&Button1, -1, LayoutRect(w - 164, h - 33, 75, 25), lsDefaultButton},
       {&Button2, -1, LayoutRect(w - 84, h - 33, 75, 25)},
   };
+}
+
+namespace {
+std::string ColorText(TColor C) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02X%02X%02X", GetRValue(C), GetGValue(C), GetBValue(C));
+  return buf;
+}
+}  // namespace
+
+void TPrefForm::UpdateColorLabel() {
+  if (FPrefs == nullptr) return;
+  const TLineColors& c = FPrefs->Colors;
+  if (c == LightColors)
+    ColorLabel.Caption = "Light";
+  else if (c == DarkColors)
+    ColorLabel.Caption = "Dark";
+  else
+    ColorLabel.Caption =
+        ColorText(c.Text) + " on " + ColorText(c.Back) + ", " + ColorText(c.Underline);
+}
+
+void TPrefForm::PickColor(TColor TLineColors::*Which, const std::string& Title) {
+  if (FPrefs == nullptr) return;
+  // The colours are the record's at once, like the font: only OK on the
+  // dialog applies them to the window.
+  ColorDialog.Color = FPrefs->Colors.*Which;
+  ColorDialog.Title = Title;
+  if (!ColorDialog.Execute()) return;
+  FPrefs->Colors.*Which = ColorDialog.Color;
+  UpdateColorLabel();
+}
+
+void TPrefForm::SetScheme(const TLineColors& Colors) {
+  if (FPrefs == nullptr) return;
+  FPrefs->Colors = Colors;
+  UpdateColorLabel();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/LineColors.h"
 #include "platform/Dialogs.h"
 #include "platform/Font.h"
 #include "platform/Forms.h"
@@ -15,7 +16,9 @@ struct TPreferences {
   TFont Font;
   bool OnTop = false;
   bool Underline = true;
-  bool JoinLines = true;  // join the lines of hard-wrapped texts
+  bool JoinLines = true;      // join the lines of hard-wrapped texts
+  bool SpeedInWords = false;  // the strip shows words per minute
+  TLineColors Colors;
 };
 
 // The Preferences dialog: created once at start-up and reused. The host
@@ -34,9 +37,18 @@ class TPrefForm : public TForm {
   TCheckBox UnderLineCheck;
   TCheckBox StayOnTop;
   TCheckBox JoinLinesCheck;
-  TButton Button1;  // OK
-  TButton Button2;  // Cancel
+  TCheckBox WordsCheck;  // "Show speed in words per minute"
+  TGroupBox ColorBox;    // "Colours"
+  TButton TextColorButton;
+  TButton BackColorButton;
+  TButton UnderlineColorButton;
+  TButton LightButton;
+  TButton DarkButton;
+  TLabel ColorLabel;  // names the colours chosen
+  TButton Button1;    // OK
+  TButton Button2;    // Cancel
   TFontDialog FontDialog;
+  TColorDialog ColorDialog;
 
   // Shows the dialog on Prefs. True when closed with OK, and only then are
   // the controls copied back into Prefs; Prefs.Font may change either way.
@@ -45,6 +57,11 @@ class TPrefForm : public TForm {
   void UpdateFontLabel();
   void Button3Click(TObject* Sender);
   std::vector<TLayoutItem> DialogLayout() override;
+  // ColorLabel := the three colours as "#RRGGBB" (or the preset's name).
+  void UpdateColorLabel();
+  // One of the record's colours through the colour dialog.
+  void PickColor(TColor TLineColors::*Which, const std::string& Title);
+  void SetScheme(const TLineColors& Colors);
 
  private:
   TPreferences* FPrefs = nullptr;  // the record being edited, only inside Execute

@@ -39,7 +39,11 @@ TTexHyphens* THyphenBuffer::GetHyphens(int32_t Index) {
   if (Index < 0 || Index >= FCount) return nullptr;
   THyphenRec& r = FItems[Index];
   if (!r.Loaded) {
-    std::string text = LoadFileToString(WithTrailingChar(FFolder, '/') + *r.FileName);
+    // Files of the user's own pattern folder are named by their full path.
+    const std::string& name = *r.FileName;
+    const std::string path =
+        !name.empty() && name[0] == '/' ? name : WithTrailingChar(FFolder, '/') + name;
+    std::string text = LoadFileToString(path);
     r.Hyphens->LoadFromText(text);
     r.Loaded = true;
   }

@@ -17,7 +17,7 @@ struct THyphenRec {
   TTexHyphens* Hyphens;   // owned
   bool Loaded;            // the file's text has been given to Hyphens
   bool LoadErrorShown;    // a failure to read the file has gone to OnLoadError
-  std::string* FileName;  // owned; relative to the program folder, "/" separated
+  std::string* FileName;  // owned; relative to the program folder, "/" separated, or a full path
 };
 
 // The pattern files found beside the program, numbered in catalogue order

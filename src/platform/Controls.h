@@ -25,10 +25,16 @@ constexpr uint16_t VK_DOWN = 0x28;
 constexpr uint16_t VK_SNAPSHOT = 0x2C;  // Print Screen
 constexpr uint16_t VK_INSERT = 0x2D;
 constexpr uint16_t VK_DELETE = 0x2E;
-constexpr uint16_t VK_APPS = 0x5D;  // the context-menu key
-constexpr uint16_t VK_F1 = 0x70;    // F2 to F24 follow it
+constexpr uint16_t VK_APPS = 0x5D;      // the context-menu key
+constexpr uint16_t VK_ADD = 0x6B;       // the keypad's +
+constexpr uint16_t VK_SUBTRACT = 0x6D;  // the keypad's -
+constexpr uint16_t VK_F1 = 0x70;        // F2 to F24 follow it
+constexpr uint16_t VK_F3 = VK_F1 + 2;
+constexpr uint16_t VK_F10 = VK_F1 + 9;
 constexpr uint16_t VK_NUMLOCK = 0x90;
 constexpr uint16_t VK_SCROLL = 0x91;
+constexpr uint16_t VK_OEM_PLUS = 0xBB;   // the "=" and "+" key
+constexpr uint16_t VK_OEM_MINUS = 0xBD;  // the "-" and "_" key
 
 enum TShiftStateFlag : uint8_t {
   ssShift = 1,

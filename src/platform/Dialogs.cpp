@@ -13,6 +13,11 @@ bool TFontDialog::Execute() {
   return ws != nullptr && ws->ExecuteFontDialog(*this);
 }
 
+bool TColorDialog::Execute() {
+  TWidgetSet* ws = WidgetSet();
+  return ws != nullptr && ws->ExecuteColorDialog(*this);
+}
+
 bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {
   TWidgetSet* ws = WidgetSet();
   if (ws == nullptr) return false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Font.h"
+#include "platform/Graphics.h"
 #include "platform/Object.h"
 
 // The file-open dialog. Filter is "description|pattern|description|pattern".
@@ -22,6 +23,15 @@ class TOpenDialog : public TObject {
 class TFontDialog : public TObject {
  public:
   TFont Font;
+  bool Execute();
+};
+
+// The colour dialog: Color goes in as the current colour and comes back as
+// the chosen one.
+class TColorDialog : public TObject {
+ public:
+  TColor Color = clBlack;
+  std::string Title;
   bool Execute();
 };
 

@@ -21,6 +21,8 @@ class TMenuItem : public TObject {
   uint8_t GroupIndex = 0;
   bool Enabled = true;
   bool Visible = true;
+  // The key that runs the item elsewhere, as the menu shows it ("Ctrl+O").
+  std::string ShortCut;
   TNotifyEvent OnClick;
 
   bool Checked() const { return FChecked; }
@@ -39,6 +41,8 @@ class TMenuItem : public TObject {
   TMenuItem* Add(std::unique_ptr<TMenuItem> Item);
   TMenuItem* Add(const std::string& ACaption, const std::string& AName = "");
   int32_t IndexOf(const TMenuItem* Item) const;
+  // Frees every child.
+  void Clear() { FItems.clear(); }
   // Finds a descendant by Name, or nullptr.
   TMenuItem* Find(const std::string& AName);
 

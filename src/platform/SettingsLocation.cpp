@@ -64,3 +64,16 @@ std::string LocateSettingsFile(const std::string& ProgramFolder, const std::stri
   MakeFolders(folder);
   return folder + "/" + FileName;
 }
+
+std::string UserDataFolder(const std::string& AppName) {
+  std::string data;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); IsAbsolute(xdg)) {
+    data = xdg;
+  } else {
+    const std::string home = HomeFolder();
+    if (home.empty()) return {};
+    data = home + "/.local/share";
+  }
+  while (data.size() > 1 && data.back() == '/') data.pop_back();
+  return data + "/" + AppName + "/";
+}

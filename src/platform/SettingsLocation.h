@@ -16,3 +16,8 @@
 // ProgramFolder ends in the separator.
 std::string LocateSettingsFile(const std::string& ProgramFolder, const std::string& AppName,
                                const std::string& FileName);
+
+// The user's own data folder of a program, ending in "/":
+// $XDG_DATA_HOME/AppName/, or ~/.local/share/AppName/ when that variable is
+// unset or not absolute; empty when no home folder is known. Not created.
+std::string UserDataFolder(const std::string& AppName);

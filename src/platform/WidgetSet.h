@@ -12,6 +12,7 @@ class TForm;
 class TPopupMenu;
 class TOpenDialog;
 class TFontDialog;
+class TColorDialog;
 
 // What the window system does for the portable code: the Qt shell
 // implements it for the desktop, tests implement it headless. Every call is
@@ -43,6 +44,8 @@ class TWidgetSet {
   virtual void PopupMenu(TPopupMenu& Menu, int32_t ScreenX, int32_t ScreenY) = 0;
   virtual bool ExecuteOpenDialog(TOpenDialog& Dialog) = 0;
   virtual bool ExecuteFontDialog(TFontDialog& Dialog) = 0;
+  // A host without a colour dialog cancels it.
+  virtual bool ExecuteColorDialog(TColorDialog&) { return false; }
   virtual bool InputQuery(const std::string& Caption, const std::string& Prompt,
                           std::string& Value) = 0;
   virtual bool ClipboardHasText() = 0;

@@ -22,7 +22,10 @@ void AddItems(QMenu& Menu, TMenuItem& Parent, QHash<QAction*, TMenuItem*>& Items
       Menu.addSeparator();
       continue;
     }
-    QString caption = AnsiToQString(item->Caption);
+    // Captions carry no mnemonics: an "&" in a file name is shown as it is.
+    QString caption = MessageToQString(item->Caption).replace(u'&', QStringLiteral("&&"));
+    // Qt shows what follows a tab as the item's shortcut.
+    if (!item->ShortCut.empty()) caption += u'\t' + AnsiToQString(item->ShortCut);
     if (item->Count() > 0) {
       QMenu* sub = Menu.addMenu(caption);
       sub->setEnabled(item->Enabled);

@@ -182,6 +182,10 @@ bool TQtWidgetSet::ExecuteOpenDialog(TOpenDialog& Dialog) {
   return ::ExecuteOpenDialog(Dialog, DialogParent());
 }
 
+bool TQtWidgetSet::ExecuteColorDialog(TColorDialog& Dialog) {
+  return ::ExecuteColorDialog(Dialog, DialogParent());
+}
+
 bool TQtWidgetSet::ExecuteFontDialog(TFontDialog& Dialog) {
   TModalScope modal(*this);
   return ::ExecuteFontDialog(Dialog, DialogParent());

@@ -40,6 +40,7 @@ class TQtWidgetSet final : public TWidgetSet {
   void PopupMenu(TPopupMenu& Menu, int32_t ScreenX, int32_t ScreenY) override;
   bool ExecuteOpenDialog(TOpenDialog& Dialog) override;
   bool ExecuteFontDialog(TFontDialog& Dialog) override;
+  bool ExecuteColorDialog(TColorDialog& Dialog) override;
   bool InputQuery(const std::string& Caption, const std::string& Prompt,
                   std::string& Value) override;
   bool ClipboardHasText() override;

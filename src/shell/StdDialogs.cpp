@@ -1,6 +1,7 @@
 #include "shell/StdDialogs.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -127,6 +128,20 @@ QFont ToQFont(const TFont& Font) {
   // puts in its place, which is what the dialog can show.
   f.setFamily(QFontInfo(f).family());
   return f;
+}
+
+bool ExecuteColorDialog(TColorDialog& Dialog, QWidget* Parent) {
+  const TColor c = Dialog.Color;
+  QColorDialog dialog(QColor(GetRValue(c), GetGValue(c), GetBValue(c)), Parent);
+  // Qt's own dialog, as the font dialog: the same under every desktop, and
+  // testable under a bare X server.
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  if (!Dialog.Title.empty()) dialog.setWindowTitle(AnsiToQString(Dialog.Title));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QColor chosen = dialog.selectedColor();
+  if (!chosen.isValid()) return false;
+  Dialog.Color = RGB(uint8_t(chosen.red()), uint8_t(chosen.green()), uint8_t(chosen.blue()));
+  return true;
 }
 
 bool ExecuteFontDialog(TFontDialog& Dialog, QWidget* Parent) {

@@ -10,6 +10,7 @@
 class QWidget;
 class TOpenDialog;
 class TFontDialog;
+class TColorDialog;
 class TFont;
 
 // "description|pattern|description|pattern" as Qt's name filters; a
@@ -22,5 +23,6 @@ QFont ToQFont(const TFont& Font);
 
 bool ExecuteOpenDialog(TOpenDialog& Dialog, QWidget* Parent);
 bool ExecuteFontDialog(TFontDialog& Dialog, QWidget* Parent);
+bool ExecuteColorDialog(TColorDialog& Dialog, QWidget* Parent);
 bool ExecuteInputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value,
                        QWidget* Parent);

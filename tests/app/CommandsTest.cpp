@@ -87,11 +87,13 @@ TEST_F(TAppTest, PasteTakesTheClipboardInTheAnsiCodePage) {
   // command did not come through the menu.
   EXPECT_TRUE(f.Paused());
   EXPECT_FALSE(f.Clock()->Enabled());
-  EXPECT_EQ(f.Title(), "Pelvance " + GetProgramVersion() + " - ");
+  EXPECT_EQ(f.Title(), "Pelvance " + GetProgramVersion() + " - Pasted text");
   EXPECT_EQ(Host->Beeps.size(), 1u);
 }
 
-TEST_F(TAppTest, FindStartsAtTheReadingPosition) {
+// Find looks from the reading position; repeated on its own match it goes on
+// after it, and a failure beeps and says so in the strip.
+TEST_F(TAppTest, FindStartsAtTheReadingPositionAndGoesOnWhenRepeated) {
   TCorvennaForm& f = Start();
   f.SetReadingText("alpha beta\r\ngamma beta delta", 1);
   std::vector<std::string> offered;
@@ -99,25 +101,31 @@ TEST_F(TAppTest, FindStartsAtTheReadingPosition) {
   Host->OnInputQuery = [&](const std::string& Caption, const std::string& Prompt,
                            std::string& Value) {
     EXPECT_EQ(Caption, "Enter the string");
-    EXPECT_EQ(Prompt, "");
+    EXPECT_EQ(Prompt, "Find text:");
     offered.push_back(Value);
     Value = answer;
     return true;
   };
   f.Find1Click(nullptr);
   EXPECT_EQ(f.Trail()->CurrentPos(), 7);
-  f.Find1Click(nullptr);  // the current position matches: it stays
-  EXPECT_EQ(f.Trail()->CurrentPos(), 7);
-  f.SetPosition(8);
-  f.Find1Click(nullptr);
+  f.Find1Click(nullptr);  // on its own match: the next one
   EXPECT_EQ(f.Trail()->CurrentPos(), 19);
-  EXPECT_EQ(offered, (std::vector<std::string>{"", "BETA", "BETA"}));
+  EXPECT_EQ(offered, (std::vector<std::string>{"", "BETA"}));
   EXPECT_TRUE(Host->Beeps.empty());
+  // Another string is looked for from the reading position itself.
+  f.SetPosition(7);
+  answer = "beta";
+  f.Find1Click(nullptr);
+  EXPECT_EQ(f.Trail()->CurrentPos(), 7);
+  EXPECT_TRUE(f.Notice().empty());
+  f.SetPosition(19);
 
   answer = "beta gamma";  // broken by a line break in the text
   f.Find1Click(nullptr);
   EXPECT_EQ(Host->Beeps.size(), 1u);
   EXPECT_EQ(f.Trail()->CurrentPos(), 19);
+  EXPECT_EQ(f.Notice(), "\"beta gamma\" not found");
+  EXPECT_EQ(f.StatusText().find("\"beta gamma\" not found "), 0u);
   answer = "";
   f.Find1Click(nullptr);
   EXPECT_EQ(Host->Beeps.size(), 2u);
@@ -126,6 +134,7 @@ TEST_F(TAppTest, FindStartsAtTheReadingPosition) {
   f.Find1Click(nullptr);
   EXPECT_EQ(f.SearchText(), "");
   EXPECT_EQ(Host->Beeps.size(), 2u);
+  EXPECT_EQ(Host->Beeps.size(), 2u);
 }
 
 TEST_F(TAppTest, MenuLayoutAndSimpleCommands) {
@@ -133,9 +142,9 @@ TEST_F(TAppTest, MenuLayoutAndSimpleCommands) {
   std::vector<std::string> captions;
   for (int32_t i = 0; i < f.PopupMenu1.Items.Count(); ++i)
     captions.push_back(f.PopupMenu1.Items.Items(i)->Caption);
-  EXPECT_EQ(captions, (std::vector<std::string>{"Navigate", "-", "Open text...", "Paste text", "-",
-                                                "Preferences...", "Hyphenation", "-", "About...",
-                                                "-", "Exit"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"Navigate", "-", "Open text...", "Recent texts",
+                                                "Paste text", "-", "Preferences...", "Hyphenation",
+                                                "-", "About...", "-", "Exit"}));
   EXPECT_EQ(f.Navigate1->Items(0)->Caption, "Jump to start");
   EXPECT_EQ(f.Navigate1->Items(1)->Caption, "Find from current...");
 

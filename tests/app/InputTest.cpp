@@ -106,10 +106,13 @@ TEST_F(TAppTest, MouseOnTheTextAndTheMenu) {
 TEST_F(TAppTest, KeysThatDoNothing) {
   TCorvennaForm& f = Start();
   f.SetReadingText(Words(100), 1);
-  for (uint16_t key : {VK_UP, VK_DOWN, VK_HOME, VK_END, VK_RETURN, uint16_t('A')}) {
+  // Keys without a use, and the letters of the shortcuts without Ctrl.
+  for (uint16_t key : {VK_END, VK_RETURN, uint16_t('A'), uint16_t('O'), uint16_t('F'), VK_F10}) {
     uint16_t k = key;
-    f.KeyDown(k, ssShift | ssCtrl);
+    f.KeyDown(k, key == VK_F10 ? TShiftState(ssCtrl) : TShiftState(ssShift));
   }
+  EXPECT_TRUE(Host->OpenDialogs.empty());
+  EXPECT_TRUE(Host->Popups.empty());
   char c = 'x';
   f.KeyPress(c);
   EXPECT_EQ(f.Speed(), 300);

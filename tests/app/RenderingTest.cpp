@@ -125,7 +125,8 @@ TEST_F(TAppTest, StatusShowsPercentAndSpeedAndTakesTheFileNameLiterally) {
   WriteFile("100%.txt", Words(50));
   f.OpenTextFile(Dir + "/100%.txt", 1);
   EXPECT_EQ(f.Title(), "Pelvance " + GetProgramVersion() + " - 100%.txt");
-  EXPECT_EQ(f.StatusText(), f.Title() + " 0% 300 ch/min");
+  EXPECT_EQ(f.StatusText(), f.Title() + " 0% 300 ch/min " + f.TimeLeftText());
+  EXPECT_NE(f.TimeLeftText().find(" min left"), std::string::npos);
   f.GoToPosition(f.Trail()->TextLength());
   EXPECT_EQ(f.ReadPercent(), 100);
   f.GoToPosition(f.Trail()->TextLength() - 1);

@@ -14,22 +14,19 @@ TEST(AboutFormTest, CaptionCarriesTheVersionAndTheMemoTheHelp) {
   EXPECT_EQ(about->SoftCaptionPanel.Caption, "Pelvance v." + GetProgramVersion());
   EXPECT_TRUE(about->Memo.WordWrap);
   EXPECT_TRUE(about->Memo.ReadOnly);
-  // The help's heading, and its sentence on pattern files, which tells the
-  // user the one format read and where the files go (the catalogue looks in
-  // the program's folder and every folder below it).
-  const std::vector<std::string>& lines = about->Memo.Lines;
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[1], "------------ Help");
-  auto line = [&](const std::string& Part) {
-    for (const std::string& l : lines)
-      if (l.find(Part) != std::string::npos) return l;
-    return std::string();
-  };
-  const std::string patterns = line("The only format supported is TeX hyphenation file.");
-  EXPECT_NE(patterns.find("(for example ushyphen.tex for US English)"), std::string::npos);
-  EXPECT_NE(patterns.find("to the folder of the exe file or to any of subfolders of your choice"),
-            std::string::npos);
-  EXPECT_NE(line("use space to switch auto-scrolling on and off"), "");
+  // The help starts as designed; it names the keys and where an installed
+  // copy's user puts extra pattern files (a folder of their own, not the
+  // program's).
+  ASSERT_GE(about->Memo.Lines.size(), 7u);
+  EXPECT_EQ(about->Memo.Lines[1], "------------ Help");
+  EXPECT_EQ(about->Memo.Lines.back(), "");
+  std::string help;
+  for (const std::string& line : about->Memo.Lines) help += line + "\n";
+  for (const char* part : {"~/.local/share/pelvance/hyphenation", "$XDG_DATA_HOME", "Ctrl+O", "F3",
+                           "Shift+F10", "different languages"})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  EXPECT_EQ(help.find("lanugages"), std::string::npos);
+  EXPECT_EQ(help.find("exe file"), std::string::npos);
   EXPECT_EQ(about->Button1.Caption, "Ok");
   EXPECT_EQ(about->Button1.ModalResult, mrOk);
   EXPECT_EQ(about->ClientWidth(), 264);

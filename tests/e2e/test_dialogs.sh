@@ -19,7 +19,7 @@ exit_via_menu
 # text selected, so typing a face chooses it; Return is OK in both dialogs.
 open_preferences() {
   open_menu
-  keys Down Down Down Down Return
+  keys Down Down Down Down Down Return
   wait_named_window Preferences
 }
 choose_face() {

@@ -49,8 +49,9 @@ about_twice "$strip96" "$STATUS_HEIGHT" ||
 line96=$((height96 - strip96 - 6))
 line192=$((WH - STATUS_HEIGHT - 6))
 about_twice "$line96" "$line192" || fail "text line: $line96 pixels at 96 dpi, $line192 at 192"
-# The width is the user's, in pixels, at any resolution.
-[ "$WW" = "$width96" ] || fail "the width changed with the resolution: $width96 -> $WW"
+# A first start is as wide as the designed window looks at 96 dpi: twice
+# the pixels here. A stored width is the user's, in pixels, at any resolution.
+[ "$WW" = $((2 * width96)) ] || fail "a first start at 192 dpi is $WW wide, at 96 dpi $width96"
 open_file_via_menu "$WORK/book.txt"
 wait_until 20 line_has_text || fail "the text does not show at 192 dpi"
 screenshot
@@ -59,10 +60,11 @@ exit_via_menu
 [ "$(ini_get MAIN FontSize)" = 11 ] || fail "FontSize at 192 dpi is '$(ini_get MAIN FontSize)'"
 height192=$WH
 
-# The same screen as a desktop describes it.
+# The same screen as a desktop describes it; the width stored at 96 dpi stays.
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
-rm -f "$INI"
+write_ini "[MAIN]" "Width=$width96"
 start_at_dpi xft
 [ "$WH" = "$height192" ] || fail "Xft.dpi 192 gives a window $WH high, QT_FONT_DPI=192 $height192"
+[ "$WW" = "$width96" ] || fail "the stored width changed with the resolution: $width96 -> $WW"
 exit_via_menu
 echo "ok (strip $strip96 -> $STATUS_HEIGHT, line $line96 -> $line192, window $height96 -> $WH pixels high)"

@@ -9,12 +9,12 @@ cp "$PATTERNS"/*.tex "$WORK/hyphenation/"
 mapfile -t sorted < <(cd "$WORK" && printf "%s\n" hyphenation/*.tex | LC_ALL=C sort -f)
 [ "${#sorted[@]}" -ge 2 ] || fail "fewer than two pattern files in $PATTERNS"
 
-# Hyphenation is the fifth item; its submenu starts with "Auto-Detect on
+# Hyphenation is the sixth item; its submenu starts with "Auto-Detect on
 # Open", "None", then one item per pattern file.
 choose_pattern_item() {
   local n=$1
   open_menu
-  keys Down Down Down Down Down Right Down
+  keys Down Down Down Down Down Down Right Down
   for _ in $(seq "$n"); do keys Down; done
   keys Return
 }

@@ -10,7 +10,7 @@ CLIP_PID=$!
 wait_until 30 bash -c "xclip -selection clipboard -o 2>/dev/null | grep -q Pasted" ||
   fail "the clipboard did not take the text"
 open_menu
-keys Down Down Down Return
+keys Down Down Down Down Return
 wait_until 15 line_has_text || fail "the pasted text did not appear in the line"
 kill "$CLIP_PID" 2>/dev/null || true
 exit_via_menu

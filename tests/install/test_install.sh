@@ -52,8 +52,27 @@ cmake --install "$BUILD" --prefix "$P" >/dev/null
 for f in lib/pelvance/pelvance share/applications/pelvance.desktop \
   share/icons/hicolor/scalable/apps/pelvance.svg share/metainfo/org.pelvance.Pelvance.metainfo.xml \
   share/doc/pelvance/README.md lib/pelvance/hyphenation/en_US.tex \
-  share/doc/pelvance/hyphenation/hyphen-en-us.copyright; do
+  share/doc/pelvance/copyright share/doc/pelvance/changelog.gz share/man/man1/pelvance.1.gz \
+  share/lintian/overrides/pelvance; do
   [ -s "$P/$f" ] || fail "missing after install: $f"
+done
+# One copyright file, naming every pattern file and giving each distinct
+# licence of the dictionaries once.
+copyright=$P/share/doc/pelvance/copyright
+head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not machine-readable"
+for tex in "$P"/lib/pelvance/hyphenation/*.tex; do
+  grep -q "^Files: .*hyphenation/$(basename "$tex")" "$copyright" || fail "no licence for $(basename "$tex")"
+done
+licences=$(grep -c '^License: hyphen-dictionary-' "$copyright")
+files=$(grep -c '^Files: hyphenation/' "$copyright")
+[ "$licences" = "$((files * 2))" ] || fail "$files dictionary stanzas but $licences licence lines"
+[ "$(awk '/^License: hyphen-dictionary-/ { n[$2]++ } END { for (k in n) if (n[k] != 2) print k }' "$copyright")" = "" ] ||
+  fail "a dictionary licence is not given exactly once"
+# The manual page names every option that --help prints.
+for option in $("$P/lib/pelvance/pelvance" --help | grep -E '^ +-' | grep -oE -- '--?[a-z]+' | sort -u); do
+  zcat "$P/share/man/man1/pelvance.1.gz" | sed 's/\\-/-/g' | grep -q -- "$option" ||
+    fail "the manual page lacks $option"
 done
 [ -L "$P/bin/pelvance" ] || fail "bin/pelvance is not a link"
 [ "$(readlink -f "$P/bin/pelvance")" = "$(readlink -f "$P/lib/pelvance/pelvance")" ] ||
@@ -165,6 +184,14 @@ for f in ./usr/lib/pelvance/pelvance ./usr/lib/pelvance/hyphenation/en_US.tex \
 done
 grep -q " ./usr/bin/pelvance -> ../lib/pelvance/pelvance\$" "$WORK/contents" ||
   fail "the package lacks the link ./usr/bin/pelvance"
+# Clean at the error and warning levels (CI has lintian; elsewhere it is
+# used when installed).
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" >"$WORK/lintian.log" 2>&1 ||
+    fail "lintian: $(grep -E '^[EW]:' "$WORK/lintian.log")"
+elif [ "$DEB" = --deb ]; then
+  fail "lintian is not installed (scripts/setup installs it)"
+fi
 
 if [ "$DEB" = --deb ]; then
   [ "$(id -u)" = 0 ] || fail "--deb installs the package: run as root"

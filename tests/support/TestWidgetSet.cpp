@@ -95,6 +95,10 @@ bool TTestWidgetSet::ExecuteOpenDialog(TOpenDialog& Dialog) {
   return OnOpenDialog && OnOpenDialog(Dialog);
 }
 
+bool TTestWidgetSet::ExecuteColorDialog(TColorDialog& Dialog) {
+  return OnColorDialog ? OnColorDialog(Dialog) : false;
+}
+
 bool TTestWidgetSet::ExecuteFontDialog(TFontDialog& Dialog) {
   return OnFontDialog && OnFontDialog(Dialog);
 }

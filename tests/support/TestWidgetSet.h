@@ -13,6 +13,7 @@
 class TPopupMenu;
 class TOpenDialog;
 class TFontDialog;
+class TColorDialog;
 
 // A headless window system for tests. It records what the portable code
 // asks of the host (bounds, invalidations, beeps, popups, errors) and gives
@@ -54,6 +55,7 @@ class TTestWidgetSet : public TWidgetSet {
   std::function<TModalResult(TForm&)> OnShowModal;
   std::function<bool(TOpenDialog&)> OnOpenDialog;
   std::function<bool(TFontDialog&)> OnFontDialog;
+  std::function<bool(TColorDialog&)> OnColorDialog;
   std::function<bool(const std::string& Caption, const std::string& Prompt, std::string& Value)>
       OnInputQuery;
   // The clipboard's text as UTF-8; none when unset.
@@ -88,6 +90,7 @@ class TTestWidgetSet : public TWidgetSet {
   void PopupMenu(TPopupMenu& Menu, int32_t ScreenX, int32_t ScreenY) override;
   bool ExecuteOpenDialog(TOpenDialog& Dialog) override;
   bool ExecuteFontDialog(TFontDialog& Dialog) override;
+  bool ExecuteColorDialog(TColorDialog& Dialog) override;
   bool InputQuery(const std::string& Caption, const std::string& Prompt,
                   std::string& Value) override;
   bool ClipboardHasText() override;
