@@ -8,6 +8,7 @@
 #include <exception>
 #include <limits>
 
+#include "books/BookFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/Nls.h"
@@ -127,10 +128,12 @@ std::string LoadTextFile(const std::string& FileName, uint32_t CodePage) {
   // and cut to its length: one block, no copy and no zero fill. Errors are
   // carried out of the fill, which must not throw.
   std::exception_ptr failure;
+  std::string book;  // what a book or a compressed file reads as, in place of its bytes
   FillUninitialised(text, size_t(size), [&](char* Block, size_t n) -> size_t {
     try {
       AdviseHugePages(Block, n);
       stream.ReadBuffer(Block, int64_t(n));
+      if (ReadBookFile(Block, n, FileName, book) != bcText) return 0;
       return DecodeFileBlock(stream, Block, n, CodePage);
     } catch (...) {
       failure = std::current_exception();
@@ -138,5 +141,9 @@ std::string LoadTextFile(const std::string& FileName, uint32_t CodePage) {
     }
   });
   if (failure) std::rethrow_exception(failure);
+  if (!book.empty()) {
+    text = std::move(book);
+    text.resize(DecodeTextInPlace(text.data(), text.size(), CodePage));
+  }
   return text;
 }
