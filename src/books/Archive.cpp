@@ -60,6 +60,8 @@ bool UnpackCompressed(const char* Data, size_t Size, TUnpackBudget& Budget, std:
   if (archive_read_open_memory(a.get(), Data, Size) != ARCHIVE_OK) return false;
   archive_entry* entry = nullptr;
   if (archive_read_next_header(a.get(), &entry) != ARCHIVE_OK) return false;
+  // A header the filters do not take leaves the data as it is: not unpacked.
+  if (archive_filter_code(a.get(), 0) == ARCHIVE_FILTER_NONE) return false;
   // A stream cut short still gives the text up to the damage.
   return AppendMemberData(a.get(), Budget, Out) || (!Budget.Exceeded() && !Out.empty());
 }

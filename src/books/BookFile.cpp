@@ -156,6 +156,22 @@ TMarkupStart FindMarkupStart(std::string_view S) {
   }
 }
 
+// A page that begins with a tag: its root is html, or a head or body or
+// their tags come first with an <html> tag near the start.
+bool LooksLikeHtml(std::string_view S, const TMarkupStart& Start) {
+  if (Start.Root.empty()) return false;
+  if (EqualNoCase(Start.Root, "html")) return true;
+  S = S.substr(0, 1024);
+  for (size_t i = 0; i + 5 < S.size(); ++i)
+    if (StartsWithNoCase(S.substr(i), "<html") &&
+        (S[i + 5] == '>' || S[i + 5] == ' ' || S[i + 5] == '\n' || S[i + 5] == '\r' ||
+         S[i + 5] == '\t'))
+      return true;
+  for (const char* tag : {"head", "body", "meta", "title"})
+    if (EqualNoCase(Start.Root, tag)) return true;
+  return false;
+}
+
 bool DeclaresEncoding(std::string_view S, bool Html) {
   S = S.substr(0, Html ? 4096 : 256);
   if (StartsWith(S, "\xEF\xBB\xBF") || StartsWith(S, "\xFF\xFE") || StartsWith(S, "\xFE\xFF"))
@@ -166,12 +182,13 @@ bool DeclaresEncoding(std::string_view S, bool Html) {
   return false;
 }
 
-// Markup that states no encoding and is no UTF-8 is read as a text file is:
-// its own 8-bit bytes. The parser takes them as ISO-8859-1, one character a
-// byte, and the text goes back to those bytes ("?" for a character that
-// a reference names beyond them).
-bool ReadsAsBytes(std::string_view S, bool Html) {
-  return !DeclaresEncoding(S, Html) && !IsValidUtf8(S.data(), S.size());
+// How markup is decoded: as it declares; else as UTF-8 when it is that; else
+// as a text file is read, its own 8-bit bytes. The parser then takes them as
+// ISO-8859-1, one character a byte, and the text goes back to those bytes
+// ("?" for a character that a reference names beyond them).
+TMarkupEncoding MarkupEncoding(std::string_view S, bool Html) {
+  if (DeclaresEncoding(S, Html)) return meDeclared;
+  return IsValidUtf8(S.data(), S.size()) ? meUtf8 : meLatin1;
 }
 
 std::string Latin1Bytes(const std::string& Utf8) {
@@ -246,24 +263,24 @@ TBookContent TBookReader::Read(std::string_view S, const std::string& Name, bool
   if (start.Root == "FictionBook") return ReadMarkup(S, mkFictionBook, true, "FictionBook", Text);
   const bool htmlName = EndsWithNoCase(Name, ".htm") || EndsWithNoCase(Name, ".html") ||
                         EndsWithNoCase(Name, ".xhtml");
-  if (start.HtmlDoctype || EqualNoCase(start.Root, "html") || htmlName)
+  if (start.HtmlDoctype || LooksLikeHtml(S, start) || htmlName)
     return ReadMarkup(S, mkHtml, start.Xml, "HTML", Text);
   return bcText;
 }
 
 TBookContent TBookReader::ReadMarkup(std::string_view S, TMarkupKind Kind, bool Xml,
                                      const char* Format, std::string& Text) {
-  const bool bytes = ReadsAsBytes(S, Kind == mkHtml && !Xml);
+  const TMarkupEncoding encoding = MarkupEncoding(S, Kind == mkHtml && !Xml);
   TTextSink sink = NewSink();
-  if (Xml) ReadXmlText(S.data(), S.size(), Kind, bytes, sink);
+  if (Xml) ReadXmlText(S.data(), S.size(), Kind, encoding, sink);
   // XHTML too broken for the XML parser still reads as HTML.
   if (Kind == mkHtml && (!Xml || sink.Text().empty())) {
     sink = NewSink();
-    ReadHtmlText(S.data(), S.size(), bytes, sink);
+    ReadHtmlText(S.data(), S.size(), encoding, sink);
   }
   if (sink.Exceeded()) RaiseTooLarge(FName, FBudget);
   if (sink.Text().empty()) RaiseDamaged(FName, Format, "no text could be read from it");
-  if (bytes) {
+  if (encoding == meLatin1) {
     Text = Latin1Bytes(sink.Text());
     return bcUnpacked;
   }
@@ -422,9 +439,10 @@ TBookContent TBookReader::ReadEpub(std::string_view S, const std::vector<TZipEnt
 
 void TBookReader::ReadEpubDocument(const std::string& Doc, TTextSink& Sink) {
   const size_t before = Sink.Text().size();
-  ReadXmlText(Doc.data(), Doc.size(), mkHtml, false, Sink);
+  ReadXmlText(Doc.data(), Doc.size(), mkHtml, meDeclared, Sink);
+  // EPUB documents are Unicode: UTF-8 unless they say otherwise.
   if (Sink.Text().size() == before && !Sink.Exceeded())
-    ReadHtmlText(Doc.data(), Doc.size(), false, Sink);
+    ReadHtmlText(Doc.data(), Doc.size(), DeclaresEncoding(Doc, true) ? meDeclared : meUtf8, Sink);
 }
 
 }  // namespace

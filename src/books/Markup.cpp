@@ -291,9 +291,15 @@ void SetHandlers(xmlSAXHandler& Sax) {
   Sax.processingInstruction = nullptr;
 }
 
+void ForceEncoding(xmlParserCtxtPtr Ctxt, TMarkupEncoding Encoding) {
+  if (Encoding == meUtf8) xmlSwitchEncoding(Ctxt, XML_CHAR_ENCODING_UTF8);
+  if (Encoding == meLatin1) xmlSwitchEncoding(Ctxt, XML_CHAR_ENCODING_8859_1);
+}
+
 }  // namespace
 
-void ReadXmlText(const char* Data, size_t Size, TMarkupKind Kind, bool Latin1, TTextSink& Sink) {
+void ReadXmlText(const char* Data, size_t Size, TMarkupKind Kind, TMarkupEncoding Encoding,
+                 TTextSink& Sink) {
   InitLibxml();
   if (Size > size_t(INT32_MAX)) return;
   TParser ctxt(xmlCreateMemoryParserCtxt(Data, int(Size)));
@@ -303,9 +309,9 @@ void ReadXmlText(const char* Data, size_t Size, TMarkupKind Kind, bool Latin1, T
   // No network, no outside entities or DTDs, no entity substitution (the
   // inlined HTML ones aside): a book cannot make the reader fetch anything.
   int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  if (Latin1) options |= XML_PARSE_IGNORE_ENC;
+  if (Encoding != meDeclared) options |= XML_PARSE_IGNORE_ENC;
   xmlCtxtUseOptions(ctxt.get(), options);
-  if (Latin1) xmlSwitchEncoding(ctxt.get(), XML_CHAR_ENCODING_8859_1);
+  ForceEncoding(ctxt.get(), Encoding);
   xmlSAXHandler& sax = *ctxt->sax;
   SetHandlers(sax);
   sax.startElementNs = OnStartElementNs;
@@ -319,7 +325,7 @@ void ReadXmlText(const char* Data, size_t Size, TMarkupKind Kind, bool Latin1, T
   xmlParseDocument(ctxt.get());
 }
 
-void ReadHtmlText(const char* Data, size_t Size, bool Latin1, TTextSink& Sink) {
+void ReadHtmlText(const char* Data, size_t Size, TMarkupEncoding Encoding, TTextSink& Sink) {
   InitLibxml();
   if (Size > size_t(INT32_MAX)) return;
   TParser ctxt(htmlCreateMemoryParserCtxt(Data, int(Size)));
@@ -327,9 +333,9 @@ void ReadHtmlText(const char* Data, size_t Size, bool Latin1, TTextSink& Sink) {
   TMarkupReader reader(mkHtml, Sink);
   ctxt->_private = &reader;
   int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
-  if (Latin1) options |= HTML_PARSE_IGNORE_ENC;
+  if (Encoding != meDeclared) options |= HTML_PARSE_IGNORE_ENC;
   htmlCtxtUseOptions(ctxt.get(), options);
-  if (Latin1) xmlSwitchEncoding(ctxt.get(), XML_CHAR_ENCODING_8859_1);
+  ForceEncoding(ctxt.get(), Encoding);
   xmlSAXHandler& sax = *ctxt->sax;
   SetHandlers(sax);
   sax.startElement = OnStartElement;

@@ -30,22 +30,28 @@ class TTextSink {
   bool FExceeded = false;
 };
 
+// How the parser learns a document's encoding.
+enum TMarkupEncoding : uint8_t {
+  meDeclared,  // from its byte-order mark or its own declaration (XML: else UTF-8)
+  meUtf8,      // UTF-8, whatever it says
+  meLatin1,    // ISO-8859-1: one character a byte, for 8-bit text read as bytes
+};
+
 // Which rules a markup document is read by.
 enum TMarkupKind : uint8_t {
   mkFictionBook,  // the first body of a FictionBook
   mkHtml,         // the body of an (X)HTML document
 };
 
-// Reads an XML document (its encoding from its declaration or byte-order
-// mark, UTF-8 by default) into Sink by Kind's rules, recovering from errors
-// as far as libxml2 can. Undeclared HTML entities (&nbsp;, &mdash;) are read
-// as HTML defines them. Latin1 makes the parser take the bytes as ISO-8859-1
-// (for a document that declares no encoding and is no UTF-8).
-void ReadXmlText(const char* Data, size_t Size, TMarkupKind Kind, bool Latin1, TTextSink& Sink);
+// Reads an XML document into Sink by Kind's rules, recovering from errors as
+// far as libxml2 can. Undeclared HTML entities (&nbsp;, &mdash;) are read as
+// HTML defines them.
+void ReadXmlText(const char* Data, size_t Size, TMarkupKind Kind, TMarkupEncoding Encoding,
+                 TTextSink& Sink);
 
-// Reads an HTML document with libxml2's HTML parser: its character set from
-// a byte-order mark or a <meta> tag, else UTF-8, or ISO-8859-1 with Latin1.
-void ReadHtmlText(const char* Data, size_t Size, bool Latin1, TTextSink& Sink);
+// Reads an HTML document with libxml2's HTML parser (its character set from
+// a byte-order mark or a <meta> tag with meDeclared).
+void ReadHtmlText(const char* Data, size_t Size, TMarkupEncoding Encoding, TTextSink& Sink);
 
 // What the package document of an EPUB says about its content.
 struct TEpubItem {

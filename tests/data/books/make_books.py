@@ -186,6 +186,25 @@ def small():
     write(os.path.join(HERE, "kafka.txt.bz2"),
           bz2.compress(open(os.path.join(TEXTS, "kafka.cp1252.txt"), "rb").read()))
     write(os.path.join(HERE, "kafka.txt.xz"), lzma.compress(kafka.encode()))
+    # Damaged and hostile books: an EPUB whose second chapter is missing, and
+    # files that unpack to far more than 200 times their size.
+    whole = zipfile.ZipFile(io.BytesIO(epub(paragraphs(alice), "Alice")))
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        for info in whole.infolist():
+            if not info.filename.endswith("ch 2.xhtml"):
+                zip_write(z, info.filename, whole.read(info), info.compress_type != zipfile.ZIP_STORED)
+    write(os.path.join(HERE, "missing-chapter.epub"), buf.getvalue())
+    write(os.path.join(HERE, "bomb.txt.gz"), gzip.compress(b" " * (8 << 20), 9, mtime=0))
+    bomb = epub([["x"]], "Bomb")
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        for info in zipfile.ZipFile(io.BytesIO(bomb)).infolist():
+            data = zipfile.ZipFile(io.BytesIO(bomb)).read(info)
+            if info.filename.endswith("ch1.xhtml"):
+                data = data.replace(b"<body>", b"<body>" + b" " * (8 << 20))
+            zip_write(z, info.filename, data, info.compress_type != zipfile.ZIP_STORED)
+    write(os.path.join(HERE, "bomb.epub"), buf.getvalue())
 
 
 def big(out):
