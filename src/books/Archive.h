@@ -16,6 +16,7 @@ class TUnpackBudget {
   // Takes N more bytes from the budget; false when that goes past it.
   bool Take(size_t N);
   bool Exceeded() const { return FExceeded; }
+  size_t Limit() const { return FLimit; }
   // Which of the two limits stopped the reading: the 1 GiB one or the ratio.
   bool HitAbsoluteLimit() const { return FLimit == AbsoluteLimit; }
   static constexpr size_t AbsoluteLimit = size_t(1) << 30;

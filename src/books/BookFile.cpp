@@ -191,6 +191,31 @@ TMarkupEncoding MarkupEncoding(std::string_view S, bool Html) {
   return IsValidUtf8(S.data(), S.size()) ? meUtf8 : meLatin1;
 }
 
+// The parser passes on what it could not decode in a damaged document; the
+// book's text is UTF-8 all the same, with "?" for each broken sequence.
+std::string ValidUtf8(std::string Text) {
+  if (IsValidUtf8(Text.data(), Text.size())) return Text;
+  std::string out;
+  out.reserve(Text.size());
+  size_t i = 0;
+  while (i < Text.size()) {
+    const auto c = uint8_t(Text[i]);
+    const size_t n = c < 0x80             ? 1
+                     : (c & 0xE0) == 0xC0 ? 2
+                     : (c & 0xF0) == 0xE0 ? 3
+                     : (c & 0xF8) == 0xF0 ? 4
+                                          : 0;
+    if (n > 0 && i + n <= Text.size() && IsValidUtf8(Text.data() + i, n)) {
+      out.append(Text, i, n);
+      i += n;
+    } else {
+      out += '?';
+      ++i;
+    }
+  }
+  return out;
+}
+
 std::string Latin1Bytes(const std::string& Utf8) {
   std::string out;
   out.reserve(Utf8.size());
@@ -225,7 +250,9 @@ class TBookReader {
   void ReadEpubDocument(const std::string& Doc, TTextSink& Sink);
   TBookContent ReadEpub(std::string_view S, const std::vector<TZipEntry>& Entries,
                         std::string& Text);
-  TTextSink NewSink() const { return TTextSink(TUnpackBudget::AbsoluteLimit); }
+  // A book's text is held to the budget too: markup may declare entities
+  // that stand for more text than they take.
+  TTextSink NewSink() const { return TTextSink(FBudget.Limit()); }
 
   std::string FName;
   TUnpackBudget FBudget;
@@ -284,7 +311,7 @@ TBookContent TBookReader::ReadMarkup(std::string_view S, TMarkupKind Kind, bool 
     Text = Latin1Bytes(sink.Text());
     return bcUnpacked;
   }
-  Text = std::move(sink.Text());
+  Text = ValidUtf8(std::move(sink.Text()));
   return bcBook;
 }
 
@@ -433,7 +460,7 @@ TBookContent TBookReader::ReadEpub(std::string_view S, const std::vector<TZipEnt
     sink.EndParagraph();
   }
   if (sink.Text().empty()) RaiseDamaged(FName, "EPUB", "no text could be read from it");
-  Text = std::move(sink.Text());
+  Text = ValidUtf8(std::move(sink.Text()));
   return bcBook;
 }
 

@@ -103,10 +103,16 @@ struct TInlineEntity {
 };
 
 void IgnoreError(void*, xmlErrorPtr) {}
+void IgnoreMessage(void*, const char*, ...) {}
 
+// Damaged books are read past in silence: libxml2 reports some errors (of
+// its input decoding, for one) through its per-thread handlers, not the
+// parser's.
 void InitLibxml() {
   static std::once_flag once;
   std::call_once(once, [] { xmlInitParser(); });
+  xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
+  xmlSetStructuredErrorFunc(nullptr, IgnoreError);
 }
 
 // The state of one document's walk, reached from the parser's _private.
