@@ -299,6 +299,8 @@ TBookContent TBookReader::ReadMarkup(std::string_view S, TMarkupKind Kind, bool 
                                      const char* Format, std::string& Text) {
   const TMarkupEncoding encoding = MarkupEncoding(S, Kind == mkHtml && !Xml);
   TTextSink sink = NewSink();
+  // The text is rarely longer than its markup: one block, grown once.
+  sink.Text().reserve(S.size());
   if (Xml) ReadXmlText(S.data(), S.size(), Kind, encoding, sink);
   // XHTML too broken for the XML parser still reads as HTML.
   if (Kind == mkHtml && (!Xml || sink.Text().empty())) {
@@ -446,6 +448,9 @@ TBookContent TBookReader::ReadEpub(std::string_view S, const std::vector<TZipEnt
   if (FBudget.Exceeded()) RaiseTooLarge(FName, FBudget);
 
   TTextSink sink = NewSink();
+  size_t markup = 0;
+  for (const TZipEntry& d : documents) markup += d.Data.size();
+  sink.Text().reserve(markup);
   for (const std::string& name : order) {
     // The exact name first; failing that, one that differs in case only.
     const TZipEntry* doc = nullptr;

@@ -14,33 +14,34 @@
 #include <unordered_map>
 
 void TTextSink::AddText(const char* Data, size_t Size) {
-  size_t i = 0;
-  while (i < Size) {
+  if (FExceeded) return;
+  // The piece and one separator before it at most; the bound is checked
+  // once, for the piece as a whole.
+  const size_t old = FText.size();
+  if (Size + 1 > FLimit - old) {
+    FExceeded = true;
+    return;
+  }
+  FText.resize(old + Size + 1);
+  char* const begin = FText.data();
+  char* o = begin + old;
+  // Kept in locals: stores through o could alias the members.
+  bool space = FPendingSpace, brk = FPendingBreak;
+  for (size_t i = 0; i < Size; ++i) {
     const char c = Data[i];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      FPendingSpace = true;
-      ++i;
+    if (uint8_t(c) <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+      space = true;
       continue;
     }
-    size_t end = i + 1;
-    while (end < Size && Data[end] != ' ' && Data[end] != '\t' && Data[end] != '\n' &&
-           Data[end] != '\r')
-      ++end;
-    if (FExceeded) return;
-    if (!FText.empty()) {
-      if (FPendingBreak)
-        FText += '\n';
-      else if (FPendingSpace)
-        FText += ' ';
+    if (space || brk) {
+      if (o != begin) *o++ = brk ? '\n' : ' ';
+      space = brk = false;
     }
-    FPendingBreak = FPendingSpace = false;
-    if (end - i > FLimit - FText.size()) {
-      FExceeded = true;
-      return;
-    }
-    FText.append(Data + i, end - i);
-    i = end;
+    *o++ = c;
   }
+  FPendingSpace = space;
+  FPendingBreak = brk;
+  FText.resize(size_t(o - begin));
 }
 
 namespace {

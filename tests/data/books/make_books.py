@@ -2,9 +2,10 @@
 """Makes the book fixtures of this folder from the plain texts of ../text.
 
     make_books.py            writes the small fixtures beside this script
-    make_books.py --big DIR  writes DIR/novel.epub (about 2 MB), DIR/novel.fb2
-                             (about 10 MB) and DIR/novel.txt, the same text
-                             plain, for the benchmarks
+    make_books.py --big DIR  writes DIR/novel.epub (about 2 MB) and
+                             DIR/novel.fb2 (about 10 MB), with their texts
+                             plain in DIR/novel-epub.txt and DIR/novel-fb2.txt,
+                             for the benchmarks
 
 Every book holds the paragraphs of its plain text (paragraphs are set apart
 by blank lines there; the lines of a paragraph stay lines in the markup,
@@ -208,21 +209,25 @@ def small():
 
 
 def big(out):
-    """A novel of Alice's paragraphs, repeated with a running number so that
-    no two are alike."""
-    alice = open(os.path.join(TEXTS, "alice.utf8.txt"), encoding="utf-8").read()
-    base = paragraphs(alice)
+    """A novel of made-up prose: words of the three texts in a fixed
+    pseudo-random order, in hard-wrapped paragraphs, about as compressible
+    as a real book."""
+    import random
+    import textwrap
+    words = []
+    for name in ("alice.utf8.txt", "kafka.utf8.txt"):
+        words += open(os.path.join(TEXTS, name), encoding="utf-8").read().split()
+    rng = random.Random(1)
     os.makedirs(out, exist_ok=True)
-    for name, target, make in (("novel.epub", 2 << 20, lambda p: epub(p, "Novel")),
-                               ("novel.fb2", 10 << 20, lambda p: fb2(p, "Novel", "UTF-8"))):
-        paras = []
-        n = 0
-        # Grow the text until the file reaches its size (EPUB text packs about
-        # three to one).
-        ratio = 3 if name.endswith(".epub") else 1
-        while sum(len(" ".join(p)) + 9 for p in paras) < target * ratio:
-            paras += [[("%d. " % n) + p[0]] + p[1:] for p in base]
-            n += 1
+    # Text sizes that give an EPUB of about 2 MB and a FictionBook of about 10 MB.
+    for name, text_size, make in (("novel.epub", 6 << 20, lambda p: epub(p, "Novel")),
+                                  ("novel.fb2", 9 << 20, lambda p: fb2(p, "Novel", "UTF-8"))):
+        paras, size = [], 0
+        while size < text_size:
+            para = " ".join(rng.choice(words) for _ in range(rng.randint(20, 160)))
+            lines = textwrap.wrap(para, 70)
+            paras.append(lines)
+            size += len(para) + 2
         write(os.path.join(out, name), make(paras))
         text = "\n\n".join("\n".join(p) for p in paras) + "\n"
         write(os.path.join(out, name.replace(".", "-") + ".txt"), text.encode())
