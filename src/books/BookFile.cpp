@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "books/Archive.h"
 #include "books/Markup.h"
@@ -22,6 +24,11 @@ char Lower(char C) {
 bool EqualNoCase(std::string_view A, std::string_view B) {
   return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(),
                                             [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+std::string LowerCase(std::string S) {
+  for (char& c : S) c = Lower(c);
+  return S;
 }
 
 bool EndsWithNoCase(std::string_view S, std::string_view Suffix) {
@@ -437,29 +444,41 @@ TBookContent TBookReader::ReadEpub(std::string_view S, const std::vector<TZipEnt
         order.push_back(MemberName(e.Name));
   if (order.empty()) RaiseDamaged(FName, "EPUB", "it names no documents to read");
 
+  // Names as the spine has them, and in lower case for members whose names
+  // differ from the manifest's in case only.
+  std::unordered_set<std::string> wanted;
+  for (const std::string& o : order) {
+    wanted.insert(o);
+    wanted.insert(LowerCase(o));
+  }
   const auto listed = [&](const std::string& n) {
     const std::string m = MemberName(n);
-    for (const std::string& o : order)
-      if (o == m || EqualNoCase(o, m)) return true;
-    return false;
+    return wanted.count(m) > 0 || wanted.count(LowerCase(m)) > 0;
   };
   std::vector<TZipEntry> documents;
   ReadZipEntries(S.data(), S.size(), listed, FBudget, documents);
   if (FBudget.Exceeded()) RaiseTooLarge(FName, FBudget);
+  std::unordered_map<std::string, const TZipEntry*> exact, folded;
+  size_t markup = 0;
+  for (const TZipEntry& d : documents) {
+    if (!d.Read) continue;
+    exact.emplace(MemberName(d.Name), &d);
+    folded.emplace(LowerCase(MemberName(d.Name)), &d);
+    markup += d.Data.size();
+  }
 
   TTextSink sink = NewSink();
-  size_t markup = 0;
-  for (const TZipEntry& d : documents) markup += d.Data.size();
   sink.Text().reserve(markup);
+  std::unordered_set<const TZipEntry*> done;
   for (const std::string& name : order) {
     // The exact name first; failing that, one that differs in case only.
     const TZipEntry* doc = nullptr;
-    for (const TZipEntry& d : documents)
-      if (d.Read && MemberName(d.Name) == name) doc = &d;
-    if (doc == nullptr)
-      for (const TZipEntry& d : documents)
-        if (d.Read && EqualNoCase(MemberName(d.Name), name)) doc = &d;
-    if (doc == nullptr) continue;  // a missing document: the others are still read
+    if (const auto it = exact.find(name); it != exact.end())
+      doc = it->second;
+    else if (const auto folds = folded.find(LowerCase(name)); folds != folded.end())
+      doc = folds->second;
+    // A missing document leaves the others; one named twice is read once.
+    if (doc == nullptr || !done.insert(doc).second) continue;
     ReadEpubDocument(doc->Data, sink);
     if (sink.Exceeded()) RaiseTooLarge(FName, FBudget);
     sink.EndParagraph();
