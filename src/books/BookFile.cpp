@@ -317,10 +317,10 @@ TBookContent TBookReader::ReadMarkup(std::string_view S, TMarkupKind Kind, bool 
   if (sink.Exceeded()) RaiseTooLarge(FName, FBudget);
   if (sink.Text().empty()) RaiseDamaged(FName, Format, "no text could be read from it");
   if (encoding == meLatin1) {
-    Text = Latin1Bytes(sink.Text());
+    Text = Latin1Bytes(sink.TakeText());
     return bcUnpacked;
   }
-  Text = ValidUtf8(std::move(sink.Text()));
+  Text = ValidUtf8(sink.TakeText());
   return bcBook;
 }
 
@@ -484,7 +484,7 @@ TBookContent TBookReader::ReadEpub(std::string_view S, const std::vector<TZipEnt
     sink.EndParagraph();
   }
   if (sink.Text().empty()) RaiseDamaged(FName, "EPUB", "no text could be read from it");
-  Text = ValidUtf8(std::move(sink.Text()));
+  Text = ValidUtf8(sink.TakeText());
   return bcBook;
 }
 

@@ -7,15 +7,27 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 
+namespace {
+
+// XML's white space: space, tab, CR and LF.
+constexpr auto WhiteSpace = [] {
+  std::array<uint8_t, 256> t{};
+  t[' '] = t['\t'] = t['\r'] = t['\n'] = 1;
+  return t;
+}();
+
+}  // namespace
+
 void TTextSink::AddText(const char* Data, size_t Size) {
   if (FExceeded) return;
-  // The piece and one separator before it at most; the bound is checked
+  // The piece and one line break before it at most; the bound is checked
   // once, for the piece as a whole.
   const size_t old = FText.size();
   if (Size + 1 > FLimit - old) {
@@ -25,23 +37,41 @@ void TTextSink::AddText(const char* Data, size_t Size) {
   FText.resize(old + Size + 1);
   char* const begin = FText.data();
   char* o = begin + old;
-  // Kept in locals: stores through o could alias the members.
-  bool space = FPendingSpace, brk = FPendingBreak;
-  for (size_t i = 0; i < Size; ++i) {
-    const char c = Data[i];
-    if (uint8_t(c) <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
-      space = true;
-      continue;
+  const auto* p = reinterpret_cast<const uint8_t*>(Data);
+  size_t i = 0;
+  if (FPendingBreak) {
+    // White space before the paragraph's first character vanishes; the
+    // space that ended the last paragraph becomes the line break.
+    while (i < Size && WhiteSpace[p[i]]) ++i;
+    if (i == Size) {
+      FText.resize(old);
+      return;
     }
-    if (space || brk) {
-      if (o != begin) *o++ = brk ? '\n' : ' ';
-      space = brk = false;
+    if (o != begin) {
+      if (o[-1] == ' ') --o;
+      *o++ = '\n';
     }
-    *o++ = c;
+    FPendingBreak = false;
+    FAfterSpace = 1;
   }
-  FPendingSpace = space;
-  FPendingBreak = brk;
+  // Without branches: white space is written as a space that stays only
+  // when no space stands before it.
+  uint32_t after = FAfterSpace;
+  for (; i < Size; ++i) {
+    const uint8_t c = p[i];
+    const uint32_t s = WhiteSpace[c];
+    *o = s ? ' ' : char(c);
+    o += 1 - (s & after);
+    after = s;
+  }
+  FAfterSpace = after;
   FText.resize(size_t(o - begin));
+}
+
+std::string TTextSink::TakeText() {
+  if (!FText.empty() && FText.back() == ' ') FText.pop_back();
+  FAfterSpace = 1;
+  return std::move(FText);
 }
 
 namespace {

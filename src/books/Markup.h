@@ -18,14 +18,18 @@ class TTextSink {
   // The paragraph being written ends here (a block element starts or ends).
   void EndParagraph() { FPendingBreak = true; }
   // Cells of a table row, terms of a list: a space unless a paragraph ends.
-  void AddSpace() { FPendingSpace = true; }
+  void AddSpace() { AddText(" ", 1); }
   bool Exceeded() const { return FExceeded; }
+  // The text so far; it may still end in the space that a paragraph's end
+  // or TakeText takes away.
   std::string& Text() { return FText; }
+  // The finished text.
+  std::string TakeText();
 
  private:
   std::string FText;
   size_t FLimit;
-  bool FPendingSpace = false;
+  uint32_t FAfterSpace = 1;  // the text ends in a space, or nothing is written since a break
   bool FPendingBreak = false;
   bool FExceeded = false;
 };
