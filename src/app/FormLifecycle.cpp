@@ -35,7 +35,10 @@ TCorvennaForm::TCorvennaForm() {
   SetBounds(DesignedLeft, DesignedTop, DesignedWidth, 20);
   BuildMenu();
   PopupMenu = &PopupMenu1;
-  OpenDialog.Filter = "(Text files)|*.txt|(All files)|*.*";
+  // Books first: the formats ReadBookFile turns into text, and plain texts.
+  OpenDialog.Filter =
+      "(Books and texts)|*.txt;*.text;*.md;*.epub;*.fb2;*.fb2.zip;*.htm;*.html;*.xhtml;*.gz;*.bz2;"
+      "*.xz|(Text files)|*.txt|(All files)|*.*";
 
   OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
   OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "books/BookFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/MemoryAdvice.h"
@@ -107,8 +108,15 @@ std::string LoadTextFile(const std::string& FileName, uint32_t CodePage) {
   std::string text;
   if (size == 0) return text;
   // The file is read into the block the text keeps, decoded there and cut
-  // to its length: one block for the whole text.
+  // to its length: one block for the whole text. A book or a compressed text
+  // reads as what it holds instead of its bytes.
   ReadIntoString(stream, text, size_t(size));
+  std::string book;
+  if (ReadBookFile(text.data(), text.size(), FileName, book) != bcText) {
+    text = std::move(book);
+    text.resize(DecodeTextInPlace(text.data(), text.size(), CodePage));
+    return text;
+  }
   text.resize(DecodeFileBlock(stream, text.data(), text.size(), CodePage));
   return text;
 }

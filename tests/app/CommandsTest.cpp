@@ -21,7 +21,9 @@ TEST_F(TAppTest, OpeningTheShownFileGoesToItsStoredPosition) {
   EXPECT_EQ(f.Trail()->CurrentPos(), 300);
   EXPECT_TRUE(f.Paused());
   ASSERT_EQ(Host->OpenDialogs.size(), 3u);
-  EXPECT_EQ(f.OpenDialog.Filter, "(Text files)|*.txt|(All files)|*.*");
+  EXPECT_EQ(f.OpenDialog.Filter,
+            "(Books and texts)|*.txt;*.text;*.md;*.epub;*.fb2;*.fb2.zip;*.htm;*.html;*.xhtml;*.gz;"
+            "*.bz2;*.xz|(Text files)|*.txt|(All files)|*.*");
   EXPECT_EQ(f.OpenDialog.InitialDir, Dir + "/");
 }
 
