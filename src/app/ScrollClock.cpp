@@ -117,6 +117,7 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
   if (!headColumns.IsEmpty()) InvalidateLineRect(headColumns);
   InvalidateUnderlineChanges(underlineBefore, ut, t);
   if (ReadPercent() != before) InvalidateStatus();
+  SavePositionWhileReading();
   if (!ok) {
     SetPaused(true);
     Invalidate();

@@ -1045,3 +1045,44 @@ bool IniFileTooLarge(const std::string& FileName) {
   struct stat st;
   return stat(FileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > MaxFileSize;
 }
+
+std::string EscapeIniPath(const std::string& Path) {
+  auto isControl = [](char c) { return uint8_t(c) < 0x20 || c == 0x7F; };
+  bool plain = !Path.empty() && Path[0] != '%' && !IsSpace(Path.front()) &&
+               !IsSpace(Path.back()) && std::none_of(Path.begin(), Path.end(), isControl);
+  if (plain && Path.size() >= 2 && (Path[0] == '"' || Path[0] == '\'') && Path.back() == Path[0])
+    plain = false;
+  if (Path.empty() || plain) return Path;
+  std::string out = "%";
+  for (char c : Path) {
+    if (isControl(c) || c == ' ' || c == '%' || c == '"' || c == '\'') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", unsigned(uint8_t(c)));
+      out.append(hex);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string UnescapeIniPath(const std::string& Value) {
+  if (Value.empty() || Value[0] != '%') return Value;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  for (size_t i = 1; i < Value.size(); ++i) {
+    if (Value[i] == '%' && i + 2 < Value.size() && digit(Value[i + 1]) >= 0 &&
+        digit(Value[i + 2]) >= 0) {
+      out.push_back(char(digit(Value[i + 1]) * 16 + digit(Value[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(Value[i]);
+    }
+  }
+  return out;
+}

@@ -126,5 +126,13 @@ void SetIniLockWait(int32_t Milliseconds);
 // The file exists and is larger than MaxIniFileSize.
 bool IniFileTooLarge(const std::string& FileName);
 
+// A file or folder path as a value that reads back byte for byte: a value
+// that would not (a line break or other control byte, spaces or matching
+// quotes at its ends, or a "%" in front) is written as "%" followed by the
+// path with those bytes, spaces, quotes and "%" as %XX. Any other path is
+// written as it is, as older files hold it, and reads back as it is.
+std::string EscapeIniPath(const std::string& Path);
+std::string UnescapeIniPath(const std::string& Value);
+
 // The integer reading rule of ReadInteger, on its own.
 int32_t StrToIntDef(const std::string& Text, int32_t Default);
