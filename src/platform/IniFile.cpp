@@ -1048,8 +1048,8 @@ bool IniFileTooLarge(const std::string& FileName) {
 
 std::string EscapeIniPath(const std::string& Path) {
   auto isControl = [](char c) { return uint8_t(c) < 0x20 || c == 0x7F; };
-  bool plain = !Path.empty() && Path[0] != '%' && !IsSpace(Path.front()) &&
-               !IsSpace(Path.back()) && std::none_of(Path.begin(), Path.end(), isControl);
+  bool plain = !Path.empty() && Path[0] != '%' && !IsSpace(Path.front()) && !IsSpace(Path.back()) &&
+               std::none_of(Path.begin(), Path.end(), isControl);
   if (plain && Path.size() >= 2 && (Path[0] == '"' || Path[0] == '\'') && Path.back() == Path[0])
     plain = false;
   if (Path.empty() || plain) return Path;

@@ -608,3 +608,35 @@ TEST_F(IniFileTest, ManyKeysAreFoundAsTheCodePageFoldsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Paths read back byte for byte; plain ones are stored as they are, as
+// older files hold them and older copies read them.
+TEST_F(IniFileTest, PathsRoundTripThroughTheFile) {
+  struct {
+    std::string Path, Stored;
+  } rows[] = {
+      {"/home/u/book.txt", "/home/u/book.txt"},
+      {"/home/u/100% done.txt", "/home/u/100% done.txt"},
+      {"/a\nb", "%/a%0Ab"},
+      {"/a\r\nb", "%/a%0D%0Ab"},
+      {" /lead", "%%20/lead"},
+      {"/trail ", "%/trail%20"},
+      {"/tab\t", "%/tab%09"},
+      {"\"/quoted\"", "%%22/quoted%22"},
+      {"'/q'", "%%27/q%27"},
+      {"%41", "%%2541"},
+      {"", ""},
+  };
+  TIniFile ini(Path);
+  for (const auto& r : rows) {
+    EXPECT_EQ(EscapeIniPath(r.Path), r.Stored) << r.Path;
+    ini.WriteString("MAIN", "LastText", EscapeIniPath(r.Path));
+    EXPECT_EQ(UnescapeIniPath(ini.ReadString("MAIN", "LastText", "")), r.Path) << r.Path;
+  }
+  // Older files: a value without the mark reads as it is.
+  EXPECT_EQ(UnescapeIniPath("/x/%41"), "/x/%41");
+}
+
+}  // namespace
