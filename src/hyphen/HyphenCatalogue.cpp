@@ -23,10 +23,9 @@ void THyphenBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count)
     std::memset(Items, 0, size_t(Count) * sizeof(THyphenRec));
     int32_t done = 0;
     try {
-      for (; done < Count; ++done) {
-        recs[done].FileName = new std::string;
-        recs[done].Hyphens = new TTexHyphens(LOCALE_USER_DEFAULT);
-      }
+      // The pattern set is made when the file is read: thousands of
+      // files that are never used cost only their names.
+      for (; done < Count; ++done) recs[done].FileName = new std::string;
     } catch (...) {
       // Leave no slot half made: give back what this call created.
       for (int32_t k = 0; k <= done && k < Count; ++k) {
@@ -55,6 +54,7 @@ TTexHyphens* THyphenBuffer::GetHyphens(int32_t Index) {
   THyphenRec& r = FItems[Index];
   if (!r.Loaded) {
     std::string text = LoadFileToString(WithTrailingChar(FFolder, '/') + *r.FileName);
+    if (r.Hyphens == nullptr) r.Hyphens = new TTexHyphens(LOCALE_USER_DEFAULT);
     r.Hyphens->LoadFromText(text);
     r.Loaded = true;
   }
