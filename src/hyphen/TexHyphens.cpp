@@ -107,9 +107,7 @@ void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], 
 // ---------------------------------------------------------------------------
 
 TTexHyphens::TTexHyphens(LCID Locale)
-    : TBuffer(sizeof(TTexPattern)),
-      FLetters(std::make_unique<TCharBuffer>()),
-      FLocale(Locale) {
+    : TBuffer(sizeof(TTexPattern)), FLetters(std::make_unique<TCharBuffer>()), FLocale(Locale) {
   FHash = std::make_unique<TStringHash>(
       HashBits, THashGetStrProc::Of<&TTexHyphens::GetPatternKey>(this), -1, cmLocaleUpper, Locale);
   BuildLetterFlags(Locale, FIsLetter);

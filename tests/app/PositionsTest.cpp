@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 
@@ -136,6 +139,41 @@ TEST_F(TPositionsTest, AnOversizedSettingsFileIsLeftAlone) {
   Stop();
   EXPECT_EQ(std::filesystem::file_size(IniPath()), uintmax_t(MaxIniFileSize) + 1);
   std::filesystem::remove(IniPath());
+}
+
+}  // namespace
+
+namespace {
+
+// A library of the host may end the process from inside the message loop
+// (Qt does when its X11 connection breaks): the settings are saved whole
+// before anything static goes, and the process keeps the exit status.
+TEST_F(TPositionsTest, ExitFromInsideTheMessageLoopSavesTheSettings) {
+  WriteFile("book.txt", Words(300));
+  WriteFile("pelvance.ini", "[MAIN]\r\nJoinLines=0\r\nLastText=" + Dir + "/book.txt\r\n");
+  const pid_t child = fork();
+  if (child == 0) {
+    TCorvennaForm& f = Start();
+    f.SetPosition(77);
+    uint16_t key = VK_RIGHT;  // 30 characters a minute faster
+    f.FormKeyDown(nullptr, key, TShiftState());
+    Host->OnIdle = [] {
+      std::exit(3);
+      return false;
+    };
+    Application().Run();
+    _exit(99);  // not reached: the loop never returns
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  TIniFile ini(IniPath());
+  EXPECT_EQ(ini.ReadInteger("MAIN", "Speed", 0), 330);
+  EXPECT_EQ(ini.ReadString("MAIN", "JoinLines", ""), "0");
+  EXPECT_EQ(ini.ReadString("MAIN", "Underline", ""), "1");
+  EXPECT_EQ(ini.ReadInteger("Positions", TCorvennaForm::MakePositionKey(Dir + "/book.txt"), 0), 77);
 }
 
 }  // namespace
