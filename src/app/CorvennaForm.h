@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/LineColors.h"
@@ -194,11 +196,19 @@ class TCorvennaForm : public TForm {
   static std::string GetIniFileName();
   void LoadSettings();
   void SaveSettings();
+  // The "MAIN" keys SaveSettings writes, with their values as stored, in
+  // the order written. SaveSettings writes only the keys whose value is not
+  // what LoadSettings found in the file (or the last save wrote), so keys
+  // another copy changed meanwhile stay as that copy left them.
+  std::vector<std::pair<std::string, std::string>> MainSettings() const;
 
   // Reading positions (Positions.cpp).
   static std::string MakePositionKey(const std::string& Name);
   void SavePosition();
   int32_t ReadPosition(const std::string& FileName, int32_t DefaultPos) const;
+  // Called as the line scrolls: saves the position when it has moved and
+  // the last save is a minute old, so a crash loses a minute of reading.
+  void SavePositionWhileReading();
 
   // Text commands (Commands.cpp).
   // Installs Text (8-bit, in the drawing code page) as the line, joining
@@ -336,4 +346,13 @@ class TCorvennaForm : public TForm {
   bool FCreating = false;
   // FormCreate has built the whole window, and FormDestroy not yet begun.
   bool FCreated = false;
+  // The "MAIN" values the settings file holds as far as this run knows.
+  std::vector<std::pair<std::string, std::string>> FSavedMain;
+  // The selected pattern file, when it could not be read and hyphenation
+  // went off: still the choice that is saved.
+  std::string FUnreadHyphenFile;
+  // The last position saved, of which file, and when.
+  std::string FPositionFile;
+  int32_t FPositionSaved = 0;
+  std::chrono::steady_clock::time_point FPositionSavedAt;
 };

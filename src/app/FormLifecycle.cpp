@@ -232,7 +232,9 @@ TAbstractHyphenator* TCorvennaForm::CurrentHyphenator() {
   } catch (const std::exception& E) {
     // The chosen pattern file cannot be read (deleted or locked since the
     // scan). Layout runs on every tick, so rather than failing each one the
-    // error is shown once and the line goes on without hyphenation.
+    // error is shown once and the line goes on without hyphenation. The
+    // choice itself is kept for the settings: the file may be back next time.
+    FUnreadHyphenFile = GetHyphenFileName();
     FHyphenIndex = -1;
     if (None1 != nullptr) None1->SetChecked(true);
     ReportException(E);

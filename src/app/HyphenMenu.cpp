@@ -39,6 +39,7 @@ void TCorvennaForm::BuildHyphenationMenu() {
 
 void TCorvennaForm::SelectHyphenation(int32_t Index, bool UpdateMenu) {
   FHyphenIndex = Index;
+  FUnreadHyphenFile.clear();
   if (UpdateMenu) {
     if (Index == -1) {
       None1->SetChecked(true);

@@ -121,6 +121,7 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
   if (!headColumns.IsEmpty()) InvalidateLineRect(headColumns);
   InvalidateUnderlineChanges(underlineBefore, ut, t);
   if (RefreshTimeLeft(false) || ReadPercent() != before) InvalidateStatus();
+  SavePositionWhileReading();
   if (!ok) {
     SetPaused(true);
     Invalidate();

@@ -8,6 +8,7 @@
 #include "common/FontStyleText.h"
 #include "dialogs/VerInfo.h"
 #include "hyphen/DirScan.h"
+#include "platform/Exceptions.h"
 #include "platform/Guarded.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -17,6 +18,11 @@
 namespace {
 const char* const Main = "MAIN";
 const char* const Recent = "Recent texts";
+// Font sizes a hand-edited file may give are kept within what can be drawn.
+constexpr int32_t MinFontSize = 1;
+constexpr int32_t MaxFontSize = 200;
+// What no stored value can be: a read that gives it found no key.
+const char* const NoValue = "\x01";
 
 // Colours are stored as "#RRGGBB"; anything else reads as the default.
 TColor ReadColor(const TIniFile& Ini, const std::string& Ident, TColor Default) {
@@ -28,10 +34,10 @@ TColor ReadColor(const TIniFile& Ini, const std::string& Ident, TColor Default) 
   return RGB(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
 }
 
-void WriteColor(TIniFile& Ini, const std::string& Ident, TColor C) {
+std::string ColorText(TColor C) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "#%02X%02X%02X", GetRValue(C), GetGValue(C), GetBValue(C));
-  Ini.WriteString(Main, Ident, buf);
+  return buf;
 }
 }  // namespace
 
@@ -48,7 +54,18 @@ void TCorvennaForm::LoadSettings() {
   std::string lastText;
   int32_t lastPos;
   {
-    TIniFile ini(GetIniFileName());
+    const std::string fileName = GetIniFileName();
+    // Not ours, and reading it would fill the memory: the defaults are used
+    // and the file is left as it is (saving it fails, with a message).
+    if (IniFileTooLarge(fileName))
+      ReportException(Exception("The settings file " + fileName +
+                                " is too large to be read; default settings are used."));
+    TIniFile ini(fileName);
+    // The values as stored: a key this run leaves as it found it is not
+    // written back, so that another copy's change of it stays.
+    FSavedMain = MainSettings();
+    if (FTextFile.empty()) FSavedMain.emplace_back("LastText", "");
+    for (auto& [key, value] : FSavedMain) value = ini.ReadString(Main, key, NoValue);
     lastPos = ini.ReadInteger(Main, "LastPos", 1);
     FSpeed = ini.ReadInteger(Main, "Speed", 300);
     const int32_t left = ini.ReadInteger(Main, "Left", Left());
@@ -63,7 +80,7 @@ void TCorvennaForm::LoadSettings() {
         TextToFontStyle(ini.ReadString(Main, "FontStyle", FontStyleToText(Font.Style()))));
     Font.SetCharset(
         TFontCharset(uint32_t(ini.ReadInteger(Main, "FontCodePage", Font.Charset())) & 0xFF));
-    FLastDir = ini.ReadString(Main, "LastDir", "");
+    FLastDir = UnescapeIniPath(ini.ReadString(Main, "LastDir", ""));
     SetOnTop(ini.ReadBool(Main, "OnTop", false));
     FUnderline = ini.ReadBool(Main, "Underline", true);
     FJoinLines = ini.ReadBool(Main, "JoinLines", true);
@@ -73,9 +90,9 @@ void TCorvennaForm::LoadSettings() {
                    ReadColor(ini, "UnderlineColor", LightColors.Underline)});
     std::vector<std::string> recent;
     for (size_t i = 1; i <= MaxRecentTexts; ++i)
-      recent.push_back(ini.ReadString(Recent, std::to_string(i), ""));
+      recent.push_back(UnescapeIniPath(ini.ReadString(Recent, std::to_string(i), "")));
     SetRecentTexts(std::move(recent));
-    lastText = ini.ReadString(Main, "LastText", "");
+    lastText = UnescapeIniPath(ini.ReadString(Main, "LastText", ""));
     AutoDetectonOpen1->SetChecked(ini.ReadBool(Main, "HyphenAutoDetection", true));
     if (!AutoDetectonOpen1->Checked()) {
       // A stored pattern file that can no longer be read must not stop the
@@ -85,38 +102,60 @@ void TCorvennaForm::LoadSettings() {
   }
   // A file named on the command line takes the last text's place. One that
   // cannot be read is reported, and the last text shows as it would have.
-  if (!StartTextFile.empty() && RunGuarded([&] { OpenNamedFile(StartTextFile); })) return;
-  if (!lastText.empty()) RunGuarded([&] { OpenTextFile(lastText, lastPos); });
+  if (StartTextFile.empty() || !RunGuarded([&] { OpenNamedFile(StartTextFile); })) {
+    if (!lastText.empty()) RunGuarded([&] { OpenTextFile(lastText, lastPos); });
+  }
+}
+
+std::vector<std::pair<std::string, std::string>> TCorvennaForm::MainSettings() const {
+  // A selected pattern file that could not be read stays the stored choice.
+  const std::string hyphenFile =
+      FHyphenIndex < 0 && !FUnreadHyphenFile.empty() ? FUnreadHyphenFile : GetHyphenFileName();
+  std::vector<std::pair<std::string, std::string>> keys = {
+      {"Speed", std::to_string(FSpeed)},
+      {"Left", std::to_string(Left())},
+      {"Top", std::to_string(Top())},
+      {"Width", std::to_string(Width())},
+      {"FontName", Font.Name()},
+      {"FontSize", std::to_string(Font.Size())},
+      {"FontStyle", FontStyleToText(Font.Style())},
+      {"FontCodePage", std::to_string(Font.Charset())},
+      {"LastDir", EscapeIniPath(FLastDir)},
+      {"HyphenFile", hyphenFile},
+      {"HyphenAutoDetection", AutoDetectonOpen1->Checked() ? "1" : "0"},
+      {"OnTop", GetOnTop() ? "1" : "0"},
+      {"Underline", FUnderline ? "1" : "0"},
+      {"JoinLines", FJoinLines ? "1" : "0"},
+      {"SpeedInWords", FSpeedInWords ? "1" : "0"},
+      {"TextColor", ColorText(FColors.Text)},
+      {"BackColor", ColorText(FColors.Back)},
+      {"UnderlineColor", ColorText(FColors.Underline)},
+  };
+  // After pasted text, or when the last file did not exist, the file keeps
+  // the last text it names.
+  if (!FTextFile.empty()) keys.emplace_back("LastText", EscapeIniPath(FTextFile));
+  return keys;
 }
 
 void TCorvennaForm::SaveSettings() {
   // The position and every key reach the disk together, in one replace of
-  // the file: all of them or, when the write fails, none.
-  TIniUpdate update(GetIniFileName());
+  // the file made under the save lock onto the file as it is then: all of
+  // them or, when the write fails, none; and what other copies saved in the
+  // meantime stays, but for the keys this run changed.
+  const std::string fileName = GetIniFileName();
+  TIniUpdate update(fileName);
   SavePosition();
-  TIniFile ini(GetIniFileName());
-  ini.WriteInteger(Main, "Speed", FSpeed);
-  ini.WriteInteger(Main, "Left", Left());
-  ini.WriteInteger(Main, "Top", Top());
-  ini.WriteInteger(Main, "Width", Width());
-  ini.WriteString(Main, "FontName", Font.Name());
-  ini.WriteInteger(Main, "FontSize", Font.Size());
-  ini.WriteString(Main, "FontStyle", FontStyleToText(Font.Style()));
-  ini.WriteInteger(Main, "FontCodePage", Font.Charset());
-  ini.WriteString(Main, "LastDir", FLastDir);
-  ini.WriteString(Main, "HyphenFile", GetHyphenFileName());
-  ini.WriteBool(Main, "HyphenAutoDetection", AutoDetectonOpen1->Checked());
-  ini.WriteBool(Main, "OnTop", GetOnTop());
-  ini.WriteBool(Main, "Underline", FUnderline);
-  ini.WriteBool(Main, "JoinLines", FJoinLines);
-  ini.WriteBool(Main, "SpeedInWords", FSpeedInWords);
-  WriteColor(ini, "TextColor", FColors.Text);
-  WriteColor(ini, "BackColor", FColors.Back);
-  WriteColor(ini, "UnderlineColor", FColors.Underline);
+  TIniFile ini(fileName);
+  const auto keys = MainSettings();
+  for (const auto& [key, value] : keys) {
+    const auto saved = std::find_if(FSavedMain.begin(), FSavedMain.end(),
+                                    [&key = key](const auto& k) { return k.first == key; });
+    if (saved == FSavedMain.end() || saved->second != value) ini.WriteString(Main, key, value);
+  }
   // Every slot is written, so that a shorter list leaves no old names behind.
   for (size_t i = 0; i < MaxRecentTexts; ++i)
     ini.WriteString(Recent, std::to_string(i + 1),
-                    i < FRecentTexts.size() ? FRecentTexts[i] : std::string());
-  if (!FTextFile.empty()) ini.WriteString(Main, "LastText", FTextFile);
+                    i < FRecentTexts.size() ? EscapeIniPath(FRecentTexts[i]) : std::string());
   update.Commit();
+  FSavedMain = keys;
 }

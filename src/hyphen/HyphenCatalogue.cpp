@@ -17,12 +17,10 @@ THyphenBuffer::~THyphenBuffer() {
 }
 
 void THyphenBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count) {
+  // The pattern set is made when the file is read: thousands of files that
+  // are never used cost only their names.
   ProcessOwned(
-      Items, Action, Count,
-      [](THyphenRec& Rec) {
-        Rec.FileName = new std::string;
-        Rec.Hyphens = new TTexHyphens(LOCALE_USER_DEFAULT);
-      },
+      Items, Action, Count, [](THyphenRec& Rec) { Rec.FileName = new std::string; },
       [](THyphenRec& Rec) noexcept {
         delete Rec.Hyphens;
         delete Rec.FileName;
@@ -44,6 +42,7 @@ TTexHyphens* THyphenBuffer::GetHyphens(int32_t Index) {
     const std::string path =
         !name.empty() && name[0] == '/' ? name : WithTrailingChar(FFolder, '/') + name;
     std::string text = LoadFileToString(path);
+    if (r.Hyphens == nullptr) r.Hyphens = new TTexHyphens(LOCALE_USER_DEFAULT);
     r.Hyphens->LoadFromText(text);
     r.Loaded = true;
   }

@@ -11,10 +11,10 @@
 
 // One pattern file of the catalogue. Records are moved by byte copies, so
 // what a record owns is held by pointer and created and freed by the
-// catalogue's item hook: every slot has its own empty pattern set and name
-// from the moment it exists.
+// catalogue's item hook: every slot has its name from the moment it exists,
+// and its pattern set from the first time its file is read.
 struct THyphenRec {
-  TTexHyphens* Hyphens;   // owned
+  TTexHyphens* Hyphens;   // owned; nullptr until the file is first read
   bool Loaded;            // the file's text has been given to Hyphens
   bool LoadErrorShown;    // a failure to read the file has gone to OnLoadError
   std::string* FileName;  // owned; relative to the program folder, "/" separated, or a full path

@@ -104,9 +104,7 @@ void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], 
 // ---------------------------------------------------------------------------
 
 TTexHyphens::TTexHyphens(LCID Locale)
-    : FLetters(std::make_unique<TCharBuffer>()),
-      FLocale(Locale),
-      FWord(std::make_unique<TCharBuffer>()) {
+    : FLetters(std::make_unique<TCharBuffer>()), FLocale(Locale) {
   FHash = std::make_unique<TStringHash>(
       HashBits, THashGetStrProc::Of<&TTexHyphens::GetPatternKey>(this), -1, cmLocaleUpper, Locale);
   BuildLetterFlags(Locale, FIsLetter);
@@ -225,77 +223,99 @@ int32_t TTexHyphens::Hyphenate(const std::string& Word, TLongBuffer& Positions, 
   return HyphenateChars(Word.data(), int32_t(Word.size()), MinLeft, MinRight, true, Positions);
 }
 
-int32_t TTexHyphens::HyphenateChars(const char* Word, int32_t Len, int32_t MinLeft,
-                                    int32_t MinRight, bool OneBased, TLongBuffer& Positions) {
-  // Positions appended by this call start here (callers pass an empty list).
-  const int32_t first = Positions.FCount;
-  while (Len > 0 && IsTrimmed(Word[Len - 1])) --Len;
-  if (Len <= 0) return Positions.FCount;
+namespace {
+// Words up to this length are mapped through the case map into a buffer
+// kept between calls; longer ones are mapped byte by byte as they are read,
+// and the inter-letter values of such a word are given back after it, so a
+// huge "word" (a text without spaces) costs one buffer of its size for the
+// length of the call, and nothing after it, in every pattern set.
+constexpr size_t ScratchKeep = 64 * 1024;
 
-  FWord->Clear();
-  FWord->AddChar('.');
-  FWord->AddBytes(Word, Len);
-  FWord->AddChar('.');
+// The dotted word, ".word.", as the hash's case map gives it: from a buffer
+// mapped beforehand, or mapped as it is read.
+struct TMappedBytes {
+  const uint8_t* Mapped;
+  uint8_t operator[](int32_t k) const { return Mapped[k]; }
+};
+struct TMappingBytes {
+  const char* Word;
+  int32_t Len;
+  const uint8_t* Map;
+  uint8_t operator[](int32_t k) const {
+    return Map[uint8_t(k == 0 || k == Len + 1 ? '.' : Word[k - 1])];
+  }
+};
+}  // namespace
 
-  const uint8_t* map = FHash->CaseMap();
-  const size_t dotted = size_t(Len) + 2;
-  if (FMappedWord.size() < dotted) FMappedWord.resize(dotted);
-  uint8_t* m = FMappedWord.data();
-  for (size_t k = 0; k < dotted; ++k) m[k] = map[uint8_t(FWord->FItems[k])];
+// Every key is the dotted word from index s: the n letters from word
+// character i, behind the leading dot when i = 0 and before the trailing
+// dot when they reach the end. Keys from one start share their prefix, so
+// the CRC register grows by one byte per length instead of being rerun,
+// and a start is abandoned as soon as its bytes are longer than the longest
+// pattern or begin no pattern at all (the result is a maximum, so which
+// lookups are made in what order does not matter as long as every matching
+// one is).
+template <class TBytes>
+void TTexHyphens::ApplyMatchingPatterns(const TBytes& m, int32_t Len) {
+  const uint32_t mask = FHash->Mask();
+  const uint8_t* pool = FMappedLetters.data();
+  const TTexPattern* recs = FItems;
+  for (int32_t i = 0; i < Len; ++i) {
+    const int32_t atStart = i == 0 ? 1 : 0;
+    const int32_t s = i + 1 - atStart;
+    const int32_t base = i + 2 - atStart;
+    uint32_t r = CrcStart;
+    if (atStart) r = CrcStep(r, m[0]);
+    const int32_t most = Len - i;
+    for (int32_t n = 1; n <= most; ++n) {
+      r = CrcStep(r, m[i + n]);
+      int32_t keyLen = n + atStart;
+      if (keyLen > FMaxKeyLen || !MayBePrefix(r)) break;
+      uint32_t reg = r;
+      if (n == most) {
+        reg = CrcStep(r, m[Len + 1]);
+        ++keyLen;
+        if (keyLen > FMaxKeyLen) break;
+      }
+      int32_t rec;
+      if (FHash->FindInBucket(
+              reg & mask,
+              [&](int32_t it) {
+                const TTexPattern& p = recs[it];
+                if (p.KeyLen != keyLen) return false;
+                const uint8_t* key = pool + p.KeyStart;
+                for (int32_t k = 0; k < keyLen; ++k)
+                  if (key[k] != m[s + k]) return false;
+                return true;
+              },
+              rec))
+        ApplyPattern(rec, base);
+    }
+  }
+}
 
+void TTexHyphens::FindInterLetterValues(const char* Word, int32_t Len) {
   // ApplyPattern reaches at most index Len + 3.
   const size_t values = size_t(Len) + 4;
   if (FValues.size() < values) FValues.resize(values);
   std::fill_n(FValues.begin(), values, uint8_t(0));
   FMaxIndex = -1;
-
-  if (FCount > 0) {
-    const uint32_t mask = FHash->Mask();
-    const uint8_t* pool = FMappedLetters.data();
-    const TTexPattern* recs = FItems;
-    // Every key is FWord from index s: the n letters from word character i,
-    // behind the leading dot when i = 0 and before the trailing dot when
-    // they reach the end. Keys from one start share their prefix, so the
-    // CRC register grows by one byte per length instead of being rerun, and
-    // a start is abandoned as soon as its bytes are longer than the longest
-    // pattern or begin no pattern at all (the result is a maximum, so which
-    // lookups are made in what order does not matter as long as every
-    // matching one is).
-    for (int32_t i = 0; i < Len; ++i) {
-      const int32_t atStart = i == 0 ? 1 : 0;
-      const int32_t s = i + 1 - atStart;
-      const int32_t base = i + 2 - atStart;
-      uint32_t r = CrcStart;
-      if (atStart) r = CrcStep(r, m[0]);
-      const int32_t most = Len - i;
-      for (int32_t n = 1; n <= most; ++n) {
-        r = CrcStep(r, m[i + n]);
-        int32_t keyLen = n + atStart;
-        if (keyLen > FMaxKeyLen || !MayBePrefix(r)) break;
-        uint32_t reg = r;
-        if (n == most) {
-          reg = CrcStep(r, m[Len + 1]);
-          ++keyLen;
-          if (keyLen > FMaxKeyLen) break;
-        }
-        const uint8_t* key = m + s;
-        int32_t rec;
-        if (FHash->FindInBucket(
-                reg & mask,
-                [&](int32_t it) {
-                  const TTexPattern& p = recs[it];
-                  return p.KeyLen == keyLen &&
-                         std::memcmp(pool + p.KeyStart, key, size_t(keyLen)) == 0;
-                },
-                rec))
-          ApplyPattern(rec, base);
-      }
-    }
+  if (FCount == 0) return;
+  const uint8_t* map = FHash->CaseMap();
+  const size_t dotted = size_t(Len) + 2;
+  if (dotted > ScratchKeep) {
+    ApplyMatchingPatterns(TMappingBytes{Word, Len, map}, Len);
+    return;
   }
+  if (FMappedWord.size() < dotted) FMappedWord.resize(dotted);
+  uint8_t* m = FMappedWord.data();
+  m[0] = m[dotted - 1] = map[uint8_t('.')];
+  for (int32_t k = 0; k < Len; ++k) m[k + 1] = map[uint8_t(Word[k])];
+  ApplyMatchingPatterns(TMappedBytes{m}, Len);
+}
 
-  for (int32_t k = 0; k <= FMaxIndex; ++k)
-    if (FValues[size_t(k)] & 1) Positions.Add(k - 2);
-
+void TTexHyphens::KeepInsideMargins(const char* Word, int32_t Len, int32_t MinLeft,
+                                    int32_t MinRight, int32_t First, TLongBuffer& Positions) {
   int32_t lead, span;
   MeasureLetters(Word, Len, FIsLetter, lead, span);
   int64_t minLeft = MinLeft, minRight = MinRight;
@@ -305,19 +325,35 @@ int32_t TTexHyphens::HyphenateChars(const char* Word, int32_t Len, int32_t MinLe
   }
   // Each end is tested once: with a margin widened by leading punctuation a
   // second position may still stand inside it.
-  if (Positions.FCount > first && Positions.FItems[first] < minLeft)
-    Positions.DeleteItems(first, 1);
-  if (Positions.FCount > first && Len - int64_t(Positions.FItems[Positions.FHigh]) < minRight)
+  if (Positions.FCount > First && Positions.FItems[First] < minLeft)
+    Positions.DeleteItems(First, 1);
+  if (Positions.FCount > First && Len - int64_t(Positions.FItems[Positions.FHigh]) < minRight)
     Positions.DeleteItems(Positions.FHigh, 1);
   // Patterns with digits outside their dots (".1a", "a1.1") can leave a
   // break before the first or after the last character even after the
   // margins; such a break is no place inside the word, so it is dropped.
-  int32_t kept = first;
-  for (int32_t k = first; k < Positions.FCount; ++k) {
+  int32_t kept = First;
+  for (int32_t k = First; k < Positions.FCount; ++k) {
     const int32_t before = Positions.FItems[k];
     if (before >= 1 && before <= Len - 1) Positions.FItems[kept++] = before;
   }
   if (kept < Positions.FCount) Positions.SetCount(kept);
+}
+
+int32_t TTexHyphens::HyphenateChars(const char* Word, int32_t Len, int32_t MinLeft,
+                                    int32_t MinRight, bool OneBased, TLongBuffer& Positions) {
+  // Positions appended by this call start here (callers pass an empty list).
+  const int32_t first = Positions.FCount;
+  while (Len > 0 && IsTrimmed(Word[Len - 1])) --Len;
+  if (Len <= 0) return Positions.FCount;
+
+  FindInterLetterValues(Word, Len);
+  // An odd value allows a break before word character k - 2.
+  for (int32_t k = 0; k <= FMaxIndex; ++k)
+    if (FValues[size_t(k)] & 1) Positions.Add(k - 2);
+  if (FValues.size() > ScratchKeep) std::vector<uint8_t>().swap(FValues);
+
+  KeepInsideMargins(Word, Len, MinLeft, MinRight, first, Positions);
   if (OneBased)
     for (int32_t k = first; k < Positions.FCount; ++k) ++Positions.FItems[k];
   return Positions.FCount;

@@ -94,11 +94,20 @@ class TTexHyphens : public TTypedBuffer<TTexPattern>, public TAbstractHyphenator
 
  private:
   void ApplyPattern(int32_t Record, int32_t Base);
+  // FValues and FMaxIndex for the word's Len characters (trimmed, > 0).
+  void FindInterLetterValues(const char* Word, int32_t Len);
+  // Applies every pattern whose key occurs in the dotted word, whose bytes
+  // (mapped through the case map, 0 and Len + 1 being the dots) m gives.
+  template <class TBytes>
+  void ApplyMatchingPatterns(const TBytes& m, int32_t Len);
+  // Drops the breaks from First on that the margins, widened by the
+  // word's leading and trailing non-letters, do not allow.
+  void KeepInsideMargins(const char* Word, int32_t Len, int32_t MinLeft, int32_t MinRight,
+                         int32_t First, TLongBuffer& Positions);
 
   std::unique_ptr<TCharBuffer> FLetters;
   std::unique_ptr<TStringHash> FHash;
   LCID FLocale;
-  std::unique_ptr<TCharBuffer> FWord;  // the word between its two dots
   bool FIsLetter[256] = {};
 
   // The letter pool and the word mapped through the hash's case map, so a
@@ -106,7 +115,7 @@ class TTexHyphens : public TTypedBuffer<TTexPattern>, public TAbstractHyphenator
   std::vector<uint8_t> FMappedLetters;
   std::vector<uint8_t> FMappedWord;
   // Inter-letter values; Values[p] is the gap before word character p - 2.
-  // Grows with the longest word seen, so no word is too long for it.
+  // Grows with the word; given back after a very long one.
   std::vector<uint8_t> FValues;
   int32_t FMaxIndex = -1;
   int32_t FMaxKeyLen = 0;

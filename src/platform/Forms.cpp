@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <limits>
+#include <thread>
 
 #include "platform/Guarded.h"
 #include "platform/Menus.h"
@@ -218,8 +219,33 @@ TModalResult TForm::ShowModal() {
 
 // The application object.
 
+namespace {
+// The thread running the message loop, while it runs.
+bool LoopRunning = false;
+std::thread::id LoopThread;
+
+// The process is ending from inside the message loop: a library of the
+// host gave up and called exit() (Qt does when its X11 connection breaks).
+// Static objects are about to go, the forms still refer to them, and their
+// windows are gone; so the forms' OnDestroy runs now, which saves the
+// settings whole, and the process ends here without touching the windows.
+extern "C" void EndUnderLoop(int Status, void*) {
+  if (!LoopRunning || std::this_thread::get_id() != LoopThread) return;
+  LoopRunning = false;
+  Application().DestroyFormsAtExit();
+  std::fflush(nullptr);
+  std::_Exit(Status);
+}
+}  // namespace
+
 TApplication::~TApplication() {
   DestroyForms();
+}
+
+void TApplication::DestroyFormsAtExit() {
+  // The host cannot show anything any more: errors go to the terminal.
+  SetWidgetSet(nullptr);
+  for (auto it = FForms.rbegin(); it != FForms.rend(); ++it) (*it)->DoDestroy();
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> Form) {
@@ -234,7 +260,16 @@ void TApplication::AddForm(std::unique_ptr<TForm> Form) {
 }
 
 void TApplication::Run() {
-  if (TWidgetSet* ws = WidgetSet(); ws != nullptr && !FTerminated) ws->RunMessageLoop();
+  // Registered once, after the forms and what they use were first made, so
+  // that it runs before any of those is destroyed.
+  static const bool hooked = on_exit(EndUnderLoop, nullptr) == 0;
+  (void)hooked;
+  if (TWidgetSet* ws = WidgetSet(); ws != nullptr && !FTerminated) {
+    LoopThread = std::this_thread::get_id();
+    LoopRunning = true;
+    ws->RunMessageLoop();
+    LoopRunning = false;
+  }
   DestroyForms();
 }
 

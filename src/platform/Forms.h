@@ -163,6 +163,11 @@ class TApplication : public TObject {
   // Destroys all forms now (Run does this at its end; tests call it) and
   // leaves the application as it was before the first CreateForm.
   void DestroyForms();
+  // For a process that ends while Run's message loop runs (exit() from
+  // inside the host): runs every form's OnDestroy, in reverse order of
+  // creation, without telling the host; the forms are left to the end of
+  // the process.
+  void DestroyFormsAtExit();
   // Called by the host when the program becomes active or inactive.
   void Activate();
   void Deactivate();

@@ -2,14 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -452,9 +455,7 @@ std::string Limit(std::string s) {
   throw EIniFileException("Unable to write to " + FileName);
 }
 
-// A settings file that large is not ours; it reads as unreadable rather
-// than filling the memory.
-constexpr off_t MaxFileSize = off_t(1) << 30;
+constexpr off_t MaxFileSize = off_t(MaxIniFileSize);
 
 // What identifies one state of a file on disk.
 struct TFileStamp {
@@ -536,34 +537,59 @@ std::string TempPrefix(const std::string& Target) {
   return prefix;
 }
 
-// A temporary file of ours is stale when its writer is gone (or is this
-// process, which has no write in progress while it cleans up). One whose
-// number now belongs to another process is taken as stale after an hour,
-// far longer than any write.
+// A writer holds an exclusive lock on its temporary file until the file is
+// renamed or removed, so a temporary file nobody holds a lock on has lost
+// its writer, whatever process namespace or host that writer ran in. A file
+// younger than FreshTempSeconds is left alone even then: its writer may not
+// have taken the lock yet. Where the file system cannot lock, age alone
+// decides, after an hour, far longer than any write.
+constexpr time_t FreshTempSeconds = 10;
 constexpr time_t StaleTempSeconds = 3600;
 
-bool IsStaleTemp(const std::string& Dir, const std::string& Prefix, const char* Name) {
-  const size_t prefixLen = Prefix.size();
-  if (std::strncmp(Name, Prefix.c_str(), prefixLen) != 0) return false;
-  const char* p = Name + prefixLen;
+bool IsOurTempName(const std::string& Prefix, const char* Name) {
+  if (std::strncmp(Name, Prefix.c_str(), Prefix.size()) != 0) return false;
+  const char* p = Name + Prefix.size();
   const char* digits = p;
   while (*p >= '0' && *p <= '9') ++p;
-  if (p == digits || p - digits > 9 || *p != '-' || std::strlen(p + 1) != 6) return false;
-  const pid_t pid = pid_t(std::atol(digits));
+  return p != digits && p - digits <= 9 && *p == '-' && std::strlen(p + 1) == 6;
+}
+
+bool IsStaleTemp(const std::string& Path) {
+  const int fd = open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st;
-  const std::string path = Dir + Name;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
-  if (pid == getpid() || (kill(pid, 0) != 0 && errno == ESRCH)) return true;
-  return time(nullptr) - st.st_mtime > StaleTempSeconds;
+  bool stale = false;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
+    const time_t age = time(nullptr) - st.st_mtime;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+      stale = age > FreshTempSeconds;
+    else if (errno != EWOULDBLOCK)
+      stale = age > StaleTempSeconds;
+  }
+  close(fd);  // also lets go of the lock
+  return stale;
 }
 
 void RemoveStaleTemps(const std::string& Dir, const std::string& Target) {
   DIR* d = opendir(Dir.c_str());
   if (d == nullptr) return;
   const std::string prefix = TempPrefix(Target);
-  while (const dirent* e = readdir(d))
-    if (IsStaleTemp(Dir, prefix, e->d_name)) unlink((Dir + e->d_name).c_str());
+  while (const dirent* e = readdir(d)) {
+    if (!IsOurTempName(prefix, e->d_name)) continue;
+    const std::string path = Dir + e->d_name;
+    if (IsStaleTemp(path)) unlink(path.c_str());
+  }
   closedir(d);
+}
+
+// The folder of Target, ending in "/".
+std::string FolderOf(const std::string& Target) {
+  // Built by appending: GCC 12 at -O3 takes assigning or prefixing a
+  // literal here for an overlapping copy (a false -Wrestrict).
+  std::string dir = ExtractFileDir(Target);
+  if (dir.empty()) dir.push_back('.');
+  if (dir.back() != '/') dir.push_back('/');
+  return dir;
 }
 
 // Writes Data to a temporary file beside Target and renames it over Target,
@@ -571,17 +597,17 @@ void RemoveStaleTemps(const std::string& Dir, const std::string& Target) {
 // Returns false on any failure, with the temporary file removed and Target
 // untouched. Old is the replaced file's status (nullptr for a new file).
 bool ReplaceFile(const std::string& Target, const std::string& Data, const struct stat* Old) {
-  // Built by appending: GCC 12 at -O3 takes assigning or prefixing a
-  // literal here for an overlapping copy (a false -Wrestrict).
-  std::string dir = ExtractFileDir(Target);
-  if (dir.empty()) dir.push_back('.');
-  if (dir.back() != '/') dir.push_back('/');
+  const std::string dir = FolderOf(Target);
   std::string name = dir;
   name.append(TempPrefix(Target));
   name.append(std::to_string(getpid()));
   name.append("-XXXXXX");
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return false;
+  // Held until the file is renamed or removed: it tells a cleaner that
+  // the file is being written. A file system that cannot lock leaves the
+  // cleaner to go by age.
+  flock(fd, LOCK_EX | LOCK_NB);
 
   bool ok = true;
   const char* p = Data.data();
@@ -604,12 +630,11 @@ bool ReplaceFile(const std::string& Target, const std::string& Data, const struc
     ok = fchmod(fd, 0666 & ~CurrentUmask()) == 0;
   }
   ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
   ok = ok && rename(name.c_str(), Target.c_str()) == 0;
-  if (!ok) {
-    unlink(name.c_str());
-    return false;
-  }
+  if (!ok) unlink(name.c_str());
+  // The data reached the disk with fsync; closing reports nothing new.
+  close(fd);
+  if (!ok) return false;
   // Make the rename itself durable.
   const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
@@ -632,12 +657,58 @@ struct TCacheEntry {
   int32_t UpdateDepth = 0;
   bool Dirty = false;       // changed by writes inside an update, not yet on disk
   bool Unreadable = false;  // inside an update: the file exists but could not be read
+  bool Discarded = false;   // an inner update was left without Commit
+  int LockFd = -1;          // the save lock, held from the outer update's start to its end
 };
 
 std::mutex CacheLock;
+// Never destroyed: a save that runs while the process ends (from an
+// exit handler, or a form destroyed with the application object) still
+// finds it.
 std::map<std::string, TCacheEntry>& Cache() {
-  static std::map<std::string, TCacheEntry> cache;
-  return cache;
+  static auto* cache = new std::map<std::string, TCacheEntry>;
+  return *cache;
+}
+
+std::atomic<int32_t> SavesUnderWay{0};
+std::atomic<int32_t> LockWaitMs{3000};
+
+// Every copy of the program saves under an advisory lock on a file beside
+// the settings file (".<name>.lock"), re-reading the file once it holds the
+// lock, so that the changes of copies saving at the same moment add up
+// instead of the last rename winning. The lock goes with the process, so a
+// killed copy never blocks the others. A copy waits LockWaitMs at most, then
+// saves without the lock and says so: a hung copy must not keep the others
+// from ending. Returns the descriptor holding the lock, or -1.
+int AcquireSaveLock(const std::string& FileName) {
+  std::string lockName = FolderOf(FileName);
+  lockName.append(".");
+  lockName.append(ExtractFileName(FileName));
+  lockName.append(".lock");
+  int fd = open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // A lock file of another user's, or a folder we cannot write: a read-only
+  // descriptor locks as well; without any, the save goes on unlocked.
+  if (fd < 0) fd = open(lockName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  using TClock = std::chrono::steady_clock;
+  const auto deadline = TClock::now() + std::chrono::milliseconds(LockWaitMs.load());
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (errno != EWOULDBLOCK && errno != EINTR) break;  // no locks on this file system
+    if (TClock::now() >= deadline) {
+      std::fprintf(stderr, "%s is locked by another program; saving without waiting longer\n",
+                   FileName.c_str());
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  close(fd);
+  return -1;
+}
+
+void ReleaseSaveLock(TCacheEntry& e) {
+  if (e.LockFd >= 0) close(e.LockFd);
+  e.LockFd = -1;
 }
 
 // Files that tests and tools open in large numbers must not pile up.
@@ -707,16 +778,17 @@ TCacheEntry& EntryFor(const std::string& FileName) {
 
 // Puts the entry's profile on disk in one atomic replace; on failure the
 // old file stays as it was. Either way the entry is dropped: what is on
-// disk is read again when next needed.
+// disk is read again when next needed. Temporary files that killed writers
+// left go even when nothing changed.
 void WriteEntry(const std::string& FileName, TCacheEntry& e) {
-  const bool dirty = e.Dirty;
-  const bool unreadable = e.Unreadable;
+  const bool dirty = e.Dirty && !e.Discarded;
+  const bool unreadable = e.Unreadable && !e.Discarded;
   std::optional<TProfile> profile = std::move(e.Profile);
   e.Profile.reset();
   e.Dirty = false;
   e.Unreadable = false;
+  e.Discarded = false;
   if (unreadable) WriteFailed(FileName);
-  if (!dirty || !profile) return;
 
   // A link to the settings file stays a link: the file it points to is the
   // one replaced.
@@ -724,9 +796,16 @@ void WriteEntry(const std::string& FileName, TCacheEntry& e) {
   struct stat lst;
   if (lstat(FileName.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
     char* real = realpath(FileName.c_str(), nullptr);
-    if (!real) WriteFailed(FileName);
+    if (!real) {
+      if (!dirty) return;
+      WriteFailed(FileName);
+    }
     target = real;
     std::free(real);
+  }
+  if (!dirty || !profile) {
+    RemoveStaleTemps(FolderOf(target), target);
+    return;
   }
   struct stat st;
   const bool exists = stat(target.c_str(), &st) == 0;
@@ -873,18 +952,34 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
   const std::string section = Sanitize(Section);
   const std::string ident = Sanitize(Ident);
   const std::string value = Sanitize(Value);
-  std::lock_guard<std::mutex> lock(CacheLock);
-  TCacheEntry& e = EntryFor(FFileName);
-  const TLoadResult loaded = Load(FFileName, e);
-  if (loaded == lrUnreadable) {
-    if (e.UpdateDepth == 0) WriteFailed(FFileName);
-    // Reported when the update is written, as the write would be then.
-    e.Unreadable = true;
-    return;
+  {
+    std::lock_guard<std::mutex> lock(CacheLock);
+    TCacheEntry& e = EntryFor(FFileName);
+    if (e.UpdateDepth > 0) {
+      if (Load(FFileName, e) == lrUnreadable) {
+        // Reported when the update is written, as the write would be then.
+        e.Unreadable = true;
+        return;
+      }
+      if (SetValue(*e.Profile, Trim(section), Trim(ident), TrimLeft(value))) e.Dirty = true;
+      return;
+    }
   }
-  if (!SetValue(*e.Profile, Trim(section), Trim(ident), TrimLeft(value))) return;
-  e.Dirty = true;
-  if (e.UpdateDepth == 0) WriteEntry(FFileName, e);
+  // A write of its own is an update of one key: under the save lock, on
+  // the file as it is now.
+  TIniUpdate update(FFileName);
+  {
+    std::lock_guard<std::mutex> lock(CacheLock);
+    TCacheEntry& e = EntryFor(FFileName);
+    if (Load(FFileName, e) == lrUnreadable) {
+      e.Unreadable = false;
+      e.Profile.reset();
+      WriteFailed(FFileName);
+    }
+    if (!SetValue(*e.Profile, Trim(section), Trim(ident), TrimLeft(value))) return;
+    e.Dirty = true;
+  }
+  update.Commit();
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value) {
@@ -896,25 +991,37 @@ void TIniFile::WriteBool(const std::string& Section, const std::string& Ident, b
 }
 
 TIniUpdate::TIniUpdate(std::string FileName) : FFileName(std::move(FileName)) {
+  ++SavesUnderWay;
   std::lock_guard<std::mutex> lock(CacheLock);
   TCacheEntry& e = EntryFor(FFileName);
-  // What was parsed before is checked against the disk once, now; from here
-  // on the entry is the file.
-  if (e.UpdateDepth == 0) Load(FFileName, e);
+  if (e.UpdateDepth == 0) {
+    e.LockFd = AcquireSaveLock(FFileName);
+    // What was parsed before is checked against the disk once, now that
+    // no other copy can change it; from here on the entry is the file.
+    e.Dirty = e.Unreadable = e.Discarded = false;
+    Load(FFileName, e);
+  }
   ++e.UpdateDepth;
 }
 
 TIniUpdate::~TIniUpdate() {
-  try {
-    // Left without Commit (an error on the way): what was written so far
-    // still goes to disk, as separate writes would have.
-    if (!FCommitted) Commit();
-  } catch (const std::exception&) {
-    // The error under way is the one to report.
+  {
+    std::lock_guard<std::mutex> lock(CacheLock);
+    TCacheEntry& e = EntryFor(FFileName);
+    if (!FCommitted) {
+      // Left without Commit: nothing of it is written. An inner update
+      // shares its entry with the outer one, so the outer one is dropped
+      // too rather than written in part.
+      if (e.UpdateDepth > 1) {
+        e.Discarded = true;
+      } else {
+        e.Profile.reset();
+        e.Dirty = e.Unreadable = e.Discarded = false;
+      }
+    }
+    if (e.UpdateDepth > 0 && --e.UpdateDepth == 0) ReleaseSaveLock(e);
   }
-  std::lock_guard<std::mutex> lock(CacheLock);
-  TCacheEntry& e = EntryFor(FFileName);
-  if (e.UpdateDepth > 0) --e.UpdateDepth;
+  --SavesUnderWay;
 }
 
 void TIniUpdate::Commit() {
@@ -924,4 +1031,58 @@ void TIniUpdate::Commit() {
   // An update inside another one is written with the outer one.
   if (e.UpdateDepth > 1) return;
   WriteEntry(FFileName, e);
+}
+
+bool IniSaveUnderWay() {
+  return SavesUnderWay.load() > 0;
+}
+
+void SetIniLockWait(int32_t Milliseconds) {
+  LockWaitMs = Milliseconds;
+}
+
+bool IniFileTooLarge(const std::string& FileName) {
+  struct stat st;
+  return stat(FileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > MaxFileSize;
+}
+
+std::string EscapeIniPath(const std::string& Path) {
+  auto isControl = [](char c) { return uint8_t(c) < 0x20 || c == 0x7F; };
+  bool plain = !Path.empty() && Path[0] != '%' && !IsSpace(Path.front()) && !IsSpace(Path.back()) &&
+               std::none_of(Path.begin(), Path.end(), isControl);
+  if (plain && Path.size() >= 2 && (Path[0] == '"' || Path[0] == '\'') && Path.back() == Path[0])
+    plain = false;
+  if (Path.empty() || plain) return Path;
+  std::string out = "%";
+  for (char c : Path) {
+    if (isControl(c) || c == ' ' || c == '%' || c == '"' || c == '\'') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", unsigned(uint8_t(c)));
+      out.append(hex);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string UnescapeIniPath(const std::string& Value) {
+  if (Value.empty() || Value[0] != '%') return Value;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  for (size_t i = 1; i < Value.size(); ++i) {
+    if (Value[i] == '%' && i + 2 < Value.size() && digit(Value[i + 1]) >= 0 &&
+        digit(Value[i + 2]) >= 0) {
+      out.push_back(char(digit(Value[i + 1]) * 16 + digit(Value[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(Value[i]);
+    }
+  }
+  return out;
 }

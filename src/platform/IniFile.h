@@ -21,11 +21,22 @@
 // Writing: every other line keeps its place and spelling; a new key goes to
 // the end of its section, a new section to the end of the file (lines end in
 // CR LF). Each write replaces the file atomically (temporary file
-// ".<name>.tmp-<pid>-XXXXXX" in the same folder, then rename), so a crash
-// never leaves a half-written file; temporary files that killed writers
-// left behind are removed at the next successful write. A failed write
-// raises EIniFileException "Unable to write to <path>" and leaves the old
-// file as it was. A write of the value a key already has changes nothing.
+// ".<name>.tmp-<pid>-XXXXXX" in the same folder, locked by its writer, then
+// rename), so a crash never leaves a half-written file; temporary files
+// that killed writers left behind are removed at the next save. A failed
+// write raises EIniFileException "Unable to write to <path>" and leaves the
+// old file as it was. A write of the value a key already has changes
+// nothing.
+//
+// Programs sharing the file: every write (on its own, or a TIniUpdate)
+// takes an advisory lock on ".<name>.lock" beside the file, reads the file
+// as it is then, applies its keys and replaces the file before it lets go,
+// so writers at the same moment keep each other's keys. The wait for the
+// lock is bounded (SetIniLockWait); after it the write goes ahead unlocked
+// and says so on standard error.
+//
+// A file larger than MaxIniFileSize is never parsed: it reads as defaults
+// and cannot be written (it is left as it is).
 class TIniFile {
  public:
   explicit TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
@@ -49,13 +60,17 @@ class TIniFile {
   std::string FFileName;
 };
 
+constexpr int64_t MaxIniFileSize = int64_t(64) << 20;
+
 // Collects the writes to one file, through any TIniFile, from its creation
 // to Commit, and puts them on disk in one atomic replace (one temporary
-// file, one fsync, one rename): all of them or, when that fails, none.
-// Reads in between see the collected writes. An update inside another one
-// for the same file is written with the outer one. Destroyed without
-// Commit (an exception on the way), it writes what it has collected and
-// keeps quiet about a failure, the error under way being the one to report.
+// file, one fsync, one rename): all of them or, when that fails, none. It
+// holds the file's save lock for its whole life and starts from the file as
+// it is on disk then, so what it reads is what it writes onto. Reads in
+// between see the collected writes. An update inside another one for the
+// same file is written with the outer one. Destroyed without Commit (an
+// exception on the way) it writes nothing; an inner one destroyed so makes
+// the outer one write nothing either.
 class TIniUpdate {
  public:
   explicit TIniUpdate(std::string FileName);
@@ -102,6 +117,22 @@ class TIniContents {
   struct TParsed;
   std::unique_ptr<TParsed> FParsed;
 };
+
+// True while a write or an update of any settings file is under way in
+// this process (safe to ask from any thread).
+bool IniSaveUnderWay();
+// How long a write waits for another program's save lock (3 s unless set).
+void SetIniLockWait(int32_t Milliseconds);
+// The file exists and is larger than MaxIniFileSize.
+bool IniFileTooLarge(const std::string& FileName);
+
+// A file or folder path as a value that reads back byte for byte: a value
+// that would not (a line break or other control byte, spaces or matching
+// quotes at its ends, or a "%" in front) is written as "%" followed by the
+// path with those bytes, spaces, quotes and "%" as %XX. Any other path is
+// written as it is, as older files hold it, and reads back as it is.
+std::string EscapeIniPath(const std::string& Path);
+std::string UnescapeIniPath(const std::string& Value);
 
 // The integer reading rule of ReadInteger, on its own.
 int32_t StrToIntDef(const std::string& Text, int32_t Default);

@@ -4,14 +4,16 @@
 
 // Where a program keeps its settings file FileName.
 //
-// Beside the program, in ProgramFolder, when the file is already there or the
-// folder is writable: a portable copy and a developer's build keep everything
-// in one folder. Otherwise (a program installed where its user cannot write)
-// in the user's configuration folder: $XDG_CONFIG_HOME/AppName/FileName, or
+// Beside the program, in ProgramFolder, when the user can write there (the
+// folder, and the file when it exists): a portable copy and a developer's
+// build keep everything in one folder. Otherwise (a program installed where
+// its user cannot write, or a file there that belongs to another user) in
+// the user's configuration folder: $XDG_CONFIG_HOME/AppName/FileName, or
 // ~/.config/AppName/FileName when that variable is unset or not absolute.
 // That folder is created (private to the user) when it is missing, so that
-// the first write succeeds; when no home folder is known at all, the file
-// beside the program is the answer.
+// the first write succeeds; a file beside the program that the user cannot
+// write is copied there when the user has none yet. When no home folder is
+// known at all, the file beside the program is the answer.
 //
 // ProgramFolder ends in the separator.
 std::string LocateSettingsFile(const std::string& ProgramFolder, const std::string& AppName,

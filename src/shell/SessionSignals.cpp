@@ -7,11 +7,14 @@
 
 #include <QSocketNotifier>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "platform/Forms.h"
 #include "platform/Guarded.h"
+#include "platform/IniFile.h"
 
 namespace {
 constexpr int StopSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -22,10 +25,13 @@ int SignalSockets[2] = {-1, -1};
 int WatchPipe[2] = {-1, -1};
 
 extern "C" void OnStopSignal(int Signal) {
+  // The interrupted code may be about to look at errno.
+  const int savedErrno = errno;
   const char byte = char(Signal);
   // Async-signal-safe; a full socket or pipe only means a stop is already pending.
   [[maybe_unused]] ssize_t n = ::write(SignalSockets[0], &byte, 1);
   n = ::write(WatchPipe[1], &byte, 1);
+  errno = savedErrno;
 }
 
 void CloseAll(int (&Fds)[2]) {
@@ -78,16 +84,27 @@ void TSessionSignals::Watch() {
   using TClock = std::chrono::steady_clock;
   int signal = 0;  // the first stop asked for; 0 while none
   TClock::time_point deadline;
+  bool canPoll = true;
   for (;;) {
     int timeout = -1;
     if (signal != 0) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
       timeout = int(std::max<int64_t>(left.count(), 0));
     }
+    if (!canPoll) {
+      // Without poll the pipe cannot be watched: with a stop asked for,
+      // the grace is waited out; without one there is nothing to do.
+      if (signal == 0) return;
+      std::this_thread::sleep_until(deadline);
+      break;
+    }
     pollfd p = {WatchPipe[0], POLLIN, 0};
     int ready = ::poll(&p, 1, timeout);
-    if (ready == 0) break;    // the grace period is over
-    if (ready < 0) continue;  // EINTR
+    if (ready == 0) break;  // the grace period is over
+    if (ready < 0) {
+      canPoll = errno == EINTR;
+      continue;
+    }
     char buffer[16];
     ssize_t n;
     while ((n = ::read(WatchPipe[0], buffer, sizeof buffer)) > 0) {
@@ -98,6 +115,19 @@ void TSessionSignals::Watch() {
           deadline = TClock::now() + std::chrono::milliseconds(GraceMs);
         }
       }
+    }
+  }
+  // A save under way (the settings written as the program ends) is given
+  // some more time: cut short, it would lose the session's settings.
+  const auto saveDeadline = TClock::now() + std::chrono::milliseconds(SaveGraceMs);
+  while (IniSaveUnderWay() && TClock::now() < saveDeadline) {
+    pollfd p = {WatchPipe[0], POLLIN, 0};
+    if (::poll(&p, 1, 20) > 0) {
+      char buffer[16];
+      ssize_t n;
+      while ((n = ::read(WatchPipe[0], buffer, sizeof buffer)) > 0)
+        for (ssize_t i = 0; i < n; ++i)
+          if (buffer[i] == Finished) return;
     }
   }
   // The normal end did not come in time: the signal does what it does to a

@@ -13,12 +13,14 @@ class QSocketNotifier;
 // The event loop may be busy for long (start-up loading a huge pattern
 // file, say), and a session that asks a program to stop expects it gone
 // within seconds. So a watchdog thread gives the normal end GraceMs; when
-// the program is still there then, the signal's own default action ends it.
+// the program is still there then, the signal's own default action ends it,
+// unless a settings save is under way, which gets up to SaveGraceMs more.
 // The settings file is written by renaming a complete new file over it, so
 // such an end leaves the old file or the new one, never a torn one.
 class TSessionSignals : public QObject {
  public:
   static constexpr int GraceMs = 1500;
+  static constexpr int SaveGraceMs = 4000;
 
   TSessionSignals();
   ~TSessionSignals() override;

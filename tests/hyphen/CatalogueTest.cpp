@@ -212,7 +212,7 @@ TEST_F(CatalogueTest, ManyEntriesKeepTheirNamesAcrossGrowth) {
   EXPECT_EQ(cat.IndexOfFile("f39.tex"), -1);
   cat.AddFile("new.tex");
   EXPECT_EQ(cat.FileName(10), "new.tex");
-  EXPECT_EQ(cat.FItems[10].Hyphens->FCount, 0);  // a fresh, empty set
+  EXPECT_EQ(cat.FItems[10].Hyphens, nullptr);  // nothing made before the file is read
   EXPECT_FALSE(cat.Loaded(10));
 }
 

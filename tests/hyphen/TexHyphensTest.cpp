@@ -115,6 +115,38 @@ TEST_F(TexHyphensTest, LongWordsAreHyphenatedWhole) {
   EXPECT_EQ(Breaks(*h, "xaby"), "3");
 }
 
+// Words too long to keep scratch for are read through the case map as they
+// are looked at: the same breaks, dots and case included, as a short word
+// with the same ends; and short words after it are as before.
+TEST_F(TexHyphensTest, HugeWordsBreakAsShortOnes) {
+  auto h = FromPatterns(".x1q a1b q1y.");
+  const std::string ends[] = {"x", "qqAbqq", "y"};
+  struct {
+    size_t Fill;  // q's on either side of the middle
+  } rows[] = {{10}, {40000}, {70000}};
+  std::vector<int64_t> shortBreaks;
+  for (const auto& r : rows) {
+    const std::string fill(r.Fill, 'q');
+    const std::string word = ends[0] + fill + ends[1] + fill + ends[2];
+    TLongBuffer positions;
+    h->Hyphenate(word, positions, 1, 1);
+    std::vector<int64_t> got;
+    for (int32_t i = 0; i < positions.FCount; ++i) {
+      int64_t p = positions.FItems[i];
+      // Back to the places of the shortest word.
+      if (p > 2) p -= int64_t(r.Fill - rows[0].Fill);
+      if (p > 2 + int64_t(rows[0].Fill) + 6) p -= int64_t(r.Fill - rows[0].Fill);
+      got.push_back(p);
+    }
+    if (shortBreaks.empty()) {
+      shortBreaks = got;
+      ASSERT_EQ(shortBreaks.size(), 3u) << "x-q, A-b, q-y";
+    }
+    EXPECT_EQ(got, shortBreaks) << r.Fill;
+  }
+  EXPECT_EQ(Breaks(*h, "xaby"), "3");
+}
+
 TEST_F(TexHyphensTest, PositionsAreAppendedAscending) {
   auto h = FromPatterns("a1b b1c c1d");
   TLongBuffer p;

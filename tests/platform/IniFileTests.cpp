@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -59,8 +61,13 @@ class IniFileTest : public ::testing::Test {
     }
   }
 
+  // The save lock's file beside the settings file is not counted: it
+  // stays, as every copy of the program uses it.
   size_t EntriesInDir() const {
-    return size_t(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()));
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(Dir))
+      n += e.path().filename().string() != "." + fs::path(Path).filename().string() + ".lock";
+    return n;
   }
 };
 
@@ -418,14 +425,30 @@ TEST_F(IniFileTest, AnUpdateWritesAllItsKeysAtOnce) {
   }
   EXPECT_EQ(Inode(Path), written);
 
-  // Left by an exception before Commit: what was collected is still written.
+  // Left by an exception before Commit: nothing of it is written, and
+  // reads after it see the file, not the discarded values.
   try {
     TIniUpdate update(Path);
     TIniFile(Path).WriteInteger("MAIN", "Speed", 3);
     throw std::runtime_error("on the way");
   } catch (const std::runtime_error&) {
   }
-  EXPECT_EQ(TIniFile(Path).ReadInteger("MAIN", "Speed", 0), 3);
+  EXPECT_EQ(TIniFile(Path).ReadInteger("MAIN", "Speed", 0), 2);
+  EXPECT_EQ(Inode(Path), written);
+  // An inner update left so takes the outer one's writes with it.
+  {
+    TIniUpdate update(Path);
+    TIniFile(Path).WriteInteger("MAIN", "Speed", 4);
+    try {
+      TIniUpdate inner(Path);
+      TIniFile(Path).WriteInteger("MAIN", "Top", 4);
+      throw std::runtime_error("on the way");
+    } catch (const std::runtime_error&) {
+    }
+    update.Commit();
+  }
+  EXPECT_EQ(Inode(Path), written);
+  EXPECT_EQ(TIniFile(Path).ReadInteger("MAIN", "Speed", 0), 2);
 }
 
 TEST_F(IniFileTest, AFailedUpdateWritesNoKeyAndKeepsTheOldFile) {
@@ -452,40 +475,108 @@ TEST_F(IniFileTest, AFailedUpdateWritesNoKeyAndKeepsTheOldFile) {
   EXPECT_EQ(EntriesInDir(), 1u);
 }
 
-// Temporary files left by killed writers go at the next successful save;
-// a live writer's file and everything else in the folder stay.
+// Temporary files whose writers are gone (no lock held on them) go at the
+// next save, even one that changes nothing, whatever process number they
+// carry; a file still locked by its writer, a fresh one and everything else
+// in the folder stay.
 TEST_F(IniFileTest, StaleTemporaryFilesGoAtTheNextSave) {
-  const pid_t dead = fork();
-  if (dead == 0) _exit(0);
-  ASSERT_GT(dead, 0);
-  waitpid(dead, nullptr, 0);
   const std::string ours = Dir + "/.Pelvance.ini.tmp-";
   const std::string gone[] = {
-      ours + std::to_string(dead) + "-a1B2c3",
+      ours + "1-a1B2c3",
       ours + std::to_string(getpid()) + "-zzzzzz",
+      // A live process's number, as a writer in another namespace has.
+      ours + std::to_string(getppid()) + "-abcdef",
   };
   const std::string kept[] = {
-      ours + std::to_string(getppid()) + "-abcdef",  // its writer is running
-      ours + std::to_string(dead) + "-abc",
-      ours + std::to_string(dead) + "-abcdefg",
+      ours + "7-locked",  // its writer is still at work
+      ours + "8-fresh0",  // its writer may not have locked it yet
+      ours + "9-abc",
+      ours + "9-abcdefg",
       ours + "x-abcdef",
       Dir + "/.Pelvance.ini.backup",
-      Dir + "/.Other.ini.tmp-" + std::to_string(dead) + "-abcdef",
-      Dir + "/Pelvance.ini.tmp-" + std::to_string(dead) + "-abcdef",
+      Dir + "/.Other.ini.tmp-9-abcdef",
+      Dir + "/Pelvance.ini.tmp-9-abcdef",
   };
+  const struct timespec old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
   for (const std::string& f : gone) Spit(f, "x");
   for (const std::string& f : kept) Spit(f, "x");
-  // A live process's number on a file an hour old: the number was reused.
-  const std::string reused = ours + std::to_string(getppid()) + "-oldold";
-  Spit(reused, "x");
-  const struct timespec old[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
-  utimensat(AT_FDCWD, reused.c_str(), old, 0);
+  for (const std::string& f : gone) utimensat(AT_FDCWD, f.c_str(), old, 0);
+  for (const std::string& f : kept)
+    if (f != ours + "8-fresh0") utimensat(AT_FDCWD, f.c_str(), old, 0);
+  const int writer = open((ours + "7-locked").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
 
-  TIniFile(Path).WriteInteger("MAIN", "Speed", 1);
+  Spit(Path, "[MAIN]\r\nSpeed=1\r\n");
+  {
+    TIniUpdate update(Path);
+    TIniFile(Path).WriteInteger("MAIN", "Speed", 1);  // unchanged
+    update.Commit();
+  }
+  close(writer);
   for (const std::string& f : gone) EXPECT_FALSE(fs::exists(f)) << f;
-  EXPECT_FALSE(fs::exists(reused));
   for (const std::string& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
   EXPECT_EQ(Slurp(Path), "[MAIN]\r\nSpeed=1\r\n");
+}
+
+// A second program saving at the same moment waits for the first one's
+// lock and then writes onto what the first one wrote; one that holds the
+// lock too long is waited for only so long.
+TEST_F(IniFileTest, SavesOfTwoProgramsAddUp) {
+  Spit(Path, "[MAIN]\r\nSpeed=1\r\n");
+  TIniFile(Path).ReadInteger("MAIN", "Speed", 0);  // parsed before the other's change
+  const pid_t other = fork();
+  if (other == 0) {
+    TIniUpdate update(Path);
+    TIniFile(Path).WriteInteger("Positions", "PTHB", 7);
+    // Holds the lock while the parent tries to save.
+    usleep(200 * 1000);
+    update.Commit();
+    _exit(0);
+  }
+  ASSERT_GT(other, 0);
+  // The child holds the lock once its lock file is locked.
+  const std::string lockName = Dir + "/.Pelvance.ini.lock";
+  for (;;) {
+    const int fd = open(lockName.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (fd >= 0) close(fd);
+    if (held) break;
+    sched_yield();
+  }
+  TIniFile(Path).WriteInteger("Positions", "PTHC", 8);
+  int status = 0;
+  waitpid(other, &status, 0);
+  EXPECT_EQ(status, 0);
+  TIniFile ini(Path);
+  EXPECT_EQ(ini.ReadInteger("Positions", "PTHB", 0), 7);
+  EXPECT_EQ(ini.ReadInteger("Positions", "PTHC", 0), 8);
+
+  // A lock held for good: the save goes ahead after the wait.
+  const int holder = open(lockName.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  SetIniLockWait(50);
+  TIniFile(Path).WriteInteger("MAIN", "Speed", 9);
+  SetIniLockWait(3000);
+  close(holder);
+  EXPECT_EQ(TIniFile(Path).ReadInteger("MAIN", "Speed", 0), 9);
+}
+
+// A file above the size limit is not parsed: reads give defaults, writes
+// fail and leave it as it is.
+TEST_F(IniFileTest, OversizedFileIsNotParsed) {
+  {
+    std::ofstream f(Path, std::ios::binary);
+    f << "[MAIN]\r\nSpeed=5\r\n";
+  }
+  fs::resize_file(Path, uintmax_t(MaxIniFileSize) + 1);
+  EXPECT_TRUE(IniFileTooLarge(Path));
+  EXPECT_EQ(TIniFile(Path).ReadInteger("MAIN", "Speed", 300), 300);
+  EXPECT_THROW(TIniFile(Path).WriteInteger("MAIN", "Speed", 6), EIniFileException);
+  EXPECT_EQ(fs::file_size(Path), uintmax_t(MaxIniFileSize) + 1);
+  fs::resize_file(Path, 18);
+  EXPECT_FALSE(IniFileTooLarge(Path));
+  EXPECT_EQ(TIniFile(Path).ReadInteger("MAIN", "Speed", 300), 5);
 }
 
 // Names are found through a table in sections of many keys; they still
@@ -514,6 +605,38 @@ TEST_F(IniFileTest, ManyKeysAreFoundAsTheCodePageFoldsThem) {
   SetUserAnsiCodePage(1252);
   EXPECT_EQ(ini.ReadString("Positions", "\xA8", ""), "");
   SetUserAnsiCodePage(0);
+}
+
+}  // namespace
+
+namespace {
+
+// Paths read back byte for byte; plain ones are stored as they are, as
+// older files hold them and older copies read them.
+TEST_F(IniFileTest, PathsRoundTripThroughTheFile) {
+  struct {
+    std::string Path, Stored;
+  } rows[] = {
+      {"/home/u/book.txt", "/home/u/book.txt"},
+      {"/home/u/100% done.txt", "/home/u/100% done.txt"},
+      {"/a\nb", "%/a%0Ab"},
+      {"/a\r\nb", "%/a%0D%0Ab"},
+      {" /lead", "%%20/lead"},
+      {"/trail ", "%/trail%20"},
+      {"/tab\t", "%/tab%09"},
+      {"\"/quoted\"", "%%22/quoted%22"},
+      {"'/q'", "%%27/q%27"},
+      {"%41", "%%2541"},
+      {"", ""},
+  };
+  TIniFile ini(Path);
+  for (const auto& r : rows) {
+    EXPECT_EQ(EscapeIniPath(r.Path), r.Stored) << r.Path;
+    ini.WriteString("MAIN", "LastText", EscapeIniPath(r.Path));
+    EXPECT_EQ(UnescapeIniPath(ini.ReadString("MAIN", "LastText", "")), r.Path) << r.Path;
+  }
+  // Older files: a value without the mark reads as it is.
+  EXPECT_EQ(UnescapeIniPath("/x/%41"), "/x/%41");
 }
 
 }  // namespace

@@ -114,13 +114,36 @@ TEST_F(TSettingsLocation, InTheUserFolderWhenTheProgramFolderIsNotWritable) {
     });
     EXPECT_EQ(seen, r.Expected);
   }
+}
 
+// A file beside the program is used only when the user can write it there;
+// otherwise (left by running the program as another user) its contents are
+// where the user's own file starts, and an own file already there stays.
+TEST_F(TSettingsLocation, AFileBesideTheProgramIsUsedOnlyWhenWritable) {
+  const std::string own = Home + "/.config/pelvance/pelvance.ini";
+  auto locate = [&](const std::string& Folder) {
+    return RunUnprivileged([&] {
+      const std::string name = LocateSettingsFile(Folder, "pelvance", "pelvance.ini");
+      std::ifstream in(name, std::ios::binary);
+      std::string first;
+      std::getline(in, first);
+      return name + "|" + first;
+    });
+  };
   chmod(Installed.c_str(), 0755);
-  std::ofstream(Installed + "pelvance.ini") << "[MAIN]\n";
+  std::ofstream(Installed + "pelvance.ini") << "[MAIN] left by root\n";
+  chmod((Installed + "pelvance.ini").c_str(), 0644);
   chmod(Installed.c_str(), 0555);
-  EXPECT_EQ(
-      RunUnprivileged([&] { return LocateSettingsFile(Installed, "pelvance", "pelvance.ini"); }),
-      Installed + "pelvance.ini");
+  EXPECT_EQ(locate(Installed), own + "|[MAIN] left by root");
+  std::ofstream(own) << "[MAIN] own\n";
+  EXPECT_EQ(locate(Installed), own + "|[MAIN] own");
+
+  // Beside a writable program, a file the user cannot write is not used.
+  std::ofstream(Portable + "pelvance.ini") << "[MAIN] portable\n";
+  chmod((Portable + "pelvance.ini").c_str(), 0644);
+  EXPECT_EQ(locate(Portable), own + "|[MAIN] own");
+  chmod((Portable + "pelvance.ini").c_str(), 0666);
+  EXPECT_EQ(locate(Portable), Portable + "pelvance.ini|[MAIN] portable");
 }
 
 }  // namespace
