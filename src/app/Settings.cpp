@@ -70,8 +70,12 @@ void TCorvennaForm::SaveSettings() {
   SavePosition();
   TIniFile ini(GetIniFileName());
   ini.WriteInteger(Main, "Speed", FSpeed);
-  ini.WriteInteger(Main, "Left", Left());
-  ini.WriteInteger(Main, "Top", Top());
+  // A place the window system never reported is not one the user chose:
+  // the stored one stays.
+  if (PlaceReported()) {
+    ini.WriteInteger(Main, "Left", Left());
+    ini.WriteInteger(Main, "Top", Top());
+  }
   ini.WriteInteger(Main, "Width", Width());
   ini.WriteString(Main, "FontName", Font.Name());
   ini.WriteInteger(Main, "FontSize", Font.Size());

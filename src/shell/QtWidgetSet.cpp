@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/Forms.h"
@@ -55,6 +56,9 @@ TQtWidgetSet::~TQtWidgetSet() {
 }
 
 void TQtWidgetSet::PrepareEnvironment() {
+  const std::string platform =
+      PreferredPlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"));
+  if (!platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
   // Qt's own scaling would draw the reading window's pixels as blocks of
   // several screen pixels. Without it the desktop's resolution reaches the
   // program as its logical DPI (Xft.dpi, QT_FONT_DPI): the reader's fonts,
@@ -70,6 +74,16 @@ void TQtWidgetSet::PrepareEnvironment() {
   // a wakeup of two of our threads; sent over the socket they cost neither,
   // and the copy is a few hundred bytes. A user's own choice stands.
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
+std::string PreferredPlatform(const char* QpaPlatform, const char* Display) {
+  // On a Wayland desktop Qt would talk Wayland, where a window can neither
+  // place itself nor stay on top, and where the compositor never says where
+  // it is. Through Xwayland (DISPLAY) the reader keeps its place and "Always
+  // stay on top". A platform the user names stands.
+  if (QpaPlatform != nullptr && *QpaPlatform != 0) return {};
+  if (Display == nullptr || *Display == 0) return {};
+  return "xcb";
 }
 
 TFormWindow* TQtWidgetSet::WindowOf(const TForm& Form) const {

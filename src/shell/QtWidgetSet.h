@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "platform/WidgetSet.h"
 
@@ -72,6 +73,11 @@ class TQtWidgetSet final : public TWidgetSet {
   bool FDraining = false;
   bool FRepaintAfterDrain = false;
 };
+
+// The Qt platform plugin the program asks for, from the environment's
+// QT_QPA_PLATFORM and DISPLAY (either may be null); empty leaves the choice
+// to Qt.
+std::string PreferredPlatform(const char* QpaPlatform, const char* Display);
 
 // Installs a widget set for the lifetime of the scope.
 class TWidgetSetScope {

@@ -235,6 +235,20 @@ TEST_F(Repaint, AnExposeShowsTheLatestTick) {
   }
 }
 
+TEST(PreferredPlatform, XcbWhereThereIsAnXServerUnlessTheUserChose) {
+  const struct {
+    const char* Qpa;
+    const char* Display;
+    const char* Want;
+  } cases[] = {
+      {nullptr, ":0", "xcb"}, {"", ":1", "xcb"},     {nullptr, nullptr, ""},
+      {nullptr, "", ""},      {"wayland", ":0", ""}, {"offscreen", nullptr, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PreferredPlatform(c.Qpa, c.Display), c.Want)
+        << (c.Qpa ? c.Qpa : "unset") << " " << (c.Display ? c.Display : "unset");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -49,6 +49,7 @@ void TTestWidgetSet::FormDestroying(TForm& Form) {
 void TTestWidgetSet::SetFormBounds(TForm& Form, int32_t Left, int32_t Top, int32_t ClientWidth,
                                    int32_t ClientHeight) {
   BoundsCalls.push_back({&Form, Left, Top, ClientWidth, ClientHeight});
+  if (ReportsPlaces) Form.HostMoved(Left, Top);
   if (OnSetFormBounds) OnSetFormBounds(Form);
 }
 

@@ -58,6 +58,9 @@ class TTestWidgetSet : public TWidgetSet {
       OnInputQuery;
   // The clipboard's text as UTF-8; none when unset.
   std::optional<std::string> ClipboardUtf8;
+  // Whether the window system puts windows where they are asked to be and
+  // says so (as X11 does); false plays one that keeps places to itself.
+  bool ReportsPlaces = true;
   // Called by SetFormBounds after recording the call; a test may raise from
   // it to play a window system that fails.
   std::function<void(TForm&)> OnSetFormBounds;
