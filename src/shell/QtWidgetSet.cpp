@@ -16,6 +16,7 @@
 
 #include "platform/Forms.h"
 #include "platform/Guarded.h"
+#include "platform/MMSystem.h"
 #include "platform/Messages.h"
 #include "shell/FormDialogs.h"
 #include "shell/FormWindow.h"
@@ -48,9 +49,15 @@ TQtWidgetSet::TQtWidgetSet() : FWakeTarget(std::make_unique<QObject>()) {
       DrainPostedMessages();
     });
   }
+  if (const int timers = GetTimerDescriptor(); timers >= 0) {
+    FTimerNotifier = std::make_unique<QSocketNotifier>(timers, QSocketNotifier::Read);
+    QObject::connect(FTimerNotifier.get(), &QSocketNotifier::activated, FWakeTarget.get(),
+                     [this] { RunDueTimers(); });
+  }
 }
 
 TQtWidgetSet::~TQtWidgetSet() {
+  FTimerNotifier.reset();
   FWakeNotifier.reset();
   if (FWakeFd >= 0) close(FWakeFd);
 }
@@ -221,6 +228,11 @@ void TQtWidgetSet::MessageBeep(uint32_t) {
 }
 
 void TQtWidgetSet::WakeUp() {
+  // A scroll tick posted by a timer callback: handled when they return.
+  if (std::this_thread::get_id() == FThread && FRunningTimers) {
+    FDrainAfterTimers = true;
+    return;
+  }
   if (FWakePending.exchange(true)) return;
   if (FWakeFd >= 0) {
     const uint64_t one = 1;
@@ -229,6 +241,13 @@ void TQtWidgetSet::WakeUp() {
   }
   QMetaObject::invokeMethod(
       FWakeTarget.get(), [this] { DrainPostedMessages(); }, Qt::QueuedConnection);
+}
+
+void TQtWidgetSet::RunDueTimers() {
+  const bool outer = std::exchange(FRunningTimers, true);
+  RunGuarded([] { DispatchTimers(0); });
+  FRunningTimers = outer;
+  if (!outer && std::exchange(FDrainAfterTimers, false)) DrainPostedMessages();
 }
 
 void TQtWidgetSet::DrainPostedMessages() {

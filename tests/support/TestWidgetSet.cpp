@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Dialogs.h"
+#include "platform/MMSystem.h"
 #include "platform/Messages.h"
 
 TTestWidgetSet::TTestWidgetSet() {
@@ -69,6 +70,8 @@ TModalResult TTestWidgetSet::ShowModal(TForm& Form) {
 void TTestWidgetSet::RunMessageLoop() {
   FTerminated = false;
   while (!FTerminated) {
+    // The loop serves the timers as the desktop's does.
+    DispatchTimers(0);
     ProcessPending();
     if (FTerminated || !OnIdle || !OnIdle()) break;
   }

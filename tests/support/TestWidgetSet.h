@@ -68,6 +68,7 @@ class TTestWidgetSet : public TWidgetSet {
   std::vector<TRect> ScreenRects = {Rect(0, 0, 1920, 1080)};
   // Run by RunMessageLoop whenever the queue is empty, until Terminate (or
   // until it returns false); without it the loop ends when the queue is empty.
+  // The loop runs the timers that are due (DispatchTimers) before each round.
   std::function<bool()> OnIdle;
 
   // Accepts the next Open dialog with this file name.
