@@ -161,7 +161,8 @@ out = "%6.2f %6.2f   %6.2f %6.2f" % (
     100.0 * (rn1 - rn0) / 1e9 / wall, 100.0 * (xn1 - xn0) / 1e9 / wall)
 trace = sys.argv[3]
 if os.path.exists(trace):
-    rows = [tuple(int(v) for v in l.split()) for l in open(trace) if l.strip()]
+    # A program ended by a signal may leave its last line cut short.
+    rows = [tuple(int(v) for v in l.split()) for l in open(trace) if len(l.split()) == 2]
     # The middle of the run: the last 80 % of the paints.
     rows = rows[len(rows) // 5:]
     if len(rows) > 2:

@@ -90,6 +90,28 @@ void DrawBackBuffer(TForm& Form, QPaintDevice& Device, const QRegion& Area) {
   }
 }
 
+// Copies Area of the back buffer into Image, a backing store's picture one
+// pixel to one pixel, as a painter would but without one (which costs more
+// than the copy of a few columns); false for a picture of another kind.
+bool CopyBackBuffer(TForm& Form, QImage& Image, const QRegion& Area) {
+  const QImage::Format format = Image.format();
+  const bool opaque = format == QImage::Format_RGB32;
+  if (!opaque && format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32)
+    return false;
+  if (Image.devicePixelRatio() != 1.0) return false;
+  const TBitmap& buffer = Form.BackBuffer();
+  const QRect bufferRect(0, 0, buffer.Width(), buffer.Height());
+  if (!bufferRect.contains(Area.boundingRect()) || !Image.rect().contains(Area.boundingRect()))
+    return false;
+  for (const QRect& r : Area)
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const uint32_t* from = buffer.ScanLine(y) + r.left();
+      auto* to = reinterpret_cast<uint32_t*>(Image.scanLine(y)) + r.left();
+      for (int x = 0; x < r.width(); ++x) to[x] = from[x] | 0xFF000000u;
+    }
+  return true;
+}
+
 bool IsWayland() {
   return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
@@ -273,9 +295,23 @@ bool TFormWindow::PresentDirtyRects() {
   FPainting = false;
   if (painted.IsEmpty() || area.isEmpty()) return true;
   store->beginPaint(area);
-  if (QPaintDevice* device = store->paintDevice()) DrawBackBuffer(FForm, *device, area);
+  if (QPaintDevice* device = store->paintDevice()) {
+    if (device->devType() != QInternal::Image ||
+        !CopyBackBuffer(FForm, *static_cast<QImage*>(device), area))
+      DrawBackBuffer(FForm, *device, area);
+  }
   store->endPaint();
-  store->flush(area, window);
+  if (!FPresenterTried || (FPresenter != nullptr && !FPresenter->Serves(*this))) {
+    FPresenterTried = true;
+    FPresenter = TX11Presenter::Create(*this);
+  }
+  std::vector<TRect> rects;
+  if (FPresenter != nullptr)
+    for (const QRect& r : area) rects.push_back(ToTRect(r));
+  // The store now holds these pixels, and Qt sends them from it whenever
+  // the window system asks again; the presenter only sends them sooner.
+  if (FPresenter == nullptr || !FPresenter->Present(FForm.BackBuffer(), rects))
+    store->flush(area, window);
   TellRepaint(area);
   return true;
 }

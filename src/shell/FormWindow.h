@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/Controls.h"
+#include "shell/X11Present.h"
 
 class TForm;
 
@@ -79,6 +80,10 @@ class TFormWindow : public QWidget {
   QElapsedTimer FSinceRepaint;
   qint64 FFrameNs = 0;
   QTimer FFrameTimer;
+  // On X11, the flush of a tick's rectangles, done with one request each
+  // instead of Qt's upload to a server-side copy and a copy from there.
+  std::unique_ptr<TX11Presenter> FPresenter;
+  bool FPresenterTried = false;
 };
 
 // Told of every repaint that reaches the window system, with the number of

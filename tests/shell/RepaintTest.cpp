@@ -17,6 +17,7 @@
 #include "platform/Forms.h"
 #include "shell/FormWindow.h"
 #include "shell/QtWidgetSet.h"
+#include "shell/X11Present.h"
 
 namespace {
 
@@ -130,6 +131,27 @@ class Repaint : public ::testing::Test {
   TForm Form;
   std::unique_ptr<TFormWindow> Window;
 };
+
+TEST_F(Repaint, PresenterCopiesRectanglesClippedToTheBuffer) {
+  std::unique_ptr<TX11Presenter> presenter = TX11Presenter::Create(*Window);
+  // Xvfb at 24 bits is the layout the presenter serves.
+  ASSERT_NE(presenter, nullptr);
+  TBitmap& buffer = Form.BackBuffer();
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) buffer.ScanLine(y)[x] = uint32_t(x << 16 | y << 8 | (x ^ y));
+  // A column, a strip of whole rows, and a rectangle reaching past the edge.
+  const std::vector<TRect> rects = {Rect(5, 0, 6, H), Rect(0, 20, W, 22), Rect(90, 2, 200, 4)};
+  ASSERT_TRUE(presenter->Present(buffer, rects));
+  const std::vector<uint32_t> shown = WindowPixels(*Window, W, H);
+  ASSERT_EQ(shown.size(), size_t(W * H));
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) {
+      bool sent = false;
+      for (const TRect& r : rects) sent = sent || Inside(r, x, y);
+      ASSERT_EQ(shown[size_t(y * W + x)], sent ? buffer.ScanLine(y)[x] : Blue)
+          << "at " << x << "," << y;
+    }
+}
 
 TEST_F(Repaint, WindowShowsOnlyTheInvalidatedRectanglesAndQtAgreesLater) {
   const TRect column = Rect(7, 2, 8, 20), underline = Rect(10, 21, 40, 23);
