@@ -9,16 +9,18 @@
 # programs see the same load of the machine, so their ratio holds even
 # where the absolute figures wander.
 #
-# A program built with the paint trace (PELVANCE_PAINT_TRACE) also reports
-# its repaints: how many a second, pixels per repaint, and the interval
-# between two repaints (median, 99th percentile, worst).
+# With -p the programs run with PELVANCE_PAINT_TRACE set, and one that
+# traces its repaints (build/bin/pelvance-traced) also reports them: how many
+# a second, pixels per repaint, and the interval between two repaints
+# (median, 99th percentile, worst). Off by default, so that the CPU figures
+# are those of the program as installed.
 #
 # With -f FLOOR (build/bin/bench_tick_floor) the floor runs beside them at
 # the same tick interval (180000 ms / (speed * width of "n"), the width 8
 # pixels of the designed font unless -n says otherwise): the least that the
 # wakeups of a tick cost on this machine, as a row of its own.
 #
-# Usage: bench/scroll_cpu.sh [-s SECONDS] [-t TEXT] [-f FLOOR [-n WIDTH]] PROGRAM... -- SPEED...
+# Usage: bench/scroll_cpu.sh [-s SECONDS] [-t TEXT] [-p] [-f FLOOR [-n WIDTH]] PROGRAM... -- SPEED...
 #   e.g. bench/scroll_cpu.sh -f build/bin/bench_tick_floor /tmp/base/pelvance build/bin/pelvance -- 300 3000
 set -euo pipefail
 
@@ -26,10 +28,12 @@ seconds=60
 text=/usr/share/common-licenses/GPL-3
 floor=""
 nwidth=8
-while getopts "s:t:f:n:" opt; do
+trace=""
+while getopts "s:t:f:n:p" opt; do
   case $opt in
     s) seconds=$OPTARG ;;
     t) text=$OPTARG ;;
+    p) trace=1 ;;
     f) floor=$(realpath "$OPTARG") ;;
     n) nwidth=$OPTARG ;;
     *) exit 2 ;;
@@ -78,9 +82,9 @@ cpu_ticks() {
 }
 
 # The run time of all threads of a process in nanoseconds, as the
-# scheduler counts it.
+# scheduler counts it. (%.0f: mawk's %d stops at 2^31 - 1, 2.1 s.)
 run_ns() {
-  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'
 }
 
 window_of() {
@@ -122,8 +126,8 @@ start_run() {
   wait_until 30 test -s "$dir/display" || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$(tr -d '\n' <"$dir/display")"
   wait_until 30 xdotool getdisplaygeometry >/dev/null 2>&1
-  (cd "$dir" && XDG_RUNTIME_DIR=$dir/runtime PELVANCE_PAINT_TRACE=$dir/paints exec ./pelvance) \
-    >"$dir/log" 2>&1 &
+  (cd "$dir" && XDG_RUNTIME_DIR=$dir/runtime PELVANCE_PAINT_TRACE=${trace:+$dir/paints} \
+    exec ./pelvance) >"$dir/log" 2>&1 &
   local reader=$!
   PIDS+=("$reader")
   wait_until 60 has_window "$reader" || { echo "no window" >&2; return 1; }
@@ -157,7 +161,8 @@ out = "%6.2f %6.2f   %6.2f %6.2f" % (
     100.0 * (rn1 - rn0) / 1e9 / wall, 100.0 * (xn1 - xn0) / 1e9 / wall)
 trace = sys.argv[3]
 if os.path.exists(trace):
-    rows = [tuple(int(v) for v in l.split()) for l in open(trace) if l.strip()]
+    # A program ended by a signal may leave its last line cut short.
+    rows = [tuple(int(v) for v in l.split()) for l in open(trace) if len(l.split()) == 2]
     # The middle of the run: the last 80 % of the paints.
     rows = rows[len(rows) // 5:]
     if len(rows) > 2:
@@ -189,7 +194,7 @@ for speed in "${speeds[@]}"; do
     printf '%5s  %s  %s\n' "$speed" "${programs[$i]}" "$(report "$WORK/run/$i")"
   done
   if [ -n "$floor" ]; then
-    printf '%5s  floor  %s\n' "$speed" "$(awk '/^server/ { s = $2 } /^ticks/ { r = $8 }
+    printf '%5s  floor  %s\n' "$speed" "$(awk '/^server/ { s = $2 } /^ticks/ { r = $4 }
       END { printf "%6s %6s     (%s)", r, s, $0 }' "$WORK/run/floor" | tr -d '%')"
   fi
 done

@@ -1,29 +1,25 @@
 // What the scroll's wakeups cost on this machine with no work at all: the
-// least any program of this design spends per tick. A timer thread sleeps
-// to each deadline (absolute, CLOCK_MONOTONIC) and wakes the main thread
-// through an eventfd; the main thread writes a repaint's worth of bytes (a
-// few hundred) to a socket at most once a refresh, and a second process
-// reads them as the X server would. bench/scroll_cpu.sh runs it beside the
-// reader, at the reader's tick interval, so their CPU figures compare.
+// least any program of this design spends per tick. One thread waits for a
+// periodic timerfd in poll, as the user-interface thread's event loop does,
+// reads it, and writes a repaint's worth of bytes (a few hundred) to a
+// socket at most once a refresh; a second process reads them as the X
+// server would. bench/scroll_cpu.sh runs it beside the reader, at the
+// reader's tick interval, so their CPU figures compare.
 //
 // Usage: bench_tick_floor INTERVAL_US SECONDS
-// Prints the CPU time of both threads and of the reading process, in % of
-// one core.
+// Prints the CPU time of the reading process and of the server process, in
+// % of one core.
 
-#include <linux/futex.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -63,33 +59,22 @@ int main(int argc, char** argv) {
   }
   close(sockets[1]);
 
-  const int wake = eventfd(0, EFD_CLOEXEC);
-  std::atomic<bool> stop{false};
-  std::atomic<uint32_t> never{0};
-  int64_t timerCpu = 0;
-  std::thread timer([&] {
-    int64_t next = Nanos(CLOCK_MONOTONIC);
-    while (!stop.load()) {
-      next += period;
-      timespec at{time_t(next / 1'000'000'000), long(next % 1'000'000'000)};
-      syscall(SYS_futex, &never, FUTEX_WAIT_BITSET_PRIVATE, 0, &at, nullptr,
-              FUTEX_BITSET_MATCH_ANY);
-      const uint64_t one = 1;
-      if (write(wake, &one, sizeof one) < 0) break;
-    }
-    timerCpu = Nanos(CLOCK_THREAD_CPUTIME_ID);
-  });
+  const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+  const int64_t start = Nanos(CLOCK_MONOTONIC);
+  const timespec every{time_t(period / 1'000'000'000), long(period % 1'000'000'000)};
+  const int64_t first = start + period;
+  const itimerspec at{every, {time_t(first / 1'000'000'000), long(first % 1'000'000'000)}};
+  if (timer < 0 || timerfd_settime(timer, TFD_TIMER_ABSTIME, &at, nullptr) != 0) return 1;
 
   const std::vector<char> repaint(RepaintBytes, 'x');
-  const int64_t start = Nanos(CLOCK_MONOTONIC);
   int64_t lastRepaint = start - FrameNs;
   int64_t ticks = 0;
   for (;;) {
-    pollfd p{wake, POLLIN, 0};
+    pollfd p{timer, POLLIN, 0};
     poll(&p, 1, -1);
     uint64_t n;
-    if (read(wake, &n, sizeof n) < 0) break;
-    ++ticks;
+    if (read(timer, &n, sizeof n) < 0) continue;
+    ticks += int64_t(n);
     const int64_t now = Nanos(CLOCK_MONOTONIC);
     if (now - lastRepaint >= FrameNs) {
       lastRepaint = now;
@@ -97,15 +82,11 @@ int main(int argc, char** argv) {
     }
     if (now - start >= seconds * 1'000'000'000) break;
   }
-  stop.store(true);
-  timer.join();
-  const int64_t mainCpu = Nanos(CLOCK_THREAD_CPUTIME_ID);
+  const int64_t cpu = Nanos(CLOCK_PROCESS_CPUTIME_ID);
   close(sockets[0]);
   std::fflush(stdout);
   waitpid(server, nullptr, 0);
-  const double s = double(seconds) * 1e9 / 100.0;
-  std::printf("ticks/s %.1f timer %.3f%% main %.3f%% reader %.3f%%\n",
-              double(ticks) / double(seconds), double(timerCpu) / s, double(mainCpu) / s,
-              double(timerCpu + mainCpu) / s);
+  std::printf("ticks/s %.1f reader %.3f%%\n", double(ticks) / double(seconds),
+              double(cpu) / (double(seconds) * 1e9 / 100.0));
   return 0;
 }

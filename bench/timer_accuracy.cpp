@@ -8,6 +8,8 @@
 // median, the 99th percentile and the maximum of the distance, and the
 // distance of the last tick (which would grow with drift). A second
 // benchmark measures how a timer catches up on ticks a slow callback missed.
+// The ticks run on the benchmark's own thread, in a loop that waits for the
+// timers' descriptor as the user-interface thread's event loop does.
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -51,8 +53,6 @@ double Percentile(std::vector<int64_t> v, double p) {
 }
 
 void BM_PeriodicTimer10ms(benchmark::State& state) {
-  // The timer thread starts with the first timer; not part of the figures.
-  timeKillEvent(timeSetEvent(1, 0, RecordTick, 0, TIME_ONESHOT));
   for (auto _ : state) {
     TRecord r;
     const int64_t start = NowNanos();
@@ -62,10 +62,7 @@ void BM_PeriodicTimer10ms(benchmark::State& state) {
       state.SkipWithError("timeSetEvent failed");
       return;
     }
-    while (r.Count.load(std::memory_order_acquire) < Ticks) {
-      timespec nap{0, 20'000'000};
-      clock_nanosleep(CLOCK_MONOTONIC, 0, &nap, nullptr);
-    }
+    while (r.Count.load(std::memory_order_acquire) < Ticks) DispatchTimers(100);
     timeKillEvent(id);
 
     constexpr int64_t period = PeriodMs * 1'000'000;
@@ -107,7 +104,6 @@ void RecordBlockedTick(uint32_t, uint32_t, uintptr_t User, uintptr_t, uintptr_t)
 }
 
 void BM_MissedTicksCaughtUp(benchmark::State& state) {
-  timeKillEvent(timeSetEvent(1, 0, RecordTick, 0, TIME_ONESHOT));
   for (auto _ : state) {
     TBlockedRecord r;
     const int64_t t0 = NowNanos();
@@ -117,10 +113,7 @@ void BM_MissedTicksCaughtUp(benchmark::State& state) {
       state.SkipWithError("timeSetEvent failed");
       return;
     }
-    while (r.Count.load(std::memory_order_acquire) < r.Times.size()) {
-      timespec nap{0, 5'000'000};
-      clock_nanosleep(CLOCK_MONOTONIC, 0, &nap, nullptr);
-    }
+    while (r.Count.load(std::memory_order_acquire) < r.Times.size()) DispatchTimers(100);
     timeKillEvent(id);
     state.counters["late_ms"] = double(r.Times.back() - (t0 + 60 * 5'000'000)) / 1e6;
   }

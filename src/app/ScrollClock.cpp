@@ -46,7 +46,8 @@ void TCorvennaForm::SetPaused(bool Value) {
 }
 
 void TCorvennaForm::ClockTick(TObject*) {
-  // The timer's own thread: nothing but a post.
+  // Nothing but a post: the step runs when the window's queue is handled,
+  // right after the ticks that are due.
   PostMessage(Handle(), WM_SCROLLTICK, 0, 0);
 }
 

@@ -113,8 +113,6 @@ std::vector<std::pair<std::string, std::string>> TCorvennaForm::MainSettings() c
       FHyphenIndex < 0 && !FUnreadHyphenFile.empty() ? FUnreadHyphenFile : GetHyphenFileName();
   std::vector<std::pair<std::string, std::string>> keys = {
       {"Speed", std::to_string(FSpeed)},
-      {"Left", std::to_string(Left())},
-      {"Top", std::to_string(Top())},
       {"Width", std::to_string(Width())},
       {"FontName", Font.Name()},
       {"FontSize", std::to_string(Font.Size())},
@@ -131,6 +129,12 @@ std::vector<std::pair<std::string, std::string>> TCorvennaForm::MainSettings() c
       {"BackColor", ColorText(FColors.Back)},
       {"UnderlineColor", ColorText(FColors.Underline)},
   };
+  // A place the window system never reported is not one the user chose:
+  // the stored one stays.
+  if (PlaceReported()) {
+    keys.emplace_back("Left", std::to_string(Left()));
+    keys.emplace_back("Top", std::to_string(Top()));
+  }
   // After pasted text, or when the last file did not exist, the file keeps
   // the last text it names.
   if (!FTextFile.empty()) keys.emplace_back("LastText", EscapeIniPath(FTextFile));

@@ -63,6 +63,7 @@ void TForm::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeig
 void TForm::HostMoved(int32_t ALeft, int32_t ATop) {
   FLeft = ALeft;
   FTop = ATop;
+  FPlaceReported = true;
 }
 
 void TForm::HostResized(int32_t AClientWidth, int32_t AClientHeight) {

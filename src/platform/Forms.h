@@ -102,6 +102,10 @@ class TForm : public TObject, public TMessageTarget {
   void DropFiles(const std::vector<std::string>& FileNames);
   // The host reports where the window system has put the window.
   void HostMoved(int32_t ALeft, int32_t ATop);
+  // Whether the host ever reported a place: until then Left and Top are
+  // only what the program asked for (some window systems never say where a
+  // window is, and a window that was never shown has no place).
+  bool PlaceReported() const { return FPlaceReported; }
   void HostResized(int32_t AClientWidth, int32_t AClientHeight);
 
   // Messages: a form handles WM_NCHITTEST with HTCLIENT by default.
@@ -133,6 +137,7 @@ class TForm : public TObject, public TMessageTarget {
   TRect FDirty;
   std::vector<TRect> FDirtyRects;
   bool FVisible = false;
+  bool FPlaceReported = false;
   bool FKnownToHost = false;  // FormConstructed was reported and FormDestroying not yet
 };
 

@@ -36,6 +36,10 @@ class TWidgetSet {
   virtual void InvalidateForm(TForm& Form) = 0;
   virtual TModalResult ShowModal(TForm& Form) = 0;
 
+  // Runs the user-interface thread's event loop until Terminate. Besides
+  // the host's own events it serves the posted messages (WakeUp) and the
+  // periodic timers: whenever GetTimerDescriptor() (platform/MMSystem.h) is
+  // readable it calls DispatchTimers.
   virtual void RunMessageLoop() = 0;
   virtual void Terminate() = 0;
   virtual void Minimize() = 0;

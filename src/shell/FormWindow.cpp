@@ -1,5 +1,6 @@
 #include "shell/FormWindow.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,12 +12,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
 #include "platform/Forms.h"
 #include "platform/Guarded.h"
@@ -58,34 +57,70 @@ bool IsFormButton(Qt::MouseButton Button) {
   return Button == Qt::LeftButton || Button == Qt::RightButton || Button == Qt::MiddleButton;
 }
 
-// With PELVANCE_PAINT_TRACE set to a file name, every repaint appends a
-// line "<CLOCK_MONOTONIC ns> <pixels>" to that file: the pacing of what
-// reaches the window system, for the benchmarks. Off by default.
-void TracePaint(long long Pixels) {
-  struct TTrace {
-    std::FILE* File = nullptr;
-    TTrace() {
-      if (const char* name = std::getenv("PELVANCE_PAINT_TRACE"); name != nullptr && *name)
-        File = std::fopen(name, "we");
-    }
-    ~TTrace() {
-      if (File != nullptr) std::fclose(File);
-    }
-  };
-  static TTrace trace;
-  if (trace.File == nullptr) return;
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  std::fprintf(trace.File, "%lld %lld\n", now.tv_sec * 1000000000LL + now.tv_nsec, Pixels);
-}
+TRepaintObserver GRepaintObserver = nullptr;
 
-void TracePaint(const QRegion& Area) {
+void TellRepaint(const QRegion& Area) {
+  if (GRepaintObserver == nullptr) return;
   long long pixels = 0;
   for (const QRect& r : Area) pixels += qint64(r.width()) * r.height();
-  TracePaint(pixels);
+  GRepaintObserver(pixels);
+}
+
+// Draws Area of the form's back buffer at the same place of Device; what
+// the buffer does not cover (while the window system's size runs ahead of
+// the form's) gets the form's colour.
+void DrawBackBuffer(TForm& Form, QPaintDevice& Device, const QRegion& Area) {
+  QPainter painter(&Device);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  TBitmap& buffer = Form.BackBuffer();
+  QRect bufferRect;
+  if (!buffer.Empty()) {
+    // The back buffer's 0x00RRGGBB words are an RGB32 image as they stand:
+    // wrapped, not copied, and drawn one pixel to one pixel.
+    bufferRect = QRect(0, 0, buffer.Width(), buffer.Height());
+    QImage image(reinterpret_cast<const uchar*>(buffer.Bits()), buffer.Width(), buffer.Height(),
+                 qsizetype(buffer.Width()) * 4, QImage::Format_RGB32);
+    for (const QRect& r : Area& bufferRect) painter.drawImage(r.topLeft(), image, r);
+  }
+  const QRegion rest = Area - QRegion(bufferRect);
+  if (!rest.isEmpty()) {
+    const TColor c = Form.Color;
+    const QColor color(GetRValue(c), GetGValue(c), GetBValue(c));
+    for (const QRect& r : rest) painter.fillRect(r, color);
+  }
+}
+
+// Copies Area of the back buffer into Image, a backing store's picture one
+// pixel to one pixel, as a painter would but without one (which costs more
+// than the copy of a few columns); false for a picture of another kind.
+bool CopyBackBuffer(TForm& Form, QImage& Image, const QRegion& Area) {
+  const QImage::Format format = Image.format();
+  const bool opaque = format == QImage::Format_RGB32;
+  if (!opaque && format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32)
+    return false;
+  if (Image.devicePixelRatio() != 1.0) return false;
+  const TBitmap& buffer = Form.BackBuffer();
+  const QRect bufferRect(0, 0, buffer.Width(), buffer.Height());
+  if (!bufferRect.contains(Area.boundingRect()) || !Image.rect().contains(Area.boundingRect()))
+    return false;
+  for (const QRect& r : Area)
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const uint32_t* from = buffer.ScanLine(y) + r.left();
+      auto* to = reinterpret_cast<uint32_t*>(Image.scanLine(y)) + r.left();
+      for (int x = 0; x < r.width(); ++x) to[x] = from[x] | 0xFF000000u;
+    }
+  return true;
+}
+
+bool IsWayland() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 }  // namespace
+
+void SetRepaintObserver(TRepaintObserver Observer) {
+  GRepaintObserver = Observer;
+}
 
 namespace {
 // Qt's keys and the virtual-key codes the form is given for them; the
@@ -220,39 +255,56 @@ void TFormWindow::ScheduleRepaint(bool Now) {
 
 void TFormWindow::RepaintNow() {
   if (!isVisible()) return;
-  if (!FPresenterTried || (FPresenter != nullptr && !FPresenter->Serves(*this))) {
-    FPresenterTried = true;
-    FPresenter = TX11Presenter::Create(*this);
-  }
-  if (FPresenter != nullptr) {
-    // Straight to the window: the form paints into its back buffer and the
-    // changed rectangles go out as they are, without a round through Qt's
-    // paint cycle (which costs far more than the few columns a tick moves).
-    // Qt's own copy of the window goes stale there, but Qt shows it only
-    // after asking paintEvent for the same area again.
-    const std::vector<TRect> rects = FForm.DirtyRects();
-    FSinceRepaint.start();
-    FPainting = true;
-    RunGuarded([&] { FForm.Paint(); });
-    FPainting = false;
-    if (FPresenter->Present(FForm.BackBuffer(), rects)) {
-      long long pixels = 0;
-      for (const TRect& r : rects) pixels += int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
-      TracePaint(pixels);
-      // Marked while painting: with the next repaint.
-      if (!FForm.DirtyRects().empty()) ScheduleRepaint(false);
-      return;
-    }
-    // They could not go this way: Qt paints them, and paintEvent takes what
-    // it is asked for as dirty again.
-    QRegion shown;
-    for (const TRect& r : rects) shown += ToQRect(r);
-    repaint(shown);
+  FSinceRepaint.start();
+  if (PresentDirtyRects()) {
+    // Marked while painting: with the next repaint.
+    if (!FForm.DirtyRects().empty()) ScheduleRepaint(false);
     return;
   }
   QRegion dirty;
   for (const TRect& r : FForm.DirtyRects()) dirty += ToQRect(r);
   repaint(dirty);
+}
+
+bool TFormWindow::PresentDirtyRects() {
+  // A scroll tick changes a few columns. Through Qt's paint cycle they would
+  // cost a paint event and its bookkeeping each; copied into the backing
+  // store here they cost the copy, and the store stays the one picture of
+  // the window that Qt shows again on every expose. Where the store does not
+  // match the window (not yet exposed, or resized and not yet repainted) Qt
+  // must bring it up to date first, with its own cycle.
+  QBackingStore* store = backingStore();
+  QWindow* window = windowHandle();
+  if (store == nullptr || window == nullptr || !window->isExposed() || store->size() != size())
+    return false;
+  const TRect painted = FForm.DirtyRect();
+  QRegion area;
+  for (const TRect& r : FForm.DirtyRects()) area += ToQRect(r);
+  area &= rect();
+  FPainting = true;
+  RunGuarded([&] { FForm.Paint(); });
+  FPainting = false;
+  if (painted.IsEmpty() || area.isEmpty()) return true;
+  store->beginPaint(area);
+  if (QPaintDevice* device = store->paintDevice()) {
+    if (device->devType() != QInternal::Image ||
+        !CopyBackBuffer(FForm, *static_cast<QImage*>(device), area))
+      DrawBackBuffer(FForm, *device, area);
+  }
+  store->endPaint();
+  if (!FPresenterTried || (FPresenter != nullptr && !FPresenter->Serves(*this))) {
+    FPresenterTried = true;
+    FPresenter = TX11Presenter::Create(*this);
+  }
+  std::vector<TRect> rects;
+  if (FPresenter != nullptr)
+    for (const QRect& r : area) rects.push_back(ToTRect(r));
+  // The store now holds these pixels, and Qt sends them from it whenever
+  // the window system asks again; the presenter only sends them sooner.
+  if (FPresenter == nullptr || !FPresenter->Present(FForm.BackBuffer(), rects))
+    store->flush(area, window);
+  TellRepaint(area);
+  return true;
 }
 
 void TFormWindow::ShowAsMainWindow() {
@@ -282,28 +334,8 @@ void TFormWindow::paintEvent(QPaintEvent* Event) {
   });
   FPainting = false;
 
-  QPainter painter(this);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  TBitmap& buffer = FForm.BackBuffer();
-  QRect bufferRect;
-  if (!buffer.Empty()) {
-    // The back buffer's 0x00RRGGBB words are an RGB32 image as they stand:
-    // wrapped, not copied, and drawn one pixel to one pixel.
-    bufferRect = QRect(0, 0, buffer.Width(), buffer.Height());
-    QImage image(reinterpret_cast<const uchar*>(buffer.Bits()), buffer.Width(), buffer.Height(),
-                 qsizetype(buffer.Width()) * 4, QImage::Format_RGB32);
-    for (const QRect& r : area& bufferRect) painter.drawImage(r.topLeft(), image, r);
-  }
-  // While the window system's size runs ahead of the form's, the part the
-  // back buffer does not cover shows the form's colour.
-  QRegion rest = area - QRegion(bufferRect);
-  if (!rest.isEmpty()) {
-    TColor c = FForm.Color;
-    QColor color(GetRValue(c), GetGValue(c), GetBValue(c));
-    for (const QRect& r : rest) painter.fillRect(r, color);
-  }
-  painter.end();
-  TracePaint(area);
+  DrawBackBuffer(FForm, *this, area);
+  TellRepaint(area);
 
   // Marked while painting, or more than what Qt let us draw: once more.
   for (const TRect& r : FForm.DirtyRects()) shown += ToQRect(r);
@@ -432,9 +464,24 @@ void TFormWindow::UpdateCursor(QPoint Local) {
 }
 
 void TFormWindow::moveEvent(QMoveEvent*) {
+  // Before the window is shown, its place is only what the program asked
+  // for; the window system has not placed it yet.
+  if (isVisible()) ReportPlace();
+}
+
+void TFormWindow::showEvent(QShowEvent*) {
+  // Mapped: the place is the window system's from now on, even when it is
+  // just the one asked for.
+  ReportPlace();
+}
+
+void TFormWindow::ReportPlace() {
+  // A Wayland compositor places windows itself and never tells a client
+  // where: what Qt holds there is a guess that must not reach the settings.
+  if (IsWayland()) return;
   RunGuarded([&] {
-    QRect g = geometry();
-    if (g.x() != FForm.Left() || g.y() != FForm.Top()) FForm.HostMoved(g.x(), g.y());
+    const QRect g = geometry();
+    FForm.HostMoved(g.x(), g.y());
   });
 }
 

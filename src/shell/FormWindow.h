@@ -17,6 +17,11 @@ class TForm;
 // one-to-one view of the form's back buffer. The form decides everything
 // (hit test, painting, keys, clicks); this window only turns Qt's events into
 // the form's calls and carries out the moves and resizes the form asks for.
+//
+// The window's pixels have one owner, Qt's backing store of the window:
+// whatever the form repaints is copied into it and flushed from it, so an
+// expose, a move or a map, which Qt answers from the store alone, always
+// shows what the form painted last.
 class TFormWindow : public QWidget {
  public:
   explicit TFormWindow(TForm& Form);
@@ -26,9 +31,9 @@ class TFormWindow : public QWidget {
   void ApplyBounds(int32_t Left, int32_t Top, int32_t ClientWidth, int32_t ClientHeight);
   void ApplyStayOnTop(bool OnTop);
   // The form has dirty rectangles: have Qt paint them soon, or with Now
-  // right away. Repaints come at most once a refresh of the screen; what is
-  // marked in between waits in the form and goes to the screen with a later
-  // one.
+  // right away, copied straight into the backing store. Repaints come at
+  // most once a refresh of the screen; what is marked in between waits in
+  // the form and goes to the screen with a later one.
   void ScheduleRepaint(bool Now);
   void ShowAsMainWindow();
 
@@ -39,6 +44,7 @@ class TFormWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
@@ -52,6 +58,13 @@ class TFormWindow : public QWidget {
   enum TDragMode : uint8_t { dmNone, dmClient, dmSystem, dmMove, dmSizeLeft, dmSizeRight };
 
   void RepaintNow();
+  // Paints the form's dirty rectangles and copies them into the backing
+  // store, flushing just them; false (nothing done) where the store cannot
+  // take them now, and Qt's own paint cycle must.
+  bool PresentDirtyRects();
+  // The place the window system gives the window, for the form; nothing
+  // where the window system does not say (Wayland).
+  void ReportPlace();
   int32_t HitTest(QPoint Local) const;
   void PressButton(QMouseEvent* Event);
   void UpdateCursor(QPoint Local);
@@ -67,10 +80,17 @@ class TFormWindow : public QWidget {
   QElapsedTimer FSinceRepaint;
   qint64 FFrameNs = 0;
   QTimer FFrameTimer;
-  // Where the display allows, repaints go straight to the window.
+  // On X11, the flush of a tick's rectangles, done with one request each
+  // instead of Qt's upload to a server-side copy and a copy from there.
   std::unique_ptr<TX11Presenter> FPresenter;
   bool FPresenterTried = false;
 };
+
+// Told of every repaint that reaches the window system, with the number of
+// pixels it sent. Only the benchmarks install one (bench/), to trace the
+// pacing of what the program sends.
+using TRepaintObserver = void (*)(long long Pixels);
+void SetRepaintObserver(TRepaintObserver Observer);
 
 // Qt's key code as the window system's virtual-key code; 0 for keys that
 // have none.

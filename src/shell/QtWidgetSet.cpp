@@ -11,10 +11,12 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/Forms.h"
 #include "platform/Guarded.h"
+#include "platform/MMSystem.h"
 #include "platform/Messages.h"
 #include "shell/FormDialogs.h"
 #include "shell/FormWindow.h"
@@ -47,14 +49,23 @@ TQtWidgetSet::TQtWidgetSet() : FWakeTarget(std::make_unique<QObject>()) {
       DrainPostedMessages();
     });
   }
+  if (const int timers = GetTimerDescriptor(); timers >= 0) {
+    FTimerNotifier = std::make_unique<QSocketNotifier>(timers, QSocketNotifier::Read);
+    QObject::connect(FTimerNotifier.get(), &QSocketNotifier::activated, FWakeTarget.get(),
+                     [this] { RunDueTimers(); });
+  }
 }
 
 TQtWidgetSet::~TQtWidgetSet() {
+  FTimerNotifier.reset();
   FWakeNotifier.reset();
   if (FWakeFd >= 0) close(FWakeFd);
 }
 
 void TQtWidgetSet::PrepareEnvironment() {
+  const std::string platform =
+      PreferredPlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"));
+  if (!platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
   // Qt's own scaling would draw the reading window's pixels as blocks of
   // several screen pixels. Without it the desktop's resolution reaches the
   // program as its logical DPI (Xft.dpi, QT_FONT_DPI): the reader's fonts,
@@ -70,6 +81,16 @@ void TQtWidgetSet::PrepareEnvironment() {
   // a wakeup of two of our threads; sent over the socket they cost neither,
   // and the copy is a few hundred bytes. A user's own choice stands.
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
+std::string PreferredPlatform(const char* QpaPlatform, const char* Display) {
+  // On a Wayland desktop Qt would talk Wayland, where a window can neither
+  // place itself nor stay on top, and where the compositor never says where
+  // it is. Through Xwayland (DISPLAY) the reader keeps its place and "Always
+  // stay on top". A platform the user names stands.
+  if (QpaPlatform != nullptr && *QpaPlatform != 0) return {};
+  if (Display == nullptr || *Display == 0) return {};
+  return "xcb";
 }
 
 TFormWindow* TQtWidgetSet::WindowOf(const TForm& Form) const {
@@ -211,6 +232,11 @@ void TQtWidgetSet::MessageBeep(uint32_t) {
 }
 
 void TQtWidgetSet::WakeUp() {
+  // A scroll tick posted by a timer callback: handled when they return.
+  if (std::this_thread::get_id() == FThread && FRunningTimers) {
+    FDrainAfterTimers = true;
+    return;
+  }
   if (FWakePending.exchange(true)) return;
   if (FWakeFd >= 0) {
     const uint64_t one = 1;
@@ -219,6 +245,13 @@ void TQtWidgetSet::WakeUp() {
   }
   QMetaObject::invokeMethod(
       FWakeTarget.get(), [this] { DrainPostedMessages(); }, Qt::QueuedConnection);
+}
+
+void TQtWidgetSet::RunDueTimers() {
+  const bool outer = std::exchange(FRunningTimers, true);
+  RunGuarded([] { DispatchTimers(0); });
+  FRunningTimers = outer;
+  if (!outer && std::exchange(FDrainAfterTimers, false)) DrainPostedMessages();
 }
 
 void TQtWidgetSet::DrainPostedMessages() {

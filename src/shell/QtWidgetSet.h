@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "platform/WidgetSet.h"
 
@@ -13,7 +15,8 @@ class TFormWindow;
 // The desktop's widget set, made of Qt widgets. The main form gets a window
 // of its own for its whole life; dialog forms become Qt dialogs only while
 // they are shown. Everything but WakeUp runs on the Qt (user-interface)
-// thread.
+// thread, and so do the callbacks of the periodic timers: Qt's event loop
+// watches their descriptor.
 class TQtWidgetSet final : public TWidgetSet {
  public:
   TQtWidgetSet();
@@ -54,6 +57,7 @@ class TQtWidgetSet final : public TWidgetSet {
 
   TFormWindow* WindowOf(const TForm& Form) const;
   void DrainPostedMessages();
+  void RunDueTimers();
   QWidget* DialogParent() const;
 
   std::unique_ptr<TFormWindow> FMainWindow;
@@ -66,6 +70,13 @@ class TQtWidgetSet final : public TWidgetSet {
   // system has none; a queued call then does it).
   int FWakeFd = -1;
   std::unique_ptr<QSocketNotifier> FWakeNotifier;
+  // The timers' descriptor, watched by the event loop.
+  std::unique_ptr<QSocketNotifier> FTimerNotifier;
+  const std::thread::id FThread = std::this_thread::get_id();
+  // While timer callbacks run: what they post is handled right after them,
+  // in the same wakeup, with no round through the wake-up counter.
+  bool FRunningTimers = false;
+  bool FDrainAfterTimers = false;
   bool FTerminating = false;
   bool FActive = false;
   // While posted messages are handled, what they invalidate waits, and the
@@ -73,6 +84,11 @@ class TQtWidgetSet final : public TWidgetSet {
   bool FDraining = false;
   bool FRepaintAfterDrain = false;
 };
+
+// The Qt platform plugin the program asks for, from the environment's
+// QT_QPA_PLATFORM and DISPLAY (either may be null); empty leaves the choice
+// to Qt.
+std::string PreferredPlatform(const char* QpaPlatform, const char* Display);
 
 // Installs a widget set for the lifetime of the scope.
 class TWidgetSetScope {

@@ -10,11 +10,13 @@ class QWidget;
 class TBitmap;
 
 // Copies parts of a back buffer straight into a window on an X11 display,
-// without Qt's paint cycle. Only where the window's pixels have the buffer's
+// as a cheaper flush of the window's backing store (which the caller has
+// brought up to date with the same pixels: the store stays the one picture
+// Qt shows on an expose). Only where the window's pixels have the buffer's
 // own layout (24-bit true colour kept in 32-bit words of the host's byte
 // order, 0x00RRGGBB) and Qt maps one window pixel to one device pixel;
 // elsewhere (Wayland, another visual, a scale factor) there is no presenter
-// and Qt paints.
+// and Qt flushes the store.
 class TX11Presenter {
  public:
   static std::unique_ptr<TX11Presenter> Create(QWidget& Window);

@@ -41,11 +41,10 @@ class TTimerORG : public TObject {
 
 // A timer driven by the periodic multimedia timer.
 //
-// Its ticks arrive on the system's timer thread, not on the user-interface
-// thread. The only thing a handler may do there is post a message (see
-// PostMessage) to a window, whose handler then does the work on the
-// user-interface thread; everything else a handler touched would be shared
-// between the two threads without a lock.
+// Its ticks arrive from the event loop of the user-interface thread (see
+// platform/MMSystem.h). A handler posts a message (see PostMessage) to a
+// window, whose handler does the work once the ticks due are all run: a
+// tick's work never delays the ticks behind it.
 class TMMTimer00 : public TTimerORG {
  public:
   TMMTimer00() = default;

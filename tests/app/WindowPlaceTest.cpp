@@ -75,6 +75,23 @@ TEST_F(TWindowPlaceTest, TheGripGoesToTheNearestScreenAndTheWidthToTheWholeDeskt
   for (const TPlaceCase& c : cases) CheckWorkingWindow(c);
 }
 
+// Only a place the window system reported is saved: one that keeps places
+// to itself (a Wayland compositor), or a window never shown, leaves the
+// stored place as it was, whatever the program asked for meanwhile.
+TEST_F(TAppTest, APlaceNeverReportedIsNotSaved) {
+  for (bool reported : {true, false}) {
+    WriteFile("pelvance.ini", "[MAIN]\r\nLeft=3000\r\nTop=2000\r\nOnTop=1\r\n");
+    Host->ReportsPlaces = reported;
+    TCorvennaForm& f = Start();
+    EXPECT_EQ(f.Left(), 1904);  // kept on the screen
+    Stop();
+    const std::string ini = ReadFile("pelvance.ini");
+    const char* place = reported ? "Left=1904\r\nTop=1064\r\n" : "Left=3000\r\nTop=2000\r\n";
+    EXPECT_NE(ini.find(place), std::string::npos) << reported << ini;
+    EXPECT_NE(ini.find("OnTop=1\r\n"), std::string::npos) << reported << ini;
+  }
+}
+
 // A window system that cannot make the window as wide as the settings say
 // (here a desktop without bounds, and a picture beyond what a bitmap may
 // have): the error is shown, the window opens at the designed place and

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <time.h>
 
 #include <atomic>
@@ -23,15 +24,19 @@ int64_t NowNanos() {
 
 // What one timer's callback saw. Waiting has a generous limit so that a
 // broken timer fails the test instead of hanging it; no test asserts speed.
+// The callbacks run on whichever thread runs DispatchTimers: the test's own,
+// or a thread standing in for the user-interface thread.
 struct TTickLog {
   std::mutex Lock;
   std::condition_variable Changed;
   std::vector<int64_t> Times;
+  std::vector<int> Calls;  // which DispatchTimers call ran each tick (see RunTimersUntil)
   std::set<std::thread::id> Threads;
   uint32_t LastID = 0;
   uint32_t KillAt = 0;  // kill the own timer from inside at this tick
   std::atomic<uint32_t> KillResult{~0u};
   std::chrono::milliseconds BlockFirst{0};  // the first tick takes this long
+  std::atomic<int> Nested{-1};              // what DispatchTimers said from inside
   std::atomic<int> Running{0};
   std::atomic<int>* Overlap = nullptr;  // shared by timers that must not overlap
   std::atomic<int> MaxOverlap{0};
@@ -41,7 +46,11 @@ struct TTickLog {
     EXPECT_EQ(Msg, 0u);
     EXPECT_EQ(Dw1, 0u);
     EXPECT_EQ(Dw2, 0u);
-    log->Running = 1;
+    {
+      std::lock_guard lock(log->Lock);
+      log->Running = 1;
+    }
+    log->Changed.notify_all();
     if (log->Overlap) {
       const int n = ++*log->Overlap;
       if (n > log->MaxOverlap) log->MaxOverlap = n;
@@ -51,11 +60,13 @@ struct TTickLog {
     {
       std::lock_guard lock(log->Lock);
       log->Times.push_back(t);
+      log->Calls.push_back(DispatchCall);
       log->Threads.insert(std::this_thread::get_id());
       log->LastID = ID;
       count = log->Times.size();
     }
     if (count == 1 && log->BlockFirst.count()) std::this_thread::sleep_for(log->BlockFirst);
+    if (count == 1) log->Nested = DispatchTimers(0);
     if (count == log->KillAt) log->KillResult = timeKillEvent(ID);
     if (log->Overlap) --*log->Overlap;
     log->Running = 0;
@@ -70,58 +81,121 @@ struct TTickLog {
     std::unique_lock lock(Lock);
     return Changed.wait_for(lock, 20s, [&] { return Times.size() >= Ticks; });
   }
+  bool WaitRunning() {
+    std::unique_lock lock(Lock);
+    return Changed.wait_for(lock, 20s, [&] { return Running != 0 || !Times.empty(); });
+  }
+
+  // Counts the DispatchTimers calls of RunTimersUntil.
+  static inline std::atomic<int> DispatchCall{0};
 };
 
 uint32_t Start(TTickLog& Log, uint32_t Delay, uint32_t Event = TIME_PERIODIC) {
   return timeSetEvent(Delay, 0, TTickLog::Callback, reinterpret_cast<uintptr_t>(&Log), Event);
 }
 
-TEST(MMSystem, PeriodicTicksNeverComeEarly) {
+// The event loop of a user-interface thread, on the calling thread: runs
+// the timers until Done holds; false after twenty seconds.
+template <typename F>
+bool RunTimersUntil(F Done) {
+  const int64_t limit = NowNanos() + 20'000'000'000;
+  while (!Done()) {
+    if (NowNanos() > limit) return false;
+    DispatchTimers(50);
+    ++TTickLog::DispatchCall;
+  }
+  return true;
+}
+
+// Lets the clock run on by Ms milliseconds of ticks: a one-shot timer
+// started now fires after every tick due before it, so once it has fired,
+// a tick that was still to come would have come.
+bool RunTimersFor(uint32_t Ms) {
+  TTickLog later;
+  if (Start(later, Ms, TIME_ONESHOT) == 0) return false;
+  return RunTimersUntil([&] { return later.Count() > 0; });
+}
+
+TEST(MMSystem, TicksRunOnTheDispatchingThreadAndNeverEarly) {
   TTickLog log;
+  const int fd = GetTimerDescriptor();
+  ASSERT_GE(fd, 0);
   const int64_t t0 = NowNanos();
   const uint32_t id = Start(log, 5);
   ASSERT_NE(id, 0u);
-  ASSERT_TRUE(log.WaitFor(20));
+  // The event loop learns of a due tick from the descriptor.
+  pollfd p{fd, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 20000), 1);
+  ASSERT_TRUE(RunTimersUntil([&] { return log.Count() >= 20; }));
   EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
   std::lock_guard lock(log.Lock);
   EXPECT_EQ(log.LastID, id);
+  EXPECT_EQ(log.Threads, std::set<std::thread::id>{std::this_thread::get_id()});
   // Tick k is due at t0 + k * period at the earliest (t0 was taken before
   // the timer started).
   for (size_t k = 0; k < log.Times.size(); ++k)
     EXPECT_GE(log.Times[k] - t0, int64_t(k + 1) * 5'000'000) << "tick " << k + 1;
 }
 
-TEST(MMSystem, CaughtUpTicksAreNeverEarly) {
-  // The first tick blocks for 40 periods; the ticks missed meanwhile are
-  // fired back to back afterwards, and none of them before its time. (How
-  // late the last one ends is measured by bench_timer_accuracy.)
+TEST(MMSystem, MissedTicksComeBackToBackInOrderAndNeverEarly) {
+  // The first tick holds the loop for 40 periods; the ticks missed
+  // meanwhile all run in the next round of the loop, one after another, and
+  // none before its time. (How late they end is measured by
+  // bench_timer_accuracy.) A callback that runs the loop itself runs nothing.
   TTickLog log;
   log.BlockFirst = 200ms;
   const int64_t t0 = NowNanos();
   const uint32_t id = Start(log, 5);
   ASSERT_NE(id, 0u);
-  ASSERT_TRUE(log.WaitFor(60));
+  ASSERT_TRUE(RunTimersUntil([&] { return log.Count() >= 60; }));
   timeKillEvent(id);
   std::lock_guard lock(log.Lock);
+  EXPECT_EQ(log.Nested, 0);
   for (size_t k = 0; k < 60; ++k)
     EXPECT_GE(log.Times[k] - t0, int64_t(k + 1) * 5'000'000) << "tick " << k + 1;
+  for (size_t k = 1; k < 40; ++k) EXPECT_EQ(log.Calls[k], log.Calls[1]) << "tick " << k + 1;
+  EXPECT_NE(log.Calls[1], log.Calls[0]);
 }
 
-TEST(MMSystem, KillIsSynchronous) {
-  // The callback takes long, so the kill most likely meets it running.
-  for (int round = 0; round < 5; ++round) {
+TEST(MMSystem, AStallOfMoreThanASecondResumesFromNow) {
+  // Held up for 1.1 s, a 10 ms timer runs the due tick once instead of
+  // a hundred missed ones, and the next comes a period after it.
+  TTickLog log;
+  log.BlockFirst = 1100ms;
+  const uint32_t id = Start(log, 10);
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(RunTimersUntil([&] { return log.Count() >= 4; }));
+  timeKillEvent(id);
+  std::lock_guard lock(log.Lock);
+  EXPECT_NE(log.Calls[1], log.Calls[2]);
+  EXPECT_GE(log.Times[2] - log.Times[1], 5'000'000);
+}
+
+TEST(MMSystem, KillFromAnotherThreadWaitsForTheRunningCallback) {
+  // The loop runs on a thread of its own; the callback takes long, so the
+  // kill meets it running.
+  std::atomic<bool> stop{false};
+  std::thread loop([&] {
+    while (!stop) DispatchTimers(20);
+  });
+  for (int round = 0; round < 3; ++round) {
     TTickLog log;
     log.BlockFirst = 30ms;
     const uint32_t id = Start(log, 1);
     ASSERT_NE(id, 0u);
-    while (log.Running == 0 && log.Count() == 0) std::this_thread::yield();
+    ASSERT_TRUE(log.WaitRunning());
     ASSERT_EQ(timeKillEvent(id), TIMERR_NOERROR);
     EXPECT_EQ(log.Running, 0);
     const size_t after = log.Count();
-    std::this_thread::sleep_for(20ms);
+    // Ten periods on, as a later timer on the same loop shows: no more ticks.
+    TTickLog later;
+    ASSERT_NE(Start(later, 10, TIME_ONESHOT), 0u);
+    ASSERT_TRUE(later.WaitFor(1));
     EXPECT_EQ(log.Count(), after);
     EXPECT_EQ(timeKillEvent(id), MMSYSERR_INVALPARAM);  // already gone
   }
+  stop = true;
+  loop.join();
 }
 
 TEST(MMSystem, KillFromTheOwnCallbackDoesNotWait) {
@@ -129,8 +203,8 @@ TEST(MMSystem, KillFromTheOwnCallbackDoesNotWait) {
   log.KillAt = 3;
   const uint32_t id = Start(log, 2);
   ASSERT_NE(id, 0u);
-  ASSERT_TRUE(log.WaitFor(3));
-  std::this_thread::sleep_for(30ms);
+  ASSERT_TRUE(RunTimersUntil([&] { return log.Count() >= 3; }));
+  ASSERT_TRUE(RunTimersFor(30));
   EXPECT_EQ(log.Count(), 3u);
   EXPECT_EQ(log.KillResult, TIMERR_NOERROR);
   EXPECT_EQ(timeKillEvent(id), MMSYSERR_INVALPARAM);
@@ -140,28 +214,28 @@ TEST(MMSystem, OneShotFiresOnce) {
   TTickLog log;
   const uint32_t id = Start(log, 3, TIME_ONESHOT);
   ASSERT_NE(id, 0u);
-  ASSERT_TRUE(log.WaitFor(1));
-  std::this_thread::sleep_for(30ms);
+  ASSERT_TRUE(RunTimersUntil([&] { return log.Count() >= 1; }));
+  ASSERT_TRUE(RunTimersFor(30));
   EXPECT_EQ(log.Count(), 1u);
   EXPECT_EQ(timeKillEvent(id), MMSYSERR_INVALPARAM);  // it ended by itself
 }
 
-TEST(MMSystem, OneThreadServesAllTimersOneCallbackAtATime) {
+TEST(MMSystem, TimersShareTheLoopOneCallbackAtATime) {
   std::atomic<int> overlap{0};
   TTickLog logs[3];
   std::vector<uint32_t> ids;
   for (auto& log : logs) log.Overlap = &overlap;
   for (uint32_t i = 0; i < 3; ++i) ids.push_back(Start(logs[i], 2 + i));
-  for (auto& log : logs) ASSERT_TRUE(log.WaitFor(10));
+  ASSERT_TRUE(RunTimersUntil([&] {
+    for (auto& log : logs)
+      if (log.Count() < 10) return false;
+    return true;
+  }));
   for (uint32_t id : ids) EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
-
-  std::set<std::thread::id> threads;
   for (auto& log : logs) {
-    threads.insert(log.Threads.begin(), log.Threads.end());
+    EXPECT_EQ(log.Threads, std::set<std::thread::id>{std::this_thread::get_id()});
     EXPECT_EQ(log.MaxOverlap, 1);
   }
-  EXPECT_EQ(threads.size(), 1u);
-  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
 }
 
 TEST(MMSystem, RejectedRequests) {

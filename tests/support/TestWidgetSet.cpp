@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Dialogs.h"
+#include "platform/MMSystem.h"
 #include "platform/Messages.h"
 
 TTestWidgetSet::TTestWidgetSet() {
@@ -49,6 +50,7 @@ void TTestWidgetSet::FormDestroying(TForm& Form) {
 void TTestWidgetSet::SetFormBounds(TForm& Form, int32_t Left, int32_t Top, int32_t ClientWidth,
                                    int32_t ClientHeight) {
   BoundsCalls.push_back({&Form, Left, Top, ClientWidth, ClientHeight});
+  if (ReportsPlaces) Form.HostMoved(Left, Top);
   if (OnSetFormBounds) OnSetFormBounds(Form);
 }
 
@@ -68,6 +70,8 @@ TModalResult TTestWidgetSet::ShowModal(TForm& Form) {
 void TTestWidgetSet::RunMessageLoop() {
   FTerminated = false;
   while (!FTerminated) {
+    // The loop serves the timers as the desktop's does.
+    DispatchTimers(0);
     ProcessPending();
     if (FTerminated || !OnIdle || !OnIdle()) break;
   }

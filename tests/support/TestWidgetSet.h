@@ -60,6 +60,9 @@ class TTestWidgetSet : public TWidgetSet {
       OnInputQuery;
   // The clipboard's text as UTF-8; none when unset.
   std::optional<std::string> ClipboardUtf8;
+  // Whether the window system puts windows where they are asked to be and
+  // says so (as X11 does); false plays one that keeps places to itself.
+  bool ReportsPlaces = true;
   // Called by SetFormBounds after recording the call; a test may raise from
   // it to play a window system that fails.
   std::function<void(TForm&)> OnSetFormBounds;
@@ -67,6 +70,7 @@ class TTestWidgetSet : public TWidgetSet {
   std::vector<TRect> ScreenRects = {Rect(0, 0, 1920, 1080)};
   // Run by RunMessageLoop whenever the queue is empty, until Terminate (or
   // until it returns false); without it the loop ends when the queue is empty.
+  // The loop runs the timers that are due (DispatchTimers) before each round.
   std::function<bool()> OnIdle;
 
   // Accepts the next Open dialog with this file name.

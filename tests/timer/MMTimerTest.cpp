@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/MMSystem.h"
 #include "platform/Messages.h"
 #include "platform/WidgetSet.h"
 #include "timer/MMTimer.h"
@@ -15,15 +16,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits, with a generous limit, until Done holds; no test asserts speed.
+// The event loop of the user-interface thread, which runs the timers' ticks:
+// runs until Done holds, false after a generous limit; no test asserts speed.
 template <typename F>
-bool WaitUntil(F Done) {
+bool RunLoopUntil(F Done) {
   const auto limit = std::chrono::steady_clock::now() + 20s;
   while (!Done()) {
     if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(1ms);
+    DispatchTimers(50);
   }
   return true;
+}
+
+// Runs the loop on for Ms milliseconds of ticks, as a one-shot system timer
+// started now shows: every tick due before it has run once it has.
+bool RunLoopFor(uint32_t Ms) {
+  std::atomic<bool> fired{false};
+  auto mark = [](uint32_t, uint32_t, uintptr_t User, uintptr_t, uintptr_t) {
+    *reinterpret_cast<std::atomic<bool>*>(User) = true;
+  };
+  if (timeSetEvent(Ms, 0, mark, reinterpret_cast<uintptr_t>(&fired), TIME_ONESHOT) == 0)
+    return false;
+  return RunLoopUntil([&] { return fired.load(); });
 }
 
 // A base timer that records the state it is asked to match.
@@ -128,8 +142,7 @@ TEST(TimerORG, AssignTakesIntervalAndEnabled) {
   EXPECT_THROW(target.Assign(nullptr), Exception);
 }
 
-// Counts ticks; the handler touches only an atomic, as a tick handler on the
-// timer thread must.
+// Counts ticks.
 struct TTickCounter {
   std::atomic<int> Ticks{0};
   TNotifyEvent Handler() {
@@ -149,7 +162,7 @@ TEST(MMTimer00, FollowsTheStateTable) {
   t.SetOnTimer(counter.Handler());
   const uint32_t first = t.TimerID();
   EXPECT_NE(first, 0u);
-  ASSERT_TRUE(WaitUntil([&] { return counter.Ticks >= 3; }));
+  ASSERT_TRUE(RunLoopUntil([&] { return counter.Ticks >= 3; }));
 
   t.SetInterval(3);  // a new interval restarts the system timer
   EXPECT_NE(t.TimerID(), 0u);
@@ -160,7 +173,7 @@ TEST(MMTimer00, FollowsTheStateTable) {
   EXPECT_FALSE(t.IsActive());
   EXPECT_EQ(t.TimerID(), 0u);
   const int stopped = counter.Ticks;
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(RunLoopFor(20));
   EXPECT_EQ(counter.Ticks, stopped);
 
   t.SetInterval(2);
@@ -176,19 +189,20 @@ TEST(MMTimer00, NoTickAfterDisableOrDestroy) {
     t->SetInterval(1);
     t->SetOnTimer(counter.Handler());
     t->SetEnabled(true);
-    ASSERT_TRUE(WaitUntil([&] { return counter.Ticks >= 5; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return counter.Ticks >= 5; }));
     if (destroy)
       t.reset();
     else
       t->SetEnabled(false);
     const int after = counter.Ticks;
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(RunLoopFor(20));
     EXPECT_EQ(counter.Ticks, after) << (destroy ? "destroyed" : "disabled");
   }
 }
 
-// The way the reading window uses the timer: the tick handler only posts a
-// message, and the window's thread does the work when it drains the queue.
+// The way the reading window uses the timer: the tick handler posts a
+// message, and the window's thread, whose loop runs the ticks, does the work
+// when it drains the queue.
 TEST(MMTimer00, TicksReachAWindowAsPostedMessages) {
   constexpr uint32_t WM_SCROLLTICK = WM_USER + 101;
   struct TWindow : TMessageTarget {
@@ -207,7 +221,7 @@ TEST(MMTimer00, TicksReachAWindowAsPostedMessages) {
   clock.SetInterval(2);
   clock.SetOnTimer([&](TObject*) { PostMessage(window.Handle(), WM_SCROLLTICK, 0, 0); });
   clock.SetEnabled(true);
-  ASSERT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(RunLoopUntil([&] {
     ProcessPostedMessages();
     return window.Steps >= 5;
   }));

@@ -1,12 +1,14 @@
 // The reading window on a real X server (the test runs under its own Xvfb):
-// the rectangles a scroll tick changes go straight from the back buffer to
-// the window, exactly and only there, and what Qt paints later agrees.
+// the rectangles a scroll tick changes reach the window exactly and only
+// there, and whatever the window system asks Qt to show again (an expose)
+// is the form's latest picture.
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QWindow>
 #include <cstdlib>
 #include <memory>
@@ -61,7 +63,50 @@ bool Inside(const TRect& R, int32_t X, int32_t Y) {
   return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
 }
 
-class DirectRepaint : public ::testing::Test {
+// Counts the expose events Qt delivers to a window; Qt has answered one
+// (from its backing store) by the time control is back in the event loop.
+class TExposeCounter : public QObject {
+ public:
+  explicit TExposeCounter(QWindow& Window) { Window.installEventFilter(this); }
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Expose) ++Count;
+    return false;
+  }
+};
+
+// How the window system takes the window's pixels away and asks for them
+// again.
+enum TExposeKind { ekClearArea, ekCoverWindow };
+
+void Expose(QWidget& Window, TExposeKind Kind) {
+  xcb_connection_t* c = Connection();
+  const auto window = xcb_window_t(Window.winId());
+  if (Kind == ekClearArea) {
+    xcb_clear_area(c, 1, window, 0, 0, 0, 0);  // 0 x 0: the whole window
+  } else {
+    // A window without a frame mapped right over the reader, then taken
+    // away: as when another program's window is moved off it.
+    const QRect g = Window.geometry();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t cover = xcb_generate_id(c);
+    const uint32_t values[] = {0xFF00FF, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, screen->root, int16_t(g.x() - 4),
+                      int16_t(g.y() - 4), uint16_t(g.width() + 8), uint16_t(g.height() + 8), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, cover);
+    xcb_clear_area(c, 0, cover, 0, 0, 0, 0);
+    // A round trip: the cover is on the screen before it goes.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_destroy_window(c, cover);
+  }
+  xcb_flush(c);
+}
+
+class Repaint : public ::testing::Test {
  protected:
   static constexpr int32_t W = 96, H = 24;
 
@@ -87,7 +132,7 @@ class DirectRepaint : public ::testing::Test {
   std::unique_ptr<TFormWindow> Window;
 };
 
-TEST_F(DirectRepaint, PresenterCopiesRectanglesClippedToTheBuffer) {
+TEST_F(Repaint, PresenterCopiesRectanglesClippedToTheBuffer) {
   std::unique_ptr<TX11Presenter> presenter = TX11Presenter::Create(*Window);
   // Xvfb at 24 bits is the layout the presenter serves.
   ASSERT_NE(presenter, nullptr);
@@ -108,7 +153,7 @@ TEST_F(DirectRepaint, PresenterCopiesRectanglesClippedToTheBuffer) {
     }
 }
 
-TEST_F(DirectRepaint, WindowShowsOnlyTheInvalidatedRectanglesAndQtAgreesLater) {
+TEST_F(Repaint, WindowShowsOnlyTheInvalidatedRectanglesAndQtAgreesLater) {
   const TRect column = Rect(7, 2, 8, 20), underline = Rect(10, 21, 40, 23);
   Fill(Form.BackBuffer(), column, Green);
   Fill(Form.BackBuffer(), underline, Green);
@@ -136,7 +181,7 @@ TEST_F(DirectRepaint, WindowShowsOnlyTheInvalidatedRectanglesAndQtAgreesLater) {
           << "at " << x << "," << y;
 }
 
-TEST_F(DirectRepaint, ANewNativeWindowGetsTheRepaintsToo) {
+TEST_F(Repaint, ANewNativeWindowGetsTheRepaintsToo) {
   auto repaintRect = [&](const TRect& R, uint32_t Color) {
     Fill(Form.BackBuffer(), R, Color);
     Form.InvalidateRect(R);
@@ -166,6 +211,64 @@ TEST_F(DirectRepaint, ANewNativeWindowGetsTheRepaintsToo) {
 
   ASSERT_TRUE(repaintRect(Rect(30, 3, 31, 20), Red));
   EXPECT_TRUE(showsBuffer());
+}
+
+// The window's pixels after a tick and an expose are the back buffer's,
+// paused (the tick was the last repaint) and while ticks go on.
+TEST_F(Repaint, AnExposeShowsTheLatestTick) {
+  TExposeCounter exposes(*Window->windowHandle());
+  auto showsBuffer = [&] {
+    const std::vector<uint32_t> shown = WindowPixels(*Window, W, H);
+    if (shown.size() != size_t(W * H)) return false;
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x)
+        if (shown[size_t(y * W + x)] != Form.BackBuffer().ScanLine(y)[x]) return false;
+    return true;
+  };
+  int32_t column = 4;
+  auto tick = [&](uint32_t Color) {
+    const TRect r = Rect(column, 2, column + 3, 20);
+    column += 3;
+    Fill(Form.BackBuffer(), r, Color);
+    Form.InvalidateRect(r);
+    Window->ScheduleRepaint(true);
+    return ProcessEventsUntil([&] { return Form.DirtyRects().empty(); });
+  };
+  for (TExposeKind kind : {ekClearArea, ekCoverWindow}) {
+    for (bool scrolling : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (kind == ekClearArea ? "cleared" : "covered")
+                                      << (scrolling ? ", scrolling" : ", paused"));
+      ASSERT_TRUE(tick(Green));
+      ASSERT_TRUE(ProcessEventsUntil(showsBuffer));
+      const int before = exposes.Count;
+      Expose(*Window, kind);
+      // Another tick on the way, changed in the buffer but not yet shown.
+      if (scrolling) {
+        Fill(Form.BackBuffer(), Rect(column, 2, column + 3, 20), Red);
+        Form.InvalidateRect(Rect(column, 2, column + 3, 20));
+        column += 3;
+      }
+      ASSERT_TRUE(ProcessEventsUntil([&] { return exposes.Count > before; }));
+      if (scrolling) {
+        ASSERT_TRUE(tick(Green));
+      }
+      EXPECT_TRUE(showsBuffer());
+    }
+  }
+}
+
+TEST(PreferredPlatform, XcbWhereThereIsAnXServerUnlessTheUserChose) {
+  const struct {
+    const char* Qpa;
+    const char* Display;
+    const char* Want;
+  } cases[] = {
+      {nullptr, ":0", "xcb"}, {"", ":1", "xcb"},     {nullptr, nullptr, ""},
+      {nullptr, "", ""},      {"wayland", ":0", ""}, {"offscreen", nullptr, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PreferredPlatform(c.Qpa, c.Display), c.Want)
+        << (c.Qpa ? c.Qpa : "unset") << " " << (c.Display ? c.Display : "unset");
 }
 
 }  // namespace
