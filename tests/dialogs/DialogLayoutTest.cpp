@@ -56,7 +56,7 @@ TEST(DialogLayoutTest, EveryControlIsPlacedOnceInsideItsParent) {
   TAboutForm* about = nullptr;
   Application().CreateForm(pref);
   Application().CreateForm(about);
-  CheckLayout(*pref, 12);
+  CheckLayout(*pref, 20);
   CheckLayout(*about, 3);
   EXPECT_TRUE(TForm().DialogLayout().empty());
 }
