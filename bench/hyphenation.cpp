@@ -37,7 +37,7 @@ struct TWords {
   TWords() {
     SetUserAnsiCodePage(1252);
     for (const std::string& w : Lines(WordList)) {
-      std::string a = Utf8ToAnsi(w, 1252);
+      std::string a = Utf8ToCodePage(w, 1252);
       if (a.find('?') != std::string::npos) continue;
       Ansi.push_back(a);
       std::string lower = w;
@@ -53,7 +53,7 @@ const TWords& Words() {
 
 void BM_Pelvance(benchmark::State& State) {
   const auto& words = Words().Ansi;
-  TTexHyphens hyphens(LOCALE_USER_DEFAULT);
+  TTexHyphens hyphens(GetACP());
   hyphens.LoadFromText(
       LoadFileToString(std::string(PELVANCE_BINARY_DIR) + "/bin/hyphenation/en_US.tex"));
   TLongBuffer positions;

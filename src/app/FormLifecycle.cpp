@@ -170,8 +170,24 @@ void TCorvennaForm::FormDestroy(TObject*) {
   FUnderlineBitmap.reset();
 }
 
+uint32_t TCorvennaForm::ScriptCodePage() const {
+  const TFontCharset charset = Font.Charset();
+  return charset == ANSI_CHARSET || charset == DEFAULT_CHARSET ? 0 : CharsetToCodePage(charset);
+}
+
+uint32_t TCorvennaForm::LocaleCodePage() const {
+  return GetACP();
+}
+
 uint32_t TCorvennaForm::DrawingCodePage() const {
-  return CharsetToCodePage(Font.Charset());
+  if (const uint32_t script = ScriptCodePage()) return script;
+  return FTextCodePage != 0 ? FTextCodePage : LocaleCodePage();
+}
+
+TFont TCorvennaForm::DrawingFont() const {
+  TFont font = Font;
+  font.SetCodePage(DrawingCodePage());
+  return font;
 }
 
 std::string TCorvennaForm::DisplayFileName(const std::string& FileName) const {

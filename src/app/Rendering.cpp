@@ -16,10 +16,11 @@ constexpr int32_t BoxInset = 2;     // what a box's mark keeps clear of its outl
 constexpr int32_t CrossStroke = 7;  // the run of the cross's second stroke
 }  // namespace
 
-void SetStatusFont(TCanvas& Canvas, TFontCharset Charset) {
+void SetStatusFont(TCanvas& Canvas, const TFont& LineFont) {
   Canvas.Font.SetColor(clWhite);
   // The strip shows file names converted into the line's code page.
-  Canvas.Font.SetCharset(Charset);
+  Canvas.Font.SetCharset(LineFont.Charset());
+  Canvas.Font.SetCodePage(LineFont.CodePage());
   Canvas.Font.SetName("Arial");
   Canvas.Font.SetSize(8);
   Canvas.Font.SetStyle(TFontStyles{});
@@ -80,7 +81,7 @@ void TCorvennaForm::InvalidateLineRect(const TRect& R) {
 
 void TCorvennaForm::UpdateLayoutSize() {
   TCanvas& sc = FStatusBitmap->Canvas();
-  SetStatusFont(sc, Font.Charset());
+  SetStatusFont(sc, DrawingFont());
   int32_t s = sc.TextHeight("A");
   FStatusHeight = s;
   FStatusBitmap->SetSize(ClientWidth(), s);
@@ -91,7 +92,7 @@ void TCorvennaForm::UpdateLayoutSize() {
     if (!FCreating) return;  // the resize event has done the rest
     FStatusBitmap->SetSize(ClientWidth(), s);
   }
-  Canvas().Font = Font;
+  Canvas().Font = DrawingFont();
   int32_t h = Canvas().TextHeight("A") + UnderlineThickness();
   FLineBitmap->SetSize(LineWidth(), h);
   SetClientHeight(s + h + 2 * Margin);
@@ -126,7 +127,7 @@ TRect TCorvennaForm::ClearLineFrom(int32_t X) {
 
 void TCorvennaForm::Rebuild() {
   ClearLineFrom(0);
-  FLineBitmap->Canvas().Font = Font;
+  FLineBitmap->Canvas().Font = DrawingFont();
   TTrailDrawInfo info;
   auto drawCell = [this](int32_t Index, int32_t Clip) { DrawCell(Index, Clip); };
   int32_t r = DrawTrail(info, drawCell);
@@ -293,7 +294,7 @@ void TCorvennaForm::PaintStatus() {
     TCanvas& sc = FStatusBitmap->Canvas();
     sc.Brush.Color = FStatusColor;
     sc.Brush.Style = bsSolid;
-    SetStatusFont(sc, Font.Charset());
+    SetStatusFont(sc, DrawingFont());
     sc.FillRect(Rect(0, 0, w, s));
     sc.TextOut(2, 0, StatusText());
     sc.Pen.Color = clWhite;

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "hyphen/DirScan.h"
 #include "platform/Nls.h"
 #include "text/TextUtils.h"
 
-THyphenBuffer::THyphenBuffer(const std::string& Folder)
-    : TBuffer(sizeof(THyphenRec)), FFolder(Folder) {
+THyphenBuffer::THyphenBuffer(const std::string& Folder, TCodePage LocaleCodePage)
+    : TBuffer(sizeof(THyphenRec)), FFolder(Folder), FLocaleCodePage(LocaleCodePage) {
   FGrowDen = 4;
 }
 
@@ -25,7 +26,7 @@ void THyphenBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count)
     try {
       for (; done < Count; ++done) {
         recs[done].FileName = new std::string;
-        recs[done].Hyphens = new TTexHyphens(LOCALE_USER_DEFAULT);
+        recs[done].Hyphens = new TTexHyphens(FLocaleCodePage);
       }
     } catch (...) {
       // Leave no slot half made: give back what this call created.
@@ -55,6 +56,12 @@ TTexHyphens* THyphenBuffer::GetHyphens(int32_t Index) {
   THyphenRec& r = FItems[Index];
   if (!r.Loaded) {
     std::string text = LoadFileToString(WithTrailingChar(FFolder, '/') + *r.FileName);
+    const TCodePage codePage = DecodePatternFile(text, FLocaleCodePage);
+    if (r.Hyphens->CodePage() != codePage) {
+      auto made = std::make_unique<TTexHyphens>(codePage);
+      delete r.Hyphens;
+      r.Hyphens = made.release();
+    }
     r.Hyphens->LoadFromText(text);
     r.Loaded = true;
   }
@@ -72,6 +79,10 @@ TTexHyphens* THyphenBuffer::TryGetHyphens(int32_t Index) {
     }
     return nullptr;
   }
+}
+
+bool SuitsCodePage(const TTexHyphens& Hyphens, TCodePage CodePage) {
+  return Hyphens.CodePage() == CodePage || Hyphens.AsciiOnly();
 }
 
 int32_t THyphenBuffer::IndexOfFile(const std::string& FileName) const {

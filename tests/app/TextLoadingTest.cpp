@@ -41,14 +41,26 @@ TEST_F(TAppTest, UnicodeBookAndNameAreShownInTheDrawingCodePage) {
   EXPECT_EQ(Start().Trail()->CurrentPos(), 200);  // the same line again
 }
 
-// The font's character set decides the code page, for files and pastes
-// alike: a Cyrillic script chosen under a Western locale.
+// Under a Western locale a Russian book gets its own code page while the
+// script is the default, and so does pasted text; a chosen script decides
+// the code page, for files and pastes alike.
 TEST_F(TAppTest, TheFontsCharacterSetIsTheDrawingCodePage) {
   WriteFile("anna.txt", Fixture("anna.utf8.txt"));
   TCorvennaForm& f = Start();
   f.OpenTextFile(Dir + "/anna.txt", 1);
-  const std::string western = f.Text()->Line();
-  EXPECT_NE(western.find("??????????"), std::string::npos);  // Cyrillic has no byte in 1252
+  EXPECT_EQ(f.DrawingCodePage(), 1251u);
+  EXPECT_EQ(f.TextEncoding(), "UTF-8");
+  EXPECT_EQ(f.Text()->Line(), Normalised(Fixture("anna.cp1251.txt"), true));
+  EXPECT_EQ(f.DrawingFont().CodePage(), 1251u);
+  Host->ClipboardUtf8 = "\xCE\xBA\xCE\xB1\xCE\xBB\xCF\x8C";  // καλό
+  f.Pastetext1->Click();
+  EXPECT_EQ(f.DrawingCodePage(), 1253u);
+  EXPECT_EQ(f.Text()->Line(), "\xEA\xE1\xEB\xFC");
+
+  f.Font.SetCharset(EASTEUROPE_CHARSET);
+  f.OpenTextFile(Dir + "/anna.txt", 1);
+  EXPECT_EQ(f.DrawingCodePage(), 1250u);
+  EXPECT_NE(f.Text()->Line().find("??????????"), std::string::npos);  // no Cyrillic in 1250
 
   f.Font.SetCharset(RUSSIAN_CHARSET);
   EXPECT_EQ(f.DrawingCodePage(), 1251u);
