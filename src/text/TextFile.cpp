@@ -203,32 +203,47 @@ size_t DecodeText(char* Data, size_t Size, const TDecodeRequest& Request, TCodeP
 
 namespace {
 
-// DecodeText for a whole file's bytes. With a chosen script, the check for
-// BOM-less UTF-8 and the conversion are one pass: the text is converted
-// while it is well-formed, and when it turns out not to be UTF-8 after all,
-// the part the attempt overwrote is read from the file again. 8-bit texts
-// usually break the UTF-8 rules in their first lines, so little is read
-// twice. Without one, the code page depends on all the characters, so they
-// are counted first (a pass that ends at the first ill-formed sequence).
+// How much of a BOM-less text decides its code page when the script is the
+// default: the characters of a book's first megabytes stand for the rest,
+// and counting all of a 100 MB book would double the time it takes to open.
+constexpr size_t FitSample = size_t(4) << 20;
+
+// The code page for BOM-less text that may be UTF-8: the script's, else the
+// one that fits the characters of its first FitSample bytes. False when
+// those bytes are no UTF-8.
+bool ChooseUtf8CodePage(const char* Block, size_t Size, const TDecodeRequest& Request,
+                        TCodePage& CodePage) {
+  if (Request.Script != 0) {
+    CodePage = Request.Script;
+    return true;
+  }
+  // The sample ends where a character starts.
+  size_t end = std::min(Size, FitSample);
+  while (end > 0 && end < Size && (uint8_t(Block[end]) & 0xC0) == 0x80) --end;
+  TCharCounts counts;
+  if (!CountUtf8Characters(Block, end, true, counts)) return false;
+  CodePage = FitCodePage(counts, Request.Locale);
+  return true;
+}
+
+// DecodeText for a whole file's bytes. For BOM-less text the check for
+// UTF-8 and the conversion are one pass: the text is converted while it is
+// well-formed, and when it turns out not to be UTF-8 after all, the part the
+// attempt overwrote is read from the file again. 8-bit texts usually break
+// the UTF-8 rules in their first lines, so little is read twice.
 size_t DecodeFileBlock(TFileStream& Stream, char* Block, size_t Size, const TDecodeRequest& Request,
                        TCodePage& CodePage, std::string& Encoding) {
   if (!Request.Encoding.empty() || ByteOrderMarkLength(DetectMark(Block, Size)) > 0)
     return DecodeText(Block, Size, Request, CodePage, Encoding);
-  if (Request.Script == 0) {
-    TCharCounts counts;
-    bool nonAscii = false;
-    if (CountUtf8Characters(Block, Size, true, counts, &nonAscii) && nonAscii) {
-      Encoding = "UTF-8";
-      CodePage = FitCodePage(counts, Request.Locale);
-      return ConvertUtf8ToCodePage(Block, Size, CodePage, Block);
-    }
+  TCodePage codePage = 0;
+  if (!ChooseUtf8CodePage(Block, Size, Request, codePage))
     return DecodeUnknownBytes(Block, Size, Request, CodePage, Encoding);
-  }
   size_t length = 0, stop = 0;
-  if (ConvertValidUtf8ToCodePage(Block, Size, Request.Script, length, stop)) {
+  if (ConvertValidUtf8ToCodePage(Block, Size, codePage, length, stop)) {
     // Every non-ASCII sequence gives fewer bytes than it has.
-    CodePage = Request.Script;
+    CodePage = codePage;
     Encoding = length < Size ? "UTF-8" : "ASCII";
+    if (length == Size && Request.Script == 0) CodePage = Request.Locale;
     return length;
   }
   if (stop > 0) {

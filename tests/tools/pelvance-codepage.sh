@@ -38,26 +38,30 @@ while read -r lang locale cp others; do
   # Each sample short (as it is) and long (repeated to about 100 KB).
   for size in short long; do
     u="$tmp/$lang.$size.utf8.txt"
-    if [ $size = short ]; then cp "$utf8" "$u"; else
-      for _ in $(seq 120); do cat "$utf8"; done > "$u"
-    fi
-    iconv -f UTF-8 -t "CP$cp" "$u" > "$tmp/$lang.$size.cp.txt"
+    # What the code page lacks is left out of every copy.
+    if [ $size = short ]; then cat "$utf8"; else
+      for _ in $(seq 120); do cat "$utf8"; done
+    fi | iconv -c -f UTF-8 -t "CP$cp" > "$tmp/$lang.$size.cp.txt"
+    iconv -f "CP$cp" -t UTF-8 "$tmp/$lang.$size.cp.txt" > "$u"
     layout "$locale.UTF-8" "$tmp/$lang.$size.cp.txt" > "$tmp/want"
     for desktop in en_US.UTF-8 ru_RU.UTF-8; do
       layout "$desktop" "$u" > "$tmp/got" || fail "layout $u"
       cmp -s "$tmp/want" "$tmp/got" || fail "$lang $size UTF-8 under $desktop differs from cp$cp"
       out=$(LANG=$desktop LC_ALL= "$bin/pelvance-detect" --patterns "$patterns" "$u" | cut -f2)
-      [ "$(echo "$out" | cut -c1-2)" = "$lang" ] ||
-        [ "$lang:$out" = "el:el_GR.tex" ] || fail "$lang $size UTF-8 under $desktop: $out"
+      [ "$(echo "$out" | cut -c1-2)" = "$lang" ] || fail "$lang $size UTF-8 under $desktop: $out"
     done
     IFS=, read -ra encs <<< "$others"
     for enc in "windows-$cp" "${encs[@]}"; do
       e="$tmp/$lang.$size.$enc.txt"
-      iconv -f UTF-8 -t "$enc" "$u" > "$e"
+      iconv -c -f UTF-8 -t "$enc" "$u" > "$e" || true
       for desktop in en_US.UTF-8 ru_RU.UTF-8; do
         total=$((total + 1))
         layout "$desktop" "$e" > "$tmp/got" || fail "layout $e"
-        if cmp -s "$tmp/want" "$tmp/got"; then same=$((same + 1)); fi
+        if cmp -s "$tmp/want" "$tmp/got"; then
+          same=$((same + 1))
+        else
+          echo "differs: $lang $size $enc under $desktop" >&2
+        fi
         out=$(LANG=$desktop LC_ALL= "$bin/pelvance-detect" --patterns "$patterns" "$e" | cut -f2)
         [ "$(echo "$out" | cut -c1-2)" = "$lang" ] || fail "$lang $size $enc under $desktop: $out"
       done
