@@ -56,12 +56,6 @@ bool HasLatin9Letters(const uint8_t* P, size_t N) {
   return false;
 }
 
-// Latin-1 text with bytes 0x80 to 0x9F (controls there) is the Windows code
-// page's: its quotes and dashes sit in that range.
-bool HasWindowsPunctuation(const uint8_t* P, size_t N) {
-  return std::any_of(P, P + N, [](uint8_t B) { return B >= 0x80 && B <= 0x9F; });
-}
-
 }  // namespace
 
 const TByteEncoding* DetectByteEncoding(const char* Data, size_t Size) {
@@ -73,11 +67,8 @@ const TByteEncoding* DetectByteEncoding(const char* Data, size_t Size) {
   uchardet_data_end(detector.get());
   std::string name = uchardet_get_charset(detector.get());
   if (name == "KOI8-R" && HasUkrainianKoi8Letters(p, n)) name = "KOI8-U";
-  if (name == "ISO-8859-1") {
-    if (HasWindowsPunctuation(p, n))
-      name = "windows-1252";
-    else if (HasLatin9Letters(p, n))
-      name = "ISO-8859-15";
-  }
+  // Latin-1 is read as the Windows code page that extends it: its quotes
+  // and dashes sit where Latin-1 has controls no text uses.
+  if (name == "ISO-8859-1") name = HasLatin9Letters(p, n) ? "ISO-8859-15" : "windows-1252";
   return FindByteEncoding(name);
 }
