@@ -47,11 +47,13 @@ void TCorvennaForm::OpenTextFile(const std::string& FileName, int32_t DefaultPos
     int32_t position = ReadPosition(FileName, DefaultPos);
     // Read before anything changes: a file that cannot be read leaves the
     // current text, its position and the file name as they were.
+    const std::string encoding = ReadFileEncoding(FileName);
     TDecodedText content =
-        LoadTextFile(FileName, TDecodeRequest{ScriptCodePage(), LocaleCodePage(), {}});
+        LoadTextFile(FileName, TDecodeRequest{ScriptCodePage(), LocaleCodePage(), encoding});
     SetReadingText(std::move(content.Text), position, content.CodePage);
     FTextFile = FileName;
     FTextEncoding = content.Encoding;
+    CheckEncodingItem(encoding);
     UpdateTitle();
   } else {
     FTextFile.clear();
@@ -162,8 +164,8 @@ void TCorvennaForm::ReinstallText() {
   const int32_t position = FTrail->CurrentPos();
   if (!FTextFile.empty()) {
     const std::string file = FTextFile;
-    TDecodedText content =
-        LoadTextFile(file, TDecodeRequest{ScriptCodePage(), LocaleCodePage(), {}});
+    TDecodedText content = LoadTextFile(
+        file, TDecodeRequest{ScriptCodePage(), LocaleCodePage(), ReadFileEncoding(file)});
     SetReadingText(std::move(content.Text), position, content.CodePage);
     FTextFile = file;
     FTextEncoding = content.Encoding;

@@ -57,6 +57,8 @@ class TCorvennaForm : public TForm {
   TMenuItem* Hyphenation1;
   TMenuItem* AutoDetectonOpen1;
   TMenuItem* None1;
+  TMenuItem* Encoding1;
+  TMenuItem* EncodingAuto1;
   TMenuItem* About1;
   TMenuItem* Exit1;
   TOpenDialog OpenDialog;
@@ -142,6 +144,18 @@ class TCorvennaForm : public TForm {
   void AutoDetectonOpen1Click(TObject* Sender);
   std::string GetHyphenFileName() const;
   void RestoreHyphenFile(const std::string& Name);
+
+  // Encoding menu (EncodingMenu.cpp): how the open file's bytes are read,
+  // kept per file; "Auto" (an empty name) recognises them.
+  void BuildEncodingMenu();
+  void EncodingItemClick(TObject* Sender);
+  // Reads the open file again as Encoding, at the same place, and keeps the
+  // choice for the file.
+  void SetFileEncoding(const std::string& Encoding);
+  // The encoding chosen for a file, empty for Auto.
+  std::string ReadFileEncoding(const std::string& FileName) const;
+  // Checks the menu item of an encoding (Auto for an empty one).
+  void CheckEncodingItem(const std::string& Encoding);
 
   // Settings file (Settings.cpp).
   static std::string GetIniFileName();

@@ -85,6 +85,7 @@ void TCorvennaForm::BuildMenu() {
   None1->RadioItem = true;
   None1->SetChecked(true);
   Hyphenation1->Add("-", "N4");
+  BuildEncodingMenu();
   root.Add("-", "N2");
   About1 = root.Add("About...", "About1");
   root.Add("-", "N6");
