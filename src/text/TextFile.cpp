@@ -141,12 +141,12 @@ size_t DecodeBytes(char* Data, size_t Size, const TByteEncoding& Encoding,
 }
 
 // Text that is not Unicode: its encoding recognised, or taken as it is. A
-// chosen script keeps 8-bit text as it is, as it always has, unless the
-// text is in another encoding of that very script (KOI8-R for Cyrillic).
+// chosen script keeps 8-bit text as it is, as it always has (the Encoding
+// menu reads it otherwise).
 size_t DecodeUnknownBytes(char* Data, size_t Size, const TDecodeRequest& Request,
                           TCodePage& CodePage, std::string& Encoding) {
-  const TByteEncoding* e = DetectByteEncoding(Data, Size);
-  if (e != nullptr && (Request.Script == 0 || e->WindowsCodePage == Request.Script)) {
+  const TByteEncoding* e = Request.Script == 0 ? DetectByteEncoding(Data, Size) : nullptr;
+  if (e != nullptr) {
     Encoding = e->Name;
     return DecodeBytes(Data, Size, *e, Request, CodePage);
   }

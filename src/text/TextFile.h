@@ -66,8 +66,7 @@ size_t DecodeText(char* Data, size_t Size, const TDecodeRequest& Request, TCodeP
 //  - other text is 8-bit: its encoding is recognised from its letters
 //    (DetectByteEncoding) and it is converted into the Windows code page of
 //    the same script; when nothing stands out, it is taken byte for byte in
-//    the user's code page. A chosen script takes it byte for byte, unless it
-//    is in another encoding of that script;
+//    the user's code page. A chosen script takes it byte for byte;
 //  - pure ASCII stays as it is.
 // The choice depends only on the file's bytes and the request, so stored
 // positions stay valid. Open and read failures raise the file-stream

@@ -270,8 +270,7 @@ TEST(TextCodePageTest, EachTextGetsItsOwnCodePage) {
       {"ascii", "plain text\n", 0, 1251, "ASCII", "plain text\n", 1251},
       {"koi8-r, western desktop", koi8, 0, 1252, "KOI8-R",
        Utf8ToCodePage(AnsiToUtf8(koi8, 20866), 1251), 1251},
-      {"koi8-r into the chosen script", koi8, 1251, 1252, "KOI8-R",
-       Utf8ToCodePage(AnsiToUtf8(koi8, 20866), 1251), 1251},
+      {"8-bit bytes stay under a chosen script", koi8, 1251, 1252, "windows-1251", koi8, 1251},
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.Name);
