@@ -23,16 +23,16 @@ std::string Folder() {
 }
 
 std::unique_ptr<THyphenBuffer> Catalogue() {
-  auto cat = std::make_unique<THyphenBuffer>(Folder());
+  auto cat = std::make_unique<THyphenBuffer>(Folder(), GetACP());
   for (const std::string& f : FindPatternFiles(Folder())) cat->AddFile(f);
   return cat;
 }
 
 // A paragraph of the detection tests, in the user's code page 1252.
 std::string Prose(const std::string& Language) {
-  return Utf8ToAnsi(LoadFileToString(std::string(PELVANCE_SOURCE_DIR) + "/tests/data/detect/" +
-                                     Language + ".txt"),
-                    1252);
+  return Utf8ToCodePage(LoadFileToString(std::string(PELVANCE_SOURCE_DIR) + "/tests/data/detect/" +
+                                         Language + ".txt"),
+                        1252);
 }
 
 // Every file loaded and scored on the walk of the text.
@@ -52,6 +52,11 @@ int32_t DetectEveryFile(const TOneLineText& Text, THyphenBuffer& Cat, int32_t Ma
     }
   }
   return best;
+}
+
+// The text's code page is 1252 throughout.
+int32_t DetectIn1252(const TOneLineText& Text, THyphenBuffer& Cat, int32_t MaxSteps) {
+  return DetectHyphenation(Text, 1252, Cat, MaxSteps);
 }
 
 using TDetect = int32_t (*)(const TOneLineText&, THyphenBuffer&, int32_t);
@@ -75,19 +80,19 @@ void BM_DetectWarm(benchmark::State& State, TDetect Detect, const std::string& L
   for (auto _ : State) benchmark::DoNotOptimize(Detect(text, *cat, 200));
 }
 
-BENCHMARK_CAPTURE(BM_DetectFresh, en_guessed, DetectHyphenation, std::string("en"))
+BENCHMARK_CAPTURE(BM_DetectFresh, en_guessed, DetectIn1252, std::string("en"))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DetectFresh, en_every_file, DetectEveryFile, std::string("en"))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DetectFresh, de_guessed, DetectHyphenation, std::string("de"))
+BENCHMARK_CAPTURE(BM_DetectFresh, de_guessed, DetectIn1252, std::string("de"))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DetectFresh, de_every_file, DetectEveryFile, std::string("de"))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DetectWarm, en_guessed, DetectHyphenation, std::string("en"))
+BENCHMARK_CAPTURE(BM_DetectWarm, en_guessed, DetectIn1252, std::string("en"))
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DetectWarm, en_every_file, DetectEveryFile, std::string("en"))
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_DetectWarm, de_guessed, DetectHyphenation, std::string("de"))
+BENCHMARK_CAPTURE(BM_DetectWarm, de_guessed, DetectIn1252, std::string("de"))
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DetectWarm, de_every_file, DetectEveryFile, std::string("de"))
     ->Unit(benchmark::kMicrosecond);

@@ -43,7 +43,7 @@ struct TWords {
   TWords() {
     SetUserAnsiCodePage(1252);
     for (const std::string& w : Lines(WordList)) {
-      std::string a = Utf8ToAnsi(w, 1252);
+      std::string a = Utf8ToCodePage(w, 1252);
       if (a.find('?') != std::string::npos) continue;
       Ansi.push_back(a);
       std::string lower = a;
@@ -63,7 +63,7 @@ const TWords& Words() {
 
 void BM_Pelvance(benchmark::State& State) {
   const auto& words = Words().Ansi;
-  TTexHyphens hyphens(LOCALE_USER_DEFAULT);
+  TTexHyphens hyphens(GetACP());
   hyphens.LoadFromText(LoadFileToString(PatternFile()));
   TLongBuffer positions;
   int64_t points = 0;

@@ -259,7 +259,29 @@ void BM_InstallCyrillicUtf8(benchmark::State& State) {
   TOneLineText text;
   for (auto _ : State) text.SetText(LoadTextFile(CyrillicBooks().Utf8, 1251));
 }
+// The same books with the default script: each gets the code page that fits
+// it (the characters of Unicode text counted, 8-bit text recognised).
+void InstallAuto(benchmark::State& State, const std::string& File) {
+  TOneLineText text;
+  for (auto _ : State) text.SetText(LoadTextFile(File, TDecodeRequest{0, 1252, {}}).Text);
+}
+void BM_InstallAuto8Bit(benchmark::State& State) {
+  InstallAuto(State, Books().Cp1252);
+}
+void BM_InstallAutoUtf8(benchmark::State& State) {
+  InstallAuto(State, Books().Utf8);
+}
+void BM_InstallAutoCyrillic8Bit(benchmark::State& State) {
+  InstallAuto(State, CyrillicBooks().Cp1251);
+}
+void BM_InstallAutoCyrillicUtf8(benchmark::State& State) {
+  InstallAuto(State, CyrillicBooks().Utf8);
+}
 BENCHMARK(BM_Install8Bit)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InstallAuto8Bit)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InstallAutoUtf8)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InstallAutoCyrillic8Bit)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InstallAutoCyrillicUtf8)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallCyrillic8Bit)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallCyrillicUtf8)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallUtf8)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -24,7 +24,7 @@ void BM_LoadPelvance(benchmark::State& State, const std::string& Name) {
   SetUserAnsiCodePage(1252);
   const std::string path = PatternFile(Name);
   for (auto _ : State) {
-    TTexHyphens h(LOCALE_USER_DEFAULT);
+    TTexHyphens h(GetACP());
     h.LoadFromText(LoadFileToString(path));
     benchmark::DoNotOptimize(h.FCount);
   }
@@ -72,7 +72,7 @@ void BM_LoadGenerated(benchmark::State& State) {
   SetUserAnsiCodePage(1252);
   const std::string text = Generated(State.range(0));
   for (auto _ : State) {
-    TTexHyphens h(LOCALE_USER_DEFAULT);
+    TTexHyphens h(GetACP());
     h.LoadFromText(text);
     benchmark::DoNotOptimize(h.FCount);
   }
@@ -107,7 +107,7 @@ void BM_LoadSynthetic(benchmark::State& State) {
   SetUserAnsiCodePage(1252);
   const std::string text = Synthetic(State.range(0));
   for (auto _ : State) {
-    TTexHyphens h(LOCALE_USER_DEFAULT);
+    TTexHyphens h(GetACP());
     h.LoadFromText(text);
     benchmark::DoNotOptimize(h.FCount);
   }

@@ -17,6 +17,7 @@ set(PELVANCE_C_HEADERS assert.h complex.h ctype.h errno.h fenv.h float.h inttype
 set(PELVANCE_ALLOW_POSIX unistd.h fcntl.h sys/ dirent.h pthread.h signal.h sched.h linux/
   fnmatch.h pwd.h endian.h time.h poll.h iconv.h)
 set(PELVANCE_ALLOW_ICU unicode/)
+set(PELVANCE_ALLOW_UCHARDET uchardet.h)
 set(PELVANCE_ALLOW_FREETYPE ft2build.h freetype/)
 set(PELVANCE_ALLOW_FONTCONFIG fontconfig/)
 set(PELVANCE_ALLOW_QT Q)

@@ -4,7 +4,9 @@
 Usage: dic2tex.py --out DIR [--quiet] [--source DIR]
 
 Each /usr/share/hyphen/hyph_<tag>.dic of the languages below becomes
-DIR/<tag>.tex: a "%" header naming the source package and its licence, then
+DIR/<tag>.tex: a "%" header whose first line names the code page
+("% encoding: windows-1251") and which names the source package and its
+licence, then
 a \\patterns{ block with one pattern per line, in the 8-bit Windows code page
 of the language. The reader takes bytes as they stand, so the conversion is
 strict: a pattern with a character the code page lacks is left out (and
@@ -146,7 +148,9 @@ def convert(tag, code_page, fallback_package, dic_path):
             kept.append(p.encode(encoding, "strict"))
         except UnicodeEncodeError:
             outside += 1
+    # The first line names the code page for the reader; TeX skips it.
     head = [
+        f"% encoding: windows-{code_page}",
         f"% {tag}.tex: TeX hyphenation patterns, Windows code page {code_page}.",
         f"% Converted from {dic_path} (character set {charset})",
         f"% of the Debian package {package}.",

@@ -30,8 +30,12 @@ void NoticeTimerProc(uint32_t, uint32_t, uintptr_t User, uintptr_t, uintptr_t) {
 }
 }  // namespace
 
-void TCorvennaForm::SetReadingText(std::string Text, int32_t Position) {
+void TCorvennaForm::SetReadingText(std::string Text, int32_t Position, uint32_t CodePage) {
   SavePosition();
+  FTextCodePage = CodePage != 0 ? CodePage : DrawingCodePage();
+  FTextEncoding.clear();
+  // The glyphs of the new text are drawn in its code page.
+  Canvas().Font = DrawingFont();
   FText->SetText(std::move(Text), FJoinLines);
   FFoundPos = 0;
   MeasureTextSample();
@@ -49,7 +53,8 @@ void TCorvennaForm::AutoDetectHyphenation() {
   // Unreadable pattern files are reported by the catalogue and skipped; any
   // other failure is shown and the text keeps the hyphenation it had.
   int32_t best = -1;
-  if (RunGuarded([&] { best = DetectHyphenation(FTrail->Source(), *FHyphens, 200); }))
+  if (RunGuarded(
+          [&] { best = DetectHyphenation(FTrail->Source(), DrawingCodePage(), *FHyphens, 200); }))
     SelectHyphenation(best, true);
 }
 
@@ -58,10 +63,14 @@ void TCorvennaForm::OpenTextFile(const std::string& FileName, int32_t DefaultPos
     int32_t position = ReadPosition(FileName, DefaultPos);
     // Read before anything changes: a file that cannot be read leaves the
     // current text, its position and the file name as they were.
-    std::string content = LoadTextFile(FileName, DrawingCodePage());
-    SetReadingText(std::move(content), position);
+    const std::string encoding = ReadFileEncoding(FileName);
+    TDecodedText content =
+        LoadTextFile(FileName, TDecodeRequest{ScriptCodePage(), LocaleCodePage(), encoding});
+    SetReadingText(std::move(content.Text), position, content.CodePage);
     FTextFile = FileName;
     AddRecentText(FileName);
+    FTextEncoding = content.Encoding;
+    CheckEncodingItem(encoding);
     UpdateTitle();
   } else {
     FTextFile.clear();
@@ -99,7 +108,10 @@ void TCorvennaForm::FormDropFiles(TObject*, const std::vector<std::string>& File
 
 void TCorvennaForm::Pastetext1Click(TObject*) {
   if (Clipboard().HasFormat(CF_TEXT)) {
-    SetReadingText(Clipboard().AsText(DrawingCodePage()), 1);
+    // Pasted text gets its code page by the rule files follow.
+    const std::string utf8 = Clipboard().AsUtf8();
+    const uint32_t codePage = UnicodeCodePage(utf8);
+    SetReadingText(Utf8ToCodePage(utf8, codePage), 1, codePage);
   } else {
     MessageBeep(0xFFFFFFFF);
   }
@@ -128,7 +140,8 @@ void TCorvennaForm::SearchOn() {
   // otherwise it would find the same place for ever.
   int32_t from = FTrail->CurrentPos();
   if (FFoundPos != 0 && from == FFoundPos) ++from;
-  int32_t found = ::SearchText(FSearchText, FText->Line(), from, false, false);
+  int32_t found =
+      SearchTextFolded(FSearchText, FText->Line(), from, UpperCaseMap(DrawingCodePage()));
   if (found > 0) {
     FFoundPos = found;
     GoToPosition(found);
@@ -245,8 +258,9 @@ void TCorvennaForm::Preferences1Click(TObject*) {
   prefs.Font = Font;
   if (!PrefForm->Execute(prefs)) return;
   FTrailPercent = prefs.TrailPercent;
+  const uint32_t oldScript = ScriptCodePage();
   Font = prefs.Font;
-  Canvas().Font = Font;
+  Canvas().Font = DrawingFont();
   FTrail->RenderAll(Canvas());
   SetOnTop(prefs.OnTop);
   FUnderline = prefs.Underline;
@@ -259,6 +273,34 @@ void TCorvennaForm::Preferences1Click(TObject*) {
   UpdateTitle();
   UpdateLayoutSize();
   Relayout();
+  // A new script changes the code page the text is in.
+  if (ScriptCodePage() != oldScript) ReinstallText();
+}
+
+uint32_t TCorvennaForm::UnicodeCodePage(const std::string& Utf8) const {
+  if (const uint32_t script = ScriptCodePage()) return script;
+  TCharCounts counts;
+  CountUtf8Characters(Utf8.data(), Utf8.size(), false, counts);
+  return FitCodePage(counts, LocaleCodePage());
+}
+
+void TCorvennaForm::ReinstallText() {
+  if (FText == nullptr || FText->Length() == 0) return;
+  const int32_t position = FTrail->CurrentPos();
+  if (!FTextFile.empty()) {
+    const std::string file = FTextFile;
+    TDecodedText content = LoadTextFile(
+        file, TDecodeRequest{ScriptCodePage(), LocaleCodePage(), ReadFileEncoding(file)});
+    SetReadingText(std::move(content.Text), position, content.CodePage);
+    FTextFile = file;
+    FTextEncoding = content.Encoding;
+  } else {
+    // Pasted text exists only as the line: it goes through Unicode.
+    const std::string utf8 = AnsiToUtf8(FText->Line(), FTextCodePage);
+    const uint32_t codePage = UnicodeCodePage(utf8);
+    SetReadingText(Utf8ToCodePage(utf8, codePage), position, codePage);
+  }
+  UpdateTitle();
 }
 
 void TCorvennaForm::About1Click(TObject*) {

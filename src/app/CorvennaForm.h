@@ -47,9 +47,10 @@ struct TTrailDrawInfo {
 // Called for each cell the walk visits, with the columns to leave out at its right.
 using TDrawCellEvent = std::function<void(int32_t Index, int32_t Clip)>;
 
-// The status strip's font: "Arial", 8 points, white, no style, in Charset
-// (the line font's, so that the strip draws in the same code page).
-void SetStatusFont(TCanvas& Canvas, TFontCharset Charset);
+// The status strip's font: "Arial", 8 points, white, no style, in the line
+// font's character set and code page, so that the strip draws in the same
+// code page.
+void SetStatusFont(TCanvas& Canvas, const TFont& LineFont);
 
 // The reading window: a borderless strip with a status line on top and one
 // line of text below, shown as a ring of pixel columns that scrolling
@@ -74,6 +75,8 @@ class TCorvennaForm : public TForm {
   TMenuItem* Hyphenation1;
   TMenuItem* AutoDetectonOpen1;
   TMenuItem* None1;
+  TMenuItem* Encoding1;
+  TMenuItem* EncodingAuto1;
   TMenuItem* About1;
   TMenuItem* Exit1;
   TOpenDialog OpenDialog;
@@ -192,6 +195,18 @@ class TCorvennaForm : public TForm {
   std::string GetHyphenFileName() const;
   void RestoreHyphenFile(const std::string& Name);
 
+  // Encoding menu (EncodingMenu.cpp): how the open file's bytes are read,
+  // kept per file; "Auto" (an empty name) recognises them.
+  void BuildEncodingMenu();
+  void EncodingItemClick(TObject* Sender);
+  // Reads the open file again as Encoding, at the same place, and keeps the
+  // choice for the file.
+  void SetFileEncoding(const std::string& Encoding);
+  // The encoding chosen for a file, empty for Auto.
+  std::string ReadFileEncoding(const std::string& FileName) const;
+  // Checks the menu item of an encoding (Auto for an empty one).
+  void CheckEncodingItem(const std::string& Encoding);
+
   // Settings file (Settings.cpp).
   static std::string GetIniFileName();
   void LoadSettings();
@@ -211,9 +226,9 @@ class TCorvennaForm : public TForm {
   void SavePositionWhileReading();
 
   // Text commands (Commands.cpp).
-  // Installs Text (8-bit, in the drawing code page) as the line, joining
-  // wrapped lines when that option is on.
-  void SetReadingText(std::string Text, int32_t Position);
+  // Installs Text (8-bit, in CodePage; 0: in the script's or the user's code
+  // page) as the line, joining wrapped lines when that option is on.
+  void SetReadingText(std::string Text, int32_t Position, uint32_t CodePage = 0);
   void OpenTextFile(const std::string& FileName, int32_t DefaultPos);
   void Opentext1Click(TObject* Sender);
   // What "Open text..." does with the name the dialog gave.
@@ -267,10 +282,22 @@ class TCorvennaForm : public TForm {
   bool Underline() const { return FUnderline; }
   bool JoinLines() const { return FJoinLines; }
   void SetJoinLines(bool Value) { FJoinLines = Value; }
-  // The code page the line and the status strip are drawn in: that of the
-  // font's character set (the user's ANSI code page by default). Opened
-  // files, pasted text and shown file names are converted into it.
+  // The code page the line and the status strip are drawn in: the text's
+  // own. File names are shown converted into it.
   uint32_t DrawingCodePage() const;
+  // The code page of the script the user chose for the font, 0 while the
+  // script is the default (each text then gets the code page that fits it).
+  uint32_t ScriptCodePage() const;
+  // The user's ANSI code page, from the locale: the default script's.
+  uint32_t LocaleCodePage() const;
+  // The code page for Unicode text (pasted, say): the script's, else the
+  // one that fits it.
+  uint32_t UnicodeCodePage(const std::string& Utf8) const;
+  // The window's font in the text's code page: what the line is drawn with.
+  TFont DrawingFont() const;
+  // What the open file was read as ("UTF-8", "windows-1251"); empty for
+  // pasted text and no text.
+  const std::string& TextEncoding() const { return FTextEncoding; }
   // A file name as the status strip shows it: a UTF-8 name converted into
   // the drawing code page, any other name as its bytes.
   std::string DisplayFileName(const std::string& FileName) const;
@@ -305,6 +332,9 @@ class TCorvennaForm : public TForm {
   // Runs the detection for a new text; an unreadable pattern file is
   // reported and leaves the selection as it was.
   void AutoDetectHyphenation();
+  // Reads the open text again (a file from its bytes, pasted text through
+  // Unicode) into the code page the script now gives it, at the same place.
+  void ReinstallText();
 
   std::unique_ptr<TOneLineText> FText;
   TColor FBackColor = clWhite;
@@ -312,6 +342,8 @@ class TCorvennaForm : public TForm {
   bool FPaused = true;
   std::string FSearchText;
   std::string FTextFile;
+  uint32_t FTextCodePage = 0;  // the installed text's code page; 0 before any
+  std::string FTextEncoding;
   std::unique_ptr<TBitmap> FLineBitmap;
   std::unique_ptr<TBitmap> FStatusBitmap;
   int32_t FTrailPercent = 100;

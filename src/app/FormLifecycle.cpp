@@ -93,6 +93,7 @@ void TCorvennaForm::BuildMenu() {
   None1->RadioItem = true;
   None1->SetChecked(true);
   Hyphenation1->Add("-", "N4");
+  BuildEncodingMenu();
   root.Add("-", "N2");
   About1 = root.Add("About...", "About1");
   root.Add("-", "N6");
@@ -189,8 +190,24 @@ void TCorvennaForm::FormDestroy(TObject*) {
   FUnderlineBitmap.reset();
 }
 
+uint32_t TCorvennaForm::ScriptCodePage() const {
+  const TFontCharset charset = Font.Charset();
+  return charset == ANSI_CHARSET || charset == DEFAULT_CHARSET ? 0 : CharsetToCodePage(charset);
+}
+
+uint32_t TCorvennaForm::LocaleCodePage() const {
+  return GetACP();
+}
+
 uint32_t TCorvennaForm::DrawingCodePage() const {
-  return CharsetToCodePage(Font.Charset());
+  if (const uint32_t script = ScriptCodePage()) return script;
+  return FTextCodePage != 0 ? FTextCodePage : LocaleCodePage();
+}
+
+TFont TCorvennaForm::DrawingFont() const {
+  TFont font = Font;
+  font.SetCodePage(DrawingCodePage());
+  return font;
 }
 
 std::string TCorvennaForm::DisplayFileName(const std::string& FileName) const {

@@ -12,7 +12,7 @@
 
 void TCorvennaForm::BuildHyphenationMenu() {
   const std::string root = WithTrailingChar(ExtractFilePath(GetModulePath()), PathDelim);
-  FHyphens = std::make_unique<THyphenBuffer>(root);
+  FHyphens = std::make_unique<THyphenBuffer>(root, LocaleCodePage());
   // Detection goes on without a file it cannot read; the file's error is
   // shown the first time only.
   FHyphens->OnLoadError = [](const std::exception& E) { ReportException(E); };

@@ -181,7 +181,7 @@ void TCorvennaForm::PlaceWindow(int32_t ALeft, int32_t ATop, int32_t AWidth) {
   // right end are no grip. The strip is as high as its font, which is known
   // before the first layout.
   TBitmap probe;
-  SetStatusFont(probe.Canvas(), Font.Charset());
+  SetStatusFont(probe.Canvas(), DrawingFont());
   const int32_t s = probe.Canvas().TextHeight("A");
   TWindowPlace p =
       KeepOnScreens({ALeft, ATop, AWidth}, MinWidthFor(s), GripSize, 2 * s, MonitorRects());

@@ -64,10 +64,11 @@ double ContrastRatio(TColor A, TColor B) {
   return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-void SetStatusFont(TCanvas& Canvas, TFontCharset Charset) {
+void SetStatusFont(TCanvas& Canvas, const TFont& LineFont) {
   Canvas.Font.SetColor(clWhite);
   // The strip shows file names converted into the line's code page.
-  Canvas.Font.SetCharset(Charset);
+  Canvas.Font.SetCharset(LineFont.Charset());
+  Canvas.Font.SetCodePage(LineFont.CodePage());
   Canvas.Font.SetName("Arial");
   Canvas.Font.SetSize(8);
   Canvas.Font.SetStyle(TFontStyles{});
@@ -128,7 +129,7 @@ void TCorvennaForm::InvalidateLineRect(const TRect& R) {
 
 void TCorvennaForm::UpdateLayoutSize() {
   TCanvas& sc = FStatusBitmap->Canvas();
-  SetStatusFont(sc, Font.Charset());
+  SetStatusFont(sc, DrawingFont());
   int32_t s = sc.TextHeight("A");
   FStatusHeight = s;
   FStatusBitmap->SetSize(ClientWidth(), s);
@@ -139,7 +140,7 @@ void TCorvennaForm::UpdateLayoutSize() {
     if (!FCreating) return;  // the resize event has done the rest
     FStatusBitmap->SetSize(ClientWidth(), s);
   }
-  Canvas().Font = Font;
+  Canvas().Font = DrawingFont();
   MeasureTextSample();
   int32_t h = Canvas().TextHeight("A") + UnderlineThickness();
   FLineBitmap->SetSize(LineWidth(), h);
@@ -179,7 +180,7 @@ TRect TCorvennaForm::ClearLineFrom(int32_t X) {
 
 void TCorvennaForm::Rebuild() {
   ClearLineFrom(0);
-  FLineBitmap->Canvas().Font = Font;
+  FLineBitmap->Canvas().Font = DrawingFont();
   TTrailDrawInfo info;
   auto drawCell = [this](int32_t Index, int32_t Clip) { DrawCell(Index, Clip); };
   int32_t r = DrawTrail(info, drawCell);
@@ -460,7 +461,7 @@ void TCorvennaForm::PaintStatus() {
     TCanvas& sc = FStatusBitmap->Canvas();
     sc.Brush.Color = FStatusColor;
     sc.Brush.Style = bsSolid;
-    SetStatusFont(sc, Font.Charset());
+    SetStatusFont(sc, DrawingFont());
     const TColor ink = StatusTextColor();
     sc.Font.SetColor(ink);
     sc.FillRect(Rect(0, 0, w, s));

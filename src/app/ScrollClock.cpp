@@ -8,7 +8,7 @@
 #include "timer/MMTimer.h"
 
 uint32_t TCorvennaForm::PixelsPerMinute() {
-  Canvas().Font = Font;
+  Canvas().Font = DrawingFont();
   // A speed below 1 (possible only from a hand-edited settings file) counts
   // as 1, so the interval stays a sensible period instead of a division by
   // zero or a wrapped negative. The product saturates at the top of 32 bits:

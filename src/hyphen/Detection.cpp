@@ -1,5 +1,6 @@
 #include "hyphen/Detection.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -62,26 +63,15 @@ char AsciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-// The user's upper-case map, the one the pattern sets compare with.
-std::array<uint8_t, 256> UserCaseMap() {
-  std::array<uint8_t, 256> map;
-  char src[256], dst[256];
-  for (int c = 0; c < 256; ++c) src[c] = char(c);
-  const bool ok = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, src, 256, dst, 256) == 256;
-  for (int c = 0; c < 256; ++c) map[size_t(c)] = ok ? uint8_t(dst[c]) : uint8_t(c);
-  return map;
-}
-
 // Bytes stripped from both ends of a word: ASCII punctuation and the code
 // page's quotation marks, dashes and ellipsis.
-std::array<bool, 256> StrippedBytes() {
+std::array<bool, 256> StrippedBytes(TCodePage CodePage) {
   std::array<bool, 256> strip{};
   for (int c = 0; c < 128; ++c)
     strip[size_t(c)] = c <= ' ' || c == 127 || (c > ' ' && c < '0') || (c > '9' && c < 'A') ||
                        (c > 'Z' && c < 'a') || (c > 'z' && c < 127);
-  const uint32_t cp = GetACP();
   for (int c = 128; c < 256; ++c) {
-    const char32_t u = ByteToUnicode(cp, uint8_t(c));
+    const char32_t u = ByteToUnicode(CodePage, uint8_t(c));
     strip[size_t(c)] = u == 0x00AB || u == 0x00BB || (u >= 0x2013 && u <= 0x2014) ||
                        (u >= 0x2018 && u <= 0x201F) || u == 0x2026 || u == 0x2039 || u == 0x203A;
   }
@@ -132,18 +122,27 @@ std::string PatternFileLanguage(const std::string& FileName) {
   return "";
 }
 
-std::string GuessLanguage(const std::vector<std::string>& Words) {
-  const auto map = UserCaseMap();
-  const auto strip = StrippedBytes();
+std::string GuessLanguage(const std::vector<std::string>& Words, TCodePage CodePage) {
+  const auto map = UpperCaseMap(CodePage);
+  const auto strip = StrippedBytes(CodePage);
   const auto lists = CommonWordLists();
 
-  // Folded word -> the languages (a bit each) that list it.
+  // Folded word -> the languages (a bit each) that list it. The lists are
+  // read in the text's code page; a word with a letter it lacks is left out.
   std::unordered_map<std::string, uint32_t> known;
   for (size_t l = 0; l < lists.size(); ++l) {
+    const std::array<uint8_t, 256> recode = RecodeTable(lists[l].CodePage, CodePage);
     std::string_view rest = lists[l].Words;
     while (!rest.empty()) {
       size_t end = rest.find(' ');
-      known[Folded(rest.substr(0, end), map)] |= uint32_t(1) << l;
+      std::string word(rest.substr(0, end));
+      bool kept = true;
+      for (char& c : word) {
+        const uint8_t b = recode[uint8_t(c)];
+        kept = kept && (b != '?' || c == '?');
+        c = char(b);
+      }
+      if (kept) known[Folded(word, map)] |= uint32_t(1) << l;
       rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
   }
@@ -174,23 +173,28 @@ std::string GuessLanguage(const std::vector<std::string>& Words) {
   return lists[best].Language;
 }
 
-int32_t DetectHyphenation(const TOneLineText& Text, THyphenBuffer& Catalogue, int32_t MaxSteps) {
+int32_t DetectHyphenation(const TOneLineText& Text, TCodePage CodePage, THyphenBuffer& Catalogue,
+                          int32_t MaxSteps) {
   const std::vector<std::string> words = OpeningWords(Text, MaxSteps);
 
   std::vector<int32_t> candidates;
-  const std::string guess = GuessLanguage(words);
+  const std::string guess = GuessLanguage(words, CodePage);
   if (!guess.empty())
     for (int32_t k = 0; k < Catalogue.FCount; ++k)
       if (PatternFileLanguage(Catalogue.FileName(k)) == guess) candidates.push_back(k);
   if (candidates.empty())
     for (int32_t k = 0; k < Catalogue.FCount; ++k) candidates.push_back(k);
 
+  // ASCII words read the same in every code page, and so does every set.
+  const bool asciiWords = std::all_of(words.begin(), words.end(), [](const std::string& W) {
+    return std::all_of(W.begin(), W.end(), [](char c) { return uint8_t(c) < 0x80; });
+  });
   int32_t best = -1;
   int32_t bestScore = 0;
   TLongBuffer positions;
   for (int32_t k : candidates) {
     TTexHyphens* hyphens = Catalogue.TryGetHyphens(k);
-    if (hyphens == nullptr) continue;
+    if (hyphens == nullptr || (!asciiWords && !SuitsCodePage(*hyphens, CodePage))) continue;
     // Every file sees the same steps, so the words are hyphenated directly
     // rather than walked again.
     int32_t score = 0;

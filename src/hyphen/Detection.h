@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Nls.h"
+
 class TOneLineText;
 class TTexHyphens;
 class THyphenBuffer;
@@ -27,20 +29,22 @@ std::vector<std::string> OpeningWords(const TOneLineText& Text, int32_t MaxSteps
 // "de"). Lower case; empty when the name carries no language.
 std::string PatternFileLanguage(const std::string& FileName);
 
-// The language whose common words are most frequent among Words, compared
-// through the user's upper-case map after leading and trailing punctuation
-// is stripped: its code when it has at least 3 hits and strictly more than
-// any other language, else empty.
-std::string GuessLanguage(const std::vector<std::string>& Words);
+// The language whose common words are most frequent among Words (8-bit, in
+// CodePage), compared through the code page's upper-case map after leading
+// and trailing punctuation is stripped: its code when it has at least 3 hits
+// and strictly more than any other language, else empty.
+std::string GuessLanguage(const std::vector<std::string>& Words, TCodePage CodePage);
 
 // Chooses the catalogue entry that hyphenates the text's opening words
-// (MaxSteps steps) best, or -1 for none:
+// (MaxSteps steps, the text in CodePage) best, or -1 for none:
 //  1. the text's language is guessed from its common words;
 //  2. when there is a guess and some entries' file names carry that
 //     language, only those entries are candidates; otherwise all are;
 //  3. each candidate scores the number of break points it finds; the
 //     highest score wins, the earlier entry on a tie, and no points at all
 //     gives -1.
-// Only candidates are loaded. A file that cannot be read is reported through
-// the catalogue's OnLoadError (once per file) and scores nothing.
-int32_t DetectHyphenation(const TOneLineText& Text, THyphenBuffer& Catalogue, int32_t MaxSteps);
+// Only candidates are loaded, and only those that suit the text's code page
+// (SuitsCodePage) are scored, any of them when the words are all ASCII. A file that cannot be read
+// is reported through the catalogue's OnLoadError (once per file) and scores nothing.
+int32_t DetectHyphenation(const TOneLineText& Text, TCodePage CodePage, THyphenBuffer& Catalogue,
+                          int32_t MaxSteps);

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "hyphen/DirScan.h"
 #include "platform/Nls.h"
 #include "text/TextUtils.h"
 
-THyphenBuffer::THyphenBuffer(const std::string& Folder) : FFolder(Folder) {
+THyphenBuffer::THyphenBuffer(const std::string& Folder, TCodePage LocaleCodePage)
+    : FFolder(Folder), FLocaleCodePage(LocaleCodePage) {
   FGrowDen = 4;
 }
 
@@ -42,7 +44,12 @@ TTexHyphens* THyphenBuffer::GetHyphens(int32_t Index) {
     const std::string path =
         !name.empty() && name[0] == '/' ? name : WithTrailingChar(FFolder, '/') + name;
     std::string text = LoadFileToString(path);
-    if (r.Hyphens == nullptr) r.Hyphens = new TTexHyphens(LOCALE_USER_DEFAULT);
+    const TCodePage codePage = DecodePatternFile(text, FLocaleCodePage);
+    if (r.Hyphens == nullptr || r.Hyphens->CodePage() != codePage) {
+      auto made = std::make_unique<TTexHyphens>(codePage);
+      delete r.Hyphens;
+      r.Hyphens = made.release();
+    }
     r.Hyphens->LoadFromText(text);
     r.Loaded = true;
   }
@@ -60,6 +67,10 @@ TTexHyphens* THyphenBuffer::TryGetHyphens(int32_t Index) {
     }
     return nullptr;
   }
+}
+
+bool SuitsCodePage(const TTexHyphens& Hyphens, TCodePage CodePage) {
+  return Hyphens.CodePage() == CodePage || Hyphens.AsciiOnly();
 }
 
 int32_t THyphenBuffer::IndexOfFile(const std::string& FileName) const {

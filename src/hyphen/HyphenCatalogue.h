@@ -25,14 +25,18 @@ struct THyphenRec {
 // for.
 class THyphenBuffer : public TTypedBuffer<THyphenRec> {
  public:
-  // Folder: the program folder, ending with "/".
-  explicit THyphenBuffer(const std::string& Folder);
+  // Folder: the program folder, ending with "/". LocaleCodePage: the code
+  // page of a pattern file that does not name its own on its first line.
+  THyphenBuffer(const std::string& Folder, TCodePage LocaleCodePage);
   ~THyphenBuffer() override;
 
   void ProcessItems(void* Items, TItemAction Action, int32_t Count) override;
 
   void AddFile(const std::string& FileName);
-  // The entry's pattern set, read from its file on the first call; nullptr
+  // The entry's pattern set, read from its file on the first call and made
+  // for the code page the file names (PatternFileEncoding; a file in a
+  // non-Windows encoding is converted into the Windows code page of its
+  // script), else for the locale's code page; nullptr
   // for an index outside the catalogue. A file that cannot be read raises
   // the file-stream error naming it, and the entry stays unread, so the
   // next call tries again.
@@ -53,7 +57,12 @@ class THyphenBuffer : public TTypedBuffer<THyphenRec> {
 
  private:
   std::string FFolder;
+  TCodePage FLocaleCodePage;
 };
+
+// Whether a pattern set can hyphenate text in CodePage: it was made for that
+// code page, or its letters are all ASCII.
+bool SuitsCodePage(const TTexHyphens& Hyphens, TCodePage CodePage);
 
 // Whether catalogue name A comes before B: folder by folder, ignoring case
 // (the user's code page), a folder ranking by its name among the files

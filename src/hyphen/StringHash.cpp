@@ -188,6 +188,13 @@ TStringHash::TStringHash(int32_t Bits, THashGetStrProc GetStr, int32_t EmptyValu
   Clear();
 }
 
+TStringHash::TStringHash(int32_t Bits, THashGetStrProc GetStr, int32_t EmptyValue,
+                         const std::array<uint8_t, 256>& CaseMap)
+    : TStringHash(Bits, GetStr, EmptyValue, cmExact, 0) {
+  FCaseMode = cmLocaleUpper;
+  std::memcpy(FCaseMap, CaseMap.data(), 256);
+}
+
 TStringHash::~TStringHash() = default;
 
 void TStringHash::SetNode(int32_t Index, int32_t Item, int32_t Next) {

@@ -167,6 +167,10 @@ class TStringHash : public TAbstractStringHash {
  public:
   TStringHash(int32_t Bits, THashGetStrProc GetStr, int32_t EmptyValue, TCaseMode CaseMode,
               LCID Locale);
+  // A table that compares keys through the given upper-case map (that of
+  // a code page, say) rather than a locale's; its mode is cmLocaleUpper.
+  TStringHash(int32_t Bits, THashGetStrProc GetStr, int32_t EmptyValue,
+              const std::array<uint8_t, 256>& CaseMap);
   ~TStringHash() override;
 
   int32_t NodeCount() const { return FNodes->FCount; }

@@ -85,12 +85,29 @@ std::vector<std::string_view> SplitPatterns(std::string_view Block) {
   return tokens;
 }
 
-void BuildLetterFlags(LCID Locale, bool (&Table)[256]) {
-  char src[256];
-  uint16_t types[256] = {};
-  for (int c = 0; c < 256; ++c) src[c] = char(c);
-  bool ok = GetStringTypeExA(Locale, CT_CTYPE1, src, 256, types);
-  for (int c = 0; c < 256; ++c) Table[c] = !ok || (types[c] & C1_ALPHA) != 0;
+void BuildLetterFlags(TCodePage CodePage, bool (&Table)[256]) {
+  const std::array<uint16_t, 256> types = CharTypeTable(CodePage);
+  for (int c = 0; c < 256; ++c) Table[c] = (types[size_t(c)] & C1_ALPHA) != 0;
+}
+
+TCodePage DecodePatternFile(std::string& Text, TCodePage LocaleCodePage) {
+  const TByteEncoding* e = PatternFileEncoding(Text);
+  if (e == nullptr) return LocaleCodePage;
+  if (e->Code != e->WindowsCodePage) {
+    const std::array<uint8_t, 256> table = RecodeTable(e->Code, e->WindowsCodePage);
+    for (char& c : Text) c = char(table[uint8_t(c)]);
+  }
+  return e->WindowsCodePage;
+}
+
+const TByteEncoding* PatternFileEncoding(const std::string& Text) {
+  static constexpr std::string_view Prefix = "% encoding:";
+  if (Text.compare(0, Prefix.size(), Prefix) != 0) return nullptr;
+  size_t start = Prefix.size();
+  while (start < Text.size() && (Text[start] == ' ' || Text[start] == '\t')) ++start;
+  size_t end = start;
+  while (end < Text.size() && uint8_t(Text[end]) > ' ') ++end;
+  return FindByteEncoding(Text.substr(start, end - start));
 }
 
 void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], int32_t& Lead,
@@ -103,11 +120,11 @@ void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], 
 
 // ---------------------------------------------------------------------------
 
-TTexHyphens::TTexHyphens(LCID Locale)
-    : FLetters(std::make_unique<TCharBuffer>()), FLocale(Locale) {
+TTexHyphens::TTexHyphens(TCodePage CodePage)
+    : FLetters(std::make_unique<TCharBuffer>()), FCodePage(CodePage) {
   FHash = std::make_unique<TStringHash>(
-      HashBits, THashGetStrProc::Of<&TTexHyphens::GetPatternKey>(this), -1, cmLocaleUpper, Locale);
-  BuildLetterFlags(Locale, FIsLetter);
+      HashBits, THashGetStrProc::Of<&TTexHyphens::GetPatternKey>(this), -1, UpperCaseMap(CodePage));
+  BuildLetterFlags(CodePage, FIsLetter);
 }
 
 TTexHyphens::~TTexHyphens() {
@@ -357,4 +374,9 @@ int32_t TTexHyphens::HyphenateChars(const char* Word, int32_t Len, int32_t MinLe
   if (OneBased)
     for (int32_t k = first; k < Positions.FCount; ++k) ++Positions.FItems[k];
   return Positions.FCount;
+}
+
+bool TTexHyphens::AsciiOnly() const {
+  const char* p = FLetters->FItems;
+  return std::all_of(p, p + FLetters->FCount, [](char c) { return uint8_t(c) < 0x80; });
 }

@@ -41,9 +41,17 @@ bool ExtractPatterns(const std::string& Text, std::string& Block);
 // and an apostrophe or double quote opens a stretch in which nothing
 // separates (the quotes stay in the token). The views point into Block.
 std::vector<std::string_view> SplitPatterns(std::string_view Block);
-// Table[c]: byte c is a letter of the locale. All true when the locale's
-// character types cannot be had.
-void BuildLetterFlags(LCID Locale, bool (&Table)[256]);
+// Table[c]: byte c is a letter in the code page.
+void BuildLetterFlags(TCodePage CodePage, bool (&Table)[256]);
+// Makes a pattern file's text ready for a set: a file in a non-Windows
+// encoding is converted into the Windows code page of its script. Returns
+// the code page of the set to load it into: the one the file names, else
+// LocaleCodePage.
+TCodePage DecodePatternFile(std::string& Text, TCodePage LocaleCodePage);
+// The encoding a pattern file names on its first line, a comment TeX skips
+// ("% encoding: windows-1251"); nullptr when it names none (the file is then
+// in the user's code page).
+const TByteEncoding* PatternFileEncoding(const std::string& Text);
 // Lead: non-letters at the front of Word; Span: letters from there up to
 // the last letter.
 void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], int32_t& Lead,
@@ -60,11 +68,13 @@ void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], 
 //    them;
 //  - positions are 1-based: "xaby" with the pattern "a1b" gives 3 (xa-by).
 //
-// Letter case does not matter (the locale's upper-case map). Not re-entrant:
+// Letter case does not matter (the code page's upper-case map). Not re-entrant:
 // one set hyphenates one word at a time.
 class TTexHyphens : public TTypedBuffer<TTexPattern>, public TAbstractHyphenator {
  public:
-  explicit TTexHyphens(LCID Locale);
+  // A set for words in CodePage: its letters and letter case are those of
+  // the code page.
+  explicit TTexHyphens(TCodePage CodePage);
   ~TTexHyphens() override;
 
   // Replaces the set by the patterns of a file's text when the text holds a
@@ -88,7 +98,10 @@ class TTexHyphens : public TTypedBuffer<TTexPattern>, public TAbstractHyphenator
   TStringHash& Hash() { return *FHash; }
   const TCharBuffer& Letters() const { return *FLetters; }
   const bool (&IsLetter() const)[256] { return FIsLetter; }
-  LCID Locale() const { return FLocale; }
+  TCodePage CodePage() const { return FCodePage; }
+  // Whether every pattern letter is ASCII: such a set suits a text in any
+  // single-byte code page.
+  bool AsciiOnly() const;
   // The longest key: no lookup of a longer one can match.
   int32_t MaxKeyLen() const { return FMaxKeyLen; }
 
@@ -107,7 +120,7 @@ class TTexHyphens : public TTypedBuffer<TTexPattern>, public TAbstractHyphenator
 
   std::unique_ptr<TCharBuffer> FLetters;
   std::unique_ptr<TStringHash> FHash;
-  LCID FLocale;
+  TCodePage FCodePage;
   bool FIsLetter[256] = {};
 
   // The letter pool and the word mapped through the hash's case map, so a

@@ -41,6 +41,12 @@ std::string TClipboard::AsText() {
   return AsText(GetACP());
 }
 
+std::string TClipboard::AsUtf8() {
+  TWidgetSet* ws = WidgetSet();
+  if (ws == nullptr || !ws->ClipboardHasText()) return "";
+  return ws->ClipboardText();
+}
+
 std::string TClipboard::AsText(uint32_t CodePage) {
   TWidgetSet* ws = WidgetSet();
   if (ws == nullptr || !ws->ClipboardHasText()) return "";

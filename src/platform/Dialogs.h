@@ -51,5 +51,7 @@ class TClipboard {
   // The clipboard's text in the user's ANSI code page, or in CodePage.
   std::string AsText();
   std::string AsText(uint32_t CodePage);
+  // The clipboard's text as UTF-8, unconverted.
+  std::string AsUtf8();
 };
 TClipboard& Clipboard();

@@ -53,3 +53,7 @@ void TFont::SetSize(int32_t Value) {
 uint32_t FontCodePage(TFontCharset Charset) {
   return CharsetToCodePage(Charset);
 }
+
+uint32_t FontCodePage(const TFont& Font) {
+  return Font.CodePage() != 0 ? Font.CodePage() : CharsetToCodePage(Font.Charset());
+}

@@ -31,6 +31,11 @@ class TFont {
   void SetStyle(TFontStyles Value) { FStyle = Value; }
   TFontCharset Charset() const { return FCharset; }
   void SetCharset(TFontCharset Value) { FCharset = Value; }
+  // The code page the font shows bytes in when it is not its character
+  // set's (a text in its own code page while the script is the default); 0:
+  // the character set's.
+  uint32_t CodePage() const { return FCodePage; }
+  void SetCodePage(uint32_t Value) { FCodePage = Value; }
   TColor Color() const { return FColor; }
   void SetColor(TColor Value) { FColor = Value; }
 
@@ -43,6 +48,7 @@ class TFont {
   TFontStyles FStyle;
   TFontCharset FCharset = DEFAULT_CHARSET;
   TColor FColor = clBlack;
+  uint32_t FCodePage = 0;
 };
 
 // Number * Numerator / Denominator rounded to nearest, halves away from zero;
@@ -51,3 +57,5 @@ int32_t MulDiv(int32_t Number, int32_t Numerator, int32_t Denominator);
 
 // The code page in which a font of this character set shows bytes.
 uint32_t FontCodePage(TFontCharset Charset);
+// The code page a font shows bytes in: its own, else its character set's.
+uint32_t FontCodePage(const TFont& Font);

@@ -258,7 +258,7 @@ class TFontEngine {
   }
 
   TFontInstance& Resolve(const TFont& Font) {
-    const uint32_t CodePage = FontCodePage(Font.Charset());
+    const uint32_t CodePage = FontCodePage(Font);
     const uint8_t Style = Font.Style().Bits & (fsBold | fsItalic);
     // Painting asks for the same two or three fonts over and over; a short
     // list of the latest answers avoids building keys on that path.

@@ -68,6 +68,8 @@ TConverterPtr OpenConverter(const std::string& Name) {
 // ICU knows the Windows code pages under a few spellings; the first one that
 // opens is the one used.
 std::string FindConverterName(uint32_t CodePage) {
+  for (const TByteEncoding& e : ByteEncodings())
+    if (e.Code == CodePage && e.Code != e.WindowsCodePage && OpenConverter(e.Name)) return e.Name;
   const std::string num = std::to_string(CodePage);
   const std::string candidates[] = {"windows-" + num, "ibm-" + num, "cp" + num};
   for (const auto& name : candidates)
@@ -245,71 +247,75 @@ uint16_t CharType1(char32_t ch) {
   return type;
 }
 
-// The code page a locale identifier's language uses for 8-bit text.
-uint32_t CodePageForLcid(LCID Locale) {
-  if (Locale == LOCALE_USER_DEFAULT || Locale == LOCALE_SYSTEM_DEFAULT || Locale == 0)
-    return GetACP();
-  const uint32_t lang = Locale & 0x3FF;
-  const uint32_t sub = (Locale >> 10) & 0x3F;
-  switch (lang) {
-    case 0x19:
-    case 0x22:
-    case 0x23:
-    case 0x02:
-    case 0x2F:
-    case 0x3F:
-    case 0x40:
-    case 0x44:
-    case 0x50:
-    case 0x28:
-    case 0x6D:
-    case 0x85:
-      return 1251;
-    case 0x1A:  // Croatian, Serbian and Bosnian share one number
-      return (sub == 0x03 || sub == 0x07 || sub == 0x08 || sub == 0x0A || sub == 0x0C) ? 1251
-                                                                                       : 1250;
-    case 0x15:
-    case 0x05:
-    case 0x1B:
-    case 0x0E:
-    case 0x24:
-    case 0x18:
-    case 0x1C:
-    case 0x42:
-      return 1250;
-    case 0x08:
-      return 1253;
-    case 0x1F:
-      return 1254;
-    case 0x2C:
-    case 0x43:
-      return sub == 0x02 ? 1251 : 1254;  // Azeri, Uzbek: Cyrillic or Latin
-    case 0x0D:
-      return 1255;
-    case 0x01:
-    case 0x29:
-    case 0x20:
-    case 0x63:
-    case 0x8C:
-      return 1256;
-    case 0x27:
-    case 0x26:
-    case 0x25:
-      return 1257;
-    case 0x2A:
-      return 1258;
-    case 0x1E:
-      return 874;
-    default:
-      return cpWestern;
-  }
-}
+// The languages whose 8-bit text is not in the western code page, by
+// primary language number. A language written in two scripts lists the
+// sublanguages that take CodePage; the others take OtherCodePage.
+struct TLanguagePage {
+  uint16_t Language;
+  TCodePage CodePage;
+  std::array<uint8_t, 5> Sublanguages;  // none listed: all of them
+  TCodePage OtherCodePage;
+};
+const TLanguagePage LanguagePages[] = {
+    {0x19, 1251, {}, 0},  // Russian
+    {0x22, 1251, {}, 0},  // Ukrainian
+    {0x23, 1251, {}, 0},  // Belarusian
+    {0x02, 1251, {}, 0},  // Bulgarian
+    {0x2F, 1251, {}, 0},  // Macedonian
+    {0x3F, 1251, {}, 0},  // Kazakh
+    {0x40, 1251, {}, 0},  // Kyrgyz
+    {0x44, 1251, {}, 0},  // Tatar
+    {0x50, 1251, {}, 0},  // Mongolian
+    {0x28, 1251, {}, 0},  // Tajik
+    {0x6D, 1251, {}, 0},  // Bashkir
+    {0x85, 1251, {}, 0},  // Yakut
+    // Croatian, Serbian and Bosnian share one number: Cyrillic sublanguages.
+    {0x1A, 1251, {0x03, 0x07, 0x08, 0x0A, 0x0C}, 1250},
+    {0x15, 1250, {}, 0},         // Polish
+    {0x05, 1250, {}, 0},         // Czech
+    {0x1B, 1250, {}, 0},         // Slovak
+    {0x0E, 1250, {}, 0},         // Hungarian
+    {0x24, 1250, {}, 0},         // Slovenian
+    {0x18, 1250, {}, 0},         // Romanian
+    {0x1C, 1250, {}, 0},         // Albanian
+    {0x42, 1250, {}, 0},         // Turkmen
+    {0x08, 1253, {}, 0},         // Greek
+    {0x1F, 1254, {}, 0},         // Turkish
+    {0x2C, 1251, {0x02}, 1254},  // Azeri: Cyrillic or Latin
+    {0x43, 1251, {0x02}, 1254},  // Uzbek: Cyrillic or Latin
+    {0x0D, 1255, {}, 0},         // Hebrew
+    {0x01, 1256, {}, 0},         // Arabic
+    {0x29, 1256, {}, 0},         // Persian
+    {0x20, 1256, {}, 0},         // Urdu
+    {0x63, 1256, {}, 0},         // Pashto
+    {0x8C, 1256, {}, 0},         // Dari
+    {0x27, 1257, {}, 0},         // Lithuanian
+    {0x26, 1257, {}, 0},         // Latvian
+    {0x25, 1257, {}, 0},         // Estonian
+    {0x2A, 1258, {}, 0},         // Vietnamese
+    {0x1E, 874, {}, 0},          // Thai
+};
 
 size_t Length(const char* Src, int32_t SrcLen) {
   return SrcLen < 0 ? std::strlen(Src) + 1 : size_t(SrcLen);
 }
 
 }  // namespace
+
+TCodePage CodePageForLcid(LCID Locale) {
+  if (Locale == LOCALE_USER_DEFAULT || Locale == LOCALE_SYSTEM_DEFAULT || Locale == 0)
+    return GetACP();
+  const uint32_t lang = Locale & 0x3FF;
+  const uint32_t sub = (Locale >> 10) & 0x3F;
+  for (const TLanguagePage& l : LanguagePages) {
+    if (l.Language != lang) continue;
+    if (l.Sublanguages[0] == 0) return l.CodePage;
+    for (uint8_t s : l.Sublanguages)
+      if (s != 0 && s == sub) return l.CodePage;
+    return l.OtherCodePage;
+  }
+  return cpWestern;
+}
 
 uint32_t AnsiCodePageForLocale(const std::string& LocaleName) {
   // language[_TERRITORY][.codeset][@modifier], or the same with '-' between
@@ -670,6 +676,105 @@ bool IsValidUtf8(const char* Data, size_t Size, bool* NonAscii) {
 
 namespace {
 
+// ASCII from P[I] a block at a time, up to the first byte of a block that is
+// 0x80 or above (or the last whole block). While nothing has been shortened
+// yet the bytes are already in place; after that a block is loaded before
+// it is stored, and the store ends at or before the block's own end. The
+// ASCII start of a mixed block may be stored whole only when the output lies
+// a block or more behind: what it writes past that start is then input
+// already read, overwritten by the output that follows.
+inline void CopyAsciiBlocks(const uint8_t* P, size_t N, size_t& I, uint8_t*& O) {
+#if defined(__SSE2__)
+  constexpr size_t Block = 16;
+#else
+  constexpr size_t Block = 8;
+  constexpr uint64_t HighBits = 0x8080808080808080u;
+#endif
+  while (I + Block <= N) {
+#if defined(__SSE2__)
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I));
+    const unsigned mask = unsigned(_mm_movemask_epi8(x));
+    auto store = [&x](uint8_t* To) { _mm_storeu_si128(reinterpret_cast<__m128i*>(To), x); };
+    auto firstHigh = [mask] { return size_t(__builtin_ctz(mask)); };
+#else
+    uint64_t x;
+    std::memcpy(&x, P + I, 8);
+    const uint64_t mask = x & HighBits;
+    auto store = [&x](uint8_t* To) { std::memcpy(To, &x, 8); };
+    auto firstHigh = [mask] { return size_t(__builtin_ctzll(mask)) >> 3; };
+#endif
+    const uintptr_t behind = reinterpret_cast<uintptr_t>(P + I) - reinterpret_cast<uintptr_t>(O);
+    if (mask == 0) {
+      if (behind != 0) store(O);
+      I += Block;
+      O += Block;
+      continue;
+    }
+    const size_t k = firstHigh();
+    if (behind >= Block)
+      store(O);
+    else if (behind != 0)
+      std::memmove(O, P + I, k);
+    I += k;
+    O += k;
+    return;
+  }
+}
+
+// Two-byte sequences two at a time from P[I] while they follow each other,
+// as in a word of Cyrillic or Greek: one table look-up checks and maps each
+// of them. W holds the four bytes at P[I]. False, with nothing done, when
+// the first two bytes are no two-byte sequence the table maps.
+inline bool ConvertTwoByteRun(const uint8_t* P, size_t N, const uint16_t* Pairs, uint32_t W,
+                              size_t& I, uint8_t*& O) {
+  uint16_t v = Pairs[W & 0xFFFF];
+  if (v > 0xFF) return false;
+  for (;;) {
+    const uint16_t v2 = Pairs[W >> 16];
+    O[0] = uint8_t(v);
+    if (v2 > 0xFF) {
+      O += 1;
+      I += 2;
+      return true;
+    }
+    O[1] = uint8_t(v2);
+    O += 2;
+    I += 4;
+    if (I + 4 > N) return true;
+    std::memcpy(&W, P + I, 4);
+    W = le32toh(W);
+    v = Pairs[W & 0xFFFF];
+    if (v > 0xFF) return true;
+  }
+}
+
+// A well-formed three-byte sequence in W (the four bytes at P[I]), as quotes
+// and dashes are; false, with nothing done, for anything else.
+inline bool ConvertThreeByte(uint32_t W, const uint16_t* Table, size_t& I, uint8_t*& O) {
+  if ((W & 0xC0C0F0) != 0x8080E0) return false;
+  const size_t c = (W & 0x0F) << 12 | (W >> 2 & 0xFC0) | (W >> 16 & 0x3F);
+  // Neither overlong nor a surrogate.
+  if (c < 0x800 || c - 0xD800 < 0x800) return false;
+  const uint16_t v = Table[c];
+  *O = uint8_t(v);
+  O += v != DropChar;
+  I += 3;
+  return true;
+}
+
+// One character from P[I] the general way. Strict: false at an ill-formed
+// sequence, with nothing done; otherwise it becomes U+FFFD.
+template <bool Strict>
+inline bool ConvertOneChar(const uint8_t* P, size_t N, const uint16_t* Table, size_t& I,
+                           uint8_t*& O) {
+  char32_t ch;
+  size_t len;
+  if (!DecodeUtf8(P + I, N - I, ch, len) && Strict) return false;
+  PutByte(O, Table, ch);
+  I += len;
+  return true;
+}
+
 // UTF-8 from P[0, N) into single-byte text at O (O at or before P, never
 // ahead of the input), through a best-fit table. Strict: stops at the first
 // ill-formed sequence and returns false with Stop at its offset (the bytes
@@ -678,65 +783,15 @@ namespace {
 //
 // Dense non-ASCII text (Cyrillic, Greek) alternates short runs of two-byte
 // letters with single ASCII spaces and marks, so the loop handles every
-// character inline and returns to the block-wise ASCII skip only where two
+// character inline and returns to the block-wise ASCII copy only where two
 // ASCII bytes follow each other.
 template <bool Strict>
 bool ConvertUtf8Single(const uint8_t* P, size_t N, const uint16_t* Table, const uint16_t* Pairs,
                        uint8_t* O, size_t& Length, size_t& Stop) {
-#if !defined(__SSE2__)
-  constexpr uint64_t HighBits = 0x8080808080808080u;
-#endif
   uint8_t* const start = O;
   size_t i = 0;
   while (i < N) {
-    // ASCII a block at a time. While nothing has been shortened yet the
-    // bytes are already in place; after that a block is loaded before it is
-    // stored, and the store ends at or before the block's own end. The ASCII
-    // start of a mixed block may be stored whole only when the output lies a
-    // block or more behind: what it writes past that start is then input
-    // already read, overwritten by the output that follows.
-#if defined(__SSE2__)
-    while (i + 16 <= N) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i));
-      const unsigned mask = unsigned(_mm_movemask_epi8(x));
-      const uintptr_t behind = reinterpret_cast<uintptr_t>(P + i) - reinterpret_cast<uintptr_t>(O);
-      if (mask == 0) {
-        if (behind != 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(O), x);
-        i += 16;
-        O += 16;
-        continue;
-      }
-      const size_t k = size_t(__builtin_ctz(mask));
-      if (behind >= 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(O), x);
-      else if (behind != 0)
-        std::memmove(O, P + i, k);
-      i += k;
-      O += k;
-      break;
-    }
-#else
-    while (i + 8 <= N) {
-      uint64_t w;
-      std::memcpy(&w, P + i, 8);
-      const uint64_t high = w & HighBits;
-      const uintptr_t behind = reinterpret_cast<uintptr_t>(P + i) - reinterpret_cast<uintptr_t>(O);
-      if (high == 0) {
-        if (behind != 0) std::memcpy(O, &w, 8);
-        i += 8;
-        O += 8;
-        continue;
-      }
-      const size_t k = size_t(__builtin_ctzll(high)) >> 3;
-      if (behind >= 8)
-        std::memcpy(O, &w, 8);
-      else if (behind != 0)
-        std::memmove(O, P + i, k);
-      i += k;
-      O += k;
-      break;
-    }
-#endif
+    CopyAsciiBlocks(P, N, i, O);
     // Characters one by one while four bytes remain, so that no sequence
     // needs a bounds check.
     while (i + 4 <= N) {
@@ -750,64 +805,21 @@ bool ConvertUtf8Single(const uint8_t* P, size_t N, const uint16_t* Table, const 
       uint32_t w;
       std::memcpy(&w, P + i, 4);
       w = le32toh(w);
-      if (b < 0xE0) {
-        // Two-byte sequences two at a time where they follow each other, as
-        // in a word of Cyrillic or Greek; one table look-up checks and maps
-        // each of them.
-        uint16_t v = Pairs[w & 0xFFFF];
-        if (v <= 0xFF) {
-          for (;;) {
-            const uint16_t v2 = Pairs[w >> 16];
-            O[0] = uint8_t(v);
-            if (v2 > 0xFF) {
-              O += 1;
-              i += 2;
-              break;
-            }
-            O[1] = uint8_t(v2);
-            O += 2;
-            i += 4;
-            if (i + 4 > N) break;
-            std::memcpy(&w, P + i, 4);
-            w = le32toh(w);
-            v = Pairs[w & 0xFFFF];
-            if (v > 0xFF) break;
-          }
-          continue;
-        }
-      } else if ((w & 0xC0C0F0) == 0x8080E0) {
-        // Three bytes, as quotes and dashes are.
-        const size_t c = (w & 0x0F) << 12 | (w >> 2 & 0xFC0) | (w >> 16 & 0x3F);
-        // Neither overlong nor a surrogate.
-        if (c >= 0x800 && c - 0xD800 >= 0x800) {
-          const uint16_t v = Table[c];
-          *O = uint8_t(v);
-          O += v != DropChar;
-          i += 3;
-          continue;
-        }
-      }
-      char32_t ch;
-      size_t len;
-      if (!DecodeUtf8(P + i, N - i, ch, len) && Strict) {
+      if (b < 0xE0 ? ConvertTwoByteRun(P, N, Pairs, w, i, O) : ConvertThreeByte(w, Table, i, O))
+        continue;
+      if (!ConvertOneChar<Strict>(P, N, Table, i, O)) {
         Stop = i;
         return false;
       }
-      PutByte(O, Table, ch);
-      i += len;
     }
     if (i + 4 > N) break;
   }
   // The last bytes.
   while (i < N) {
-    char32_t ch;
-    size_t len;
-    if (!DecodeUtf8(P + i, N - i, ch, len) && Strict) {
+    if (!ConvertOneChar<Strict>(P, N, Table, i, O)) {
       Stop = i;
       return false;
     }
-    PutByte(O, Table, ch);
-    i += len;
   }
   Length = size_t(O - start);
   return true;
@@ -894,10 +906,6 @@ std::string Utf8ToCodePage(const std::string& Text, uint32_t CodePage) {
   return out;
 }
 
-std::string Utf8ToAnsi(const std::string& Text, uint32_t CodePage) {
-  return Utf8ToCodePage(Text, CodePage);
-}
-
 int32_t LCMapStringA(LCID Locale, uint32_t MapFlags, const char* Src, int32_t SrcLen, char* Dest,
                      int32_t DestLen) {
   const bool upper = MapFlags == LCMAP_UPPERCASE;
@@ -937,4 +945,108 @@ int32_t AnsiCompareText(const std::string& A, const std::string& B) {
     if (a != b) return a - b;
   }
   return A.size() < B.size() ? -1 : A.size() > B.size() ? 1 : 0;
+}
+
+bool IsSingleByteCodePage(TCodePage CodePage) {
+  return !TableFor(CodePage).MultiByte;
+}
+
+std::array<uint8_t, 256> UpperCaseMap(TCodePage CodePage) {
+  return TableFor(CodePage).Upper;
+}
+
+std::array<uint16_t, 256> CharTypeTable(TCodePage CodePage) {
+  return TableFor(CodePage).Type;
+}
+
+bool CountUtf8Characters(const char* Data, size_t Size, bool Strict, TCharCounts& Counts,
+                         bool* NonAscii) {
+  Counts.assign(0x10000, 0);
+  const auto* p = reinterpret_cast<const uint8_t*>(Data);
+  bool high = false;
+  size_t i = 0;
+  while (i < Size) {
+    i = SkipAscii(p, i, Size);
+    if (i >= Size) break;
+    char32_t c;
+    size_t len;
+    const bool ok = DecodeUtf8(p + i, Size - i, c, len);
+    if (!ok && Strict) return false;
+    if (ok) {
+      high = true;
+      if (c < 0x10000) ++Counts[c];
+    }
+    i += len;
+  }
+  if (NonAscii != nullptr) *NonAscii = high;
+  return true;
+}
+
+void CountUtf16Characters(const char* Data, size_t Size, bool BigEndian, TCharCounts& Counts) {
+  Counts.assign(0x10000, 0);
+  const auto* p = reinterpret_cast<const uint8_t*>(Data);
+  const size_t hiByte = BigEndian ? 0 : 1;
+  for (size_t i = 0; i + 2 <= Size; i += 2) {
+    const char32_t c = char32_t(p[i + hiByte] << 8 | p[i + 1 - hiByte]);
+    // Surrogates stand for characters no 8-bit code page has.
+    if (c >= 0x80 && (c < 0xD800 || c >= 0xE000)) ++Counts[c];
+  }
+}
+
+TCodePage FitCodePage(const TCharCounts& Counts, TCodePage Locale) {
+  if (!IsSingleByteCodePage(Locale)) return Locale;
+  // The order in which ties that do not involve Locale are settled.
+  static constexpr TCodePage Candidates[] = {1252, 1250, 1251, 1253, 1254,
+                                             1255, 1256, 1257, 1258, 874};
+  auto score = [&Counts](TCodePage CodePage) {
+    uint64_t n = 0;
+    for (const auto& [ch, byte] : TableFor(CodePage).FromUnicode)
+      if (ch >= 0x80 && ch < Counts.size()) n += Counts[ch];
+    return n;
+  };
+  TCodePage best = 0;
+  uint64_t bestScore = 0;
+  for (TCodePage cp : Candidates) {
+    const uint64_t n = score(cp);
+    if (best == 0 || n > bestScore) {
+      best = cp;
+      bestScore = n;
+    }
+  }
+  const bool localeCandidate =
+      std::find(std::begin(Candidates), std::end(Candidates), Locale) != std::end(Candidates);
+  if (localeCandidate && score(Locale) == bestScore) return Locale;
+  return best;
+}
+
+const std::vector<TByteEncoding>& ByteEncodings() {
+  // Code: Windows numbers the other encodings as it knows them.
+  static const std::vector<TByteEncoding> encodings = {
+      {"windows-1250", 1250, 1250}, {"windows-1251", 1251, 1251}, {"windows-1252", 1252, 1252},
+      {"windows-1253", 1253, 1253}, {"windows-1254", 1254, 1254}, {"windows-1255", 1255, 1255},
+      {"windows-1256", 1256, 1256}, {"windows-1257", 1257, 1257}, {"windows-1258", 1258, 1258},
+      {"windows-874", 874, 874},    {"ISO-8859-1", 28591, 1252},  {"ISO-8859-2", 28592, 1250},
+      {"ISO-8859-5", 28595, 1251},  {"ISO-8859-7", 28597, 1253},  {"ISO-8859-9", 28599, 1254},
+      {"ISO-8859-15", 28605, 1252}, {"KOI8-R", 20866, 1251},      {"KOI8-U", 21866, 1251},
+      {"IBM866", 866, 1251},
+  };
+  return encodings;
+}
+
+const TByteEncoding* FindByteEncoding(const std::string& Name) {
+  const std::string name = Lower(Name);
+  for (const TByteEncoding& e : ByteEncodings())
+    if (Lower(e.Name) == name) return &e;
+  return nullptr;
+}
+
+std::array<uint8_t, 256> RecodeTable(TCodePage From, TCodePage To) {
+  const TCodePageTable& from = TableFor(From);
+  const uint16_t* to = BestFitTable(TableFor(To));
+  std::array<uint8_t, 256> table{};
+  for (size_t b = 0; b < 256; ++b) {
+    const uint16_t v = ToByte(to, from.ToUnicode[b]);
+    table[b] = v == DropChar ? uint8_t('?') : uint8_t(v);
+  }
+  return table;
 }

@@ -16,7 +16,7 @@ QString MessageToQString(const std::string& Text) {
 }
 
 std::string QStringToAnsi(const QString& Text) {
-  return Utf8ToAnsi(Text.toStdString(), GetACP());
+  return Utf8ToCodePage(Text.toStdString(), GetACP());
 }
 
 QString FileNameToQString(const std::string& FileName) {

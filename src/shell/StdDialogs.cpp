@@ -151,9 +151,11 @@ bool ExecuteFontDialog(TFontDialog& Dialog, QWidget* Parent) {
   dialog.setCurrentFont(ToQFont(Dialog.Font));
   // The face the dialog settled on for the font's name (a name the system
   // lacks shows as its substitute): choosing it again is no change of face.
-  const QString shownFamily = dialog.currentFont().family();
+  const QFont shown = dialog.currentFont();
+  const QString shownFamily = shown.family();
   TFontCharset charset = Dialog.Font.Charset();
-  FillScripts(*script, shownFamily, charset == DEFAULT_CHARSET ? ANSI_CHARSET : charset);
+  const int shownScript = charset == DEFAULT_CHARSET ? ANSI_CHARSET : charset;
+  FillScripts(*script, shownFamily, shownScript);
   // Another face keeps the chosen script when it has it.
   QObject::connect(&dialog, &QFontDialog::currentFontChanged, script, [script](const QFont& f) {
     FillScripts(*script, f.family(), script->currentData().toInt());
@@ -162,11 +164,19 @@ bool ExecuteFontDialog(TFontDialog& Dialog, QWidget* Parent) {
 
   QFont chosen = dialog.selectedFont();
   TFont& font = Dialog.Font;
-  if (chosen.family().compare(shownFamily, Qt::CaseInsensitive) != 0) {
+  if (chosen.family().compare(shownFamily, Qt::CaseInsensitive) != 0)
     font.SetName(QStringToAnsi(chosen.family()));
+  // The script applies whether or not the face changed; the script shown
+  // for the font as it came is no change.
+  if (script->currentData().toInt() != shownScript)
     font.SetCharset(TFontCharset(script->currentData().toInt()));
-  }
-  if (chosen.pointSize() > 0) font.SetSize(chosen.pointSize());
+  if (chosen.pointSize() > 0 && chosen.pointSize() != shown.pointSize())
+    font.SetSize(chosen.pointSize());
+  // A style left as the dialog showed it is no change either: a face whose
+  // styles the dialog names its own way may come back as another one.
+  if (chosen.styleName() == shown.styleName() && chosen.italic() == shown.italic() &&
+      chosen.weight() == shown.weight())
+    return true;
   // Bold as the window system counts it; underline and strike-out are not
   // offered and pass through as they came.
   TFontStyles style = font.Style();

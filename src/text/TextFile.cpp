@@ -1,12 +1,14 @@
 #include "text/TextFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 
 #include "books/BookFile.h"
+#include "platform/CodePageDetect.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/MemoryAdvice.h"
@@ -68,7 +70,7 @@ size_t ByteOrderMarkLength(TTextEncoding Encoding) {
   }
 }
 
-size_t DecodeTextInPlace(char* Data, size_t Size, uint32_t CodePage) {
+size_t DecodeTextInPlace(char* Data, size_t Size, TCodePage CodePage) {
   const TTextEncoding encoding = DetectTextEncoding(Data, Size);
   if (encoding == teBytes) return Size;
   // The conversion reads from behind the mark and writes from Data on.
@@ -80,43 +82,195 @@ size_t DecodeTextInPlace(char* Data, size_t Size, uint32_t CodePage) {
 
 namespace {
 
-// DecodeTextInPlace for a whole file's bytes, with the check for BOM-less
-// UTF-8 and the conversion in one pass: the text is converted while it is
-// well-formed, and when it turns out not to be UTF-8 after all, the part the
-// attempt overwrote is read from the file again. 8-bit texts usually break
-// the UTF-8 rules in their first lines, so little is read twice.
-size_t DecodeFileBlock(TFileStream& Stream, char* Block, size_t Size, uint32_t CodePage) {
-  if (ByteOrderMarkLength(DetectMark(Block, Size)) > 0)
-    return DecodeTextInPlace(Block, Size, CodePage);
-  size_t length = 0, stop = 0;
-  if (ConvertValidUtf8ToCodePage(Block, Size, CodePage, length, stop)) return length;
-  if (stop > 0) {
-    Stream.SetPosition(0);
-    Stream.ReadBuffer(Block, int64_t(stop));
+std::string WindowsName(TCodePage CodePage) {
+  return "windows-" + std::to_string(CodePage);
+}
+
+// The code page for Unicode text with these characters.
+TCodePage UnicodeTarget(const TDecodeRequest& Request, const TCharCounts& Counts) {
+  return Request.Script != 0 ? Request.Script : FitCodePage(Counts, Request.Locale);
+}
+
+size_t DecodeUtf8(char* Data, size_t Size, size_t Mark, const TDecodeRequest& Request,
+                  TCodePage& CodePage) {
+  if (Request.Script != 0) {
+    CodePage = Request.Script;
+  } else {
+    TCharCounts counts;
+    CountUtf8Characters(Data + Mark, Size - Mark, false, counts);
+    CodePage = FitCodePage(counts, Request.Locale);
   }
+  return ConvertUtf8ToCodePage(Data + Mark, Size - Mark, CodePage, Data);
+}
+
+size_t DecodeUtf16(char* Data, size_t Size, bool BigEndian, size_t Mark,
+                   const TDecodeRequest& Request, TCodePage& CodePage) {
+  TCharCounts counts;
+  if (Request.Script == 0) CountUtf16Characters(Data + Mark, Size - Mark, BigEndian, counts);
+  CodePage = UnicodeTarget(Request, counts);
+  return ConvertUtf16ToCodePage(Data + Mark, Size - Mark, BigEndian, CodePage, Data);
+}
+
+// 8-bit text in Encoding, converted byte by byte into the script's code page
+// or the Windows code page of the same script.
+size_t DecodeBytes(char* Data, size_t Size, const TByteEncoding& Encoding,
+                   const TDecodeRequest& Request, TCodePage& CodePage) {
+  CodePage = Request.Script != 0 ? Request.Script : Encoding.WindowsCodePage;
+  if (Encoding.Code == CodePage || !IsSingleByteCodePage(CodePage)) return Size;
+  const std::array<uint8_t, 256> table = RecodeTable(Encoding.Code, CodePage);
+  auto* p = reinterpret_cast<uint8_t*>(Data);
+  for (size_t i = 0; i < Size; ++i) p[i] = table[p[i]];
   return Size;
+}
+
+// Text that is not Unicode: its encoding recognised, or taken as it is. A
+// chosen script keeps 8-bit text as it is, as it always has (the Encoding
+// menu reads it otherwise).
+size_t DecodeUnknownBytes(char* Data, size_t Size, const TDecodeRequest& Request,
+                          TCodePage& CodePage, std::string& Encoding) {
+  const TByteEncoding* e = Request.Script == 0 ? DetectByteEncoding(Data, Size) : nullptr;
+  if (e != nullptr) {
+    Encoding = e->Name;
+    return DecodeBytes(Data, Size, *e, Request, CodePage);
+  }
+  CodePage = Request.Script != 0 ? Request.Script : Request.Locale;
+  const bool ascii = std::all_of(Data, Data + Size, [](char c) { return uint8_t(c) < 0x80; });
+  Encoding = ascii ? "ASCII" : WindowsName(CodePage);
+  return Size;
+}
+
+// The encoding the user chose for the text.
+size_t DecodeAs(char* Data, size_t Size, const TDecodeRequest& Request, TCodePage& CodePage,
+                std::string& Encoding) {
+  const TTextEncoding mark = DetectTextEncoding(Data, Size);
+  if (Request.Encoding == "UTF-8") {
+    Encoding = "UTF-8";
+    return DecodeUtf8(Data, Size, mark == teUtf8Bom ? 3 : 0, Request, CodePage);
+  }
+  if (Request.Encoding == "UTF-16") {
+    const bool bigEndian = mark == teUtf16BE;
+    Encoding = bigEndian ? "UTF-16BE" : "UTF-16LE";
+    const size_t skip = mark == teUtf16BE || mark == teUtf16LE ? 2 : 0;
+    return DecodeUtf16(Data, Size, bigEndian, skip, Request, CodePage);
+  }
+  if (const TByteEncoding* e = FindByteEncoding(Request.Encoding)) {
+    Encoding = e->Name;
+    return DecodeBytes(Data, Size, *e, Request, CodePage);
+  }
+  return DecodeText(Data, Size, TDecodeRequest{Request.Script, Request.Locale, {}}, CodePage,
+                    Encoding);
 }
 
 }  // namespace
 
-std::string LoadTextFile(const std::string& FileName, uint32_t CodePage) {
+size_t DecodeText(char* Data, size_t Size, const TDecodeRequest& Request, TCodePage& CodePage,
+                  std::string& Encoding) {
+  if (!Request.Encoding.empty()) return DecodeAs(Data, Size, Request, CodePage, Encoding);
+  switch (DetectTextEncoding(Data, Size)) {
+    case teUtf8Bom:
+      Encoding = "UTF-8";
+      return DecodeUtf8(Data, Size, 3, Request, CodePage);
+    case teUtf8:
+      Encoding = "UTF-8";
+      return DecodeUtf8(Data, Size, 0, Request, CodePage);
+    case teUtf16LE:
+    case teUtf16BE: {
+      const bool bigEndian = DetectTextEncoding(Data, Size) == teUtf16BE;
+      Encoding = bigEndian ? "UTF-16BE" : "UTF-16LE";
+      return DecodeUtf16(Data, Size, bigEndian, 2, Request, CodePage);
+    }
+    default:
+      return DecodeUnknownBytes(Data, Size, Request, CodePage, Encoding);
+  }
+}
+
+namespace {
+
+// How much of a BOM-less text decides its code page when the script is the
+// default: the characters of a book's first megabytes stand for the rest,
+// and counting all of a 100 MB book would double the time it takes to open.
+constexpr size_t FitSample = size_t(4) << 20;
+
+// The code page for BOM-less text that may be UTF-8: the script's, else the
+// one that fits the characters of its first FitSample bytes. False when
+// those bytes are no UTF-8.
+bool ChooseUtf8CodePage(const char* Block, size_t Size, const TDecodeRequest& Request,
+                        TCodePage& CodePage) {
+  if (Request.Script != 0) {
+    CodePage = Request.Script;
+    return true;
+  }
+  // The sample ends where a character starts.
+  size_t end = std::min(Size, FitSample);
+  while (end > 0 && end < Size && (uint8_t(Block[end]) & 0xC0) == 0x80) --end;
+  TCharCounts counts;
+  if (!CountUtf8Characters(Block, end, true, counts)) return false;
+  CodePage = FitCodePage(counts, Request.Locale);
+  return true;
+}
+
+// DecodeText for a whole file's bytes. For BOM-less text the check for
+// UTF-8 and the conversion are one pass: the text is converted while it is
+// well-formed, and when it turns out not to be UTF-8 after all, the part the
+// attempt overwrote is read from the file again. 8-bit texts usually break
+// the UTF-8 rules in their first lines, so little is read twice.
+size_t DecodeFileBlock(TFileStream& Stream, char* Block, size_t Size, const TDecodeRequest& Request,
+                       TCodePage& CodePage, std::string& Encoding) {
+  if (!Request.Encoding.empty() || ByteOrderMarkLength(DetectMark(Block, Size)) > 0)
+    return DecodeText(Block, Size, Request, CodePage, Encoding);
+  TCodePage codePage = 0;
+  if (!ChooseUtf8CodePage(Block, Size, Request, codePage))
+    return DecodeUnknownBytes(Block, Size, Request, CodePage, Encoding);
+  size_t length = 0, stop = 0;
+  if (ConvertValidUtf8ToCodePage(Block, Size, codePage, length, stop)) {
+    // Every non-ASCII sequence gives fewer bytes than it has.
+    CodePage = codePage;
+    Encoding = length < Size ? "UTF-8" : "ASCII";
+    if (length == Size && Request.Script == 0) CodePage = Request.Locale;
+    return length;
+  }
+  if (stop > 0) {
+    Stream.SetPosition(0);
+    Stream.ReadBuffer(Block, int64_t(stop));
+  }
+  return DecodeUnknownBytes(Block, Size, Request, CodePage, Encoding);
+}
+
+}  // namespace
+
+TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Request) {
   TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
   const int64_t size = stream.Size();
   if (size > MaxLoadSize)
     throw EFileStreamError("File \"" + FileName +
                            "\" is too large: a text must be shorter than 2147483647 bytes.");
-  std::string text;
-  if (size == 0) return text;
+  TDecodedText result;
+  if (size == 0) {
+    result.CodePage = Request.Script != 0 ? Request.Script : Request.Locale;
+    result.Encoding = "ASCII";
+    return result;
+  }
   // The file is read into the block the text keeps, decoded there and cut
   // to its length: one block for the whole text. A book or a compressed text
   // reads as what it holds instead of its bytes.
+  std::string& text = result.Text;
   ReadIntoString(stream, text, size_t(size));
   std::string book;
-  if (ReadBookFile(text.data(), text.size(), FileName, book) != bcText) {
+  const TBookContent content = ReadBookFile(text.data(), text.size(), FileName, book);
+  if (content != bcText) {
     text = std::move(book);
-    text.resize(DecodeTextInPlace(text.data(), text.size(), CodePage));
-    return text;
+    // A book's text is UTF-8 whatever encoding was asked for; an unpacked
+    // text file is read as any text file is.
+    TDecodeRequest request = Request;
+    if (content == bcBook) request.Encoding = "UTF-8";
+    text.resize(DecodeText(text.data(), text.size(), request, result.CodePage, result.Encoding));
+    return result;
   }
-  text.resize(DecodeFileBlock(stream, text.data(), text.size(), CodePage));
-  return text;
+  text.resize(
+      DecodeFileBlock(stream, text.data(), text.size(), Request, result.CodePage, result.Encoding));
+  return result;
+}
+
+std::string LoadTextFile(const std::string& FileName, TCodePage CodePage) {
+  return LoadTextFile(FileName, TDecodeRequest{CodePage, CodePage, {}}).Text;
 }

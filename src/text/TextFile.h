@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Nls.h"
+
 // How the bytes of a text file are to be read.
 enum TTextEncoding : uint8_t {
   teBytes,    // 8-bit text in a code page (or pure ASCII): taken as it is
@@ -25,10 +27,51 @@ size_t ByteOrderMarkLength(TTextEncoding Encoding);
 // DetectTextEncoding reads them: Unicode is converted (best fit, else "?";
 // broken sequences give "?" and never stop it), bytes stay as they are.
 // Returns the length of the result, which is never longer than Size.
-size_t DecodeTextInPlace(char* Data, size_t Size, uint32_t CodePage);
+size_t DecodeTextInPlace(char* Data, size_t Size, TCodePage CodePage);
 
-// Reads a text file once, recognises its encoding and returns its text in
-// CodePage (the code page the line is drawn in). Open and read failures raise
-// the file-stream exceptions naming the file, as LoadFileToString does, and a
-// file of 2^31 - 2 bytes or more is refused before anything is read.
-std::string LoadTextFile(const std::string& FileName, uint32_t CodePage);
+// Which code page a text is to get, and how its bytes are to be read.
+struct TDecodeRequest {
+  // The code page of the font's script when the user chose one: the text is
+  // converted into it. 0: the text gets the code page that fits it.
+  TCodePage Script = 0;
+  // The user's ANSI code page: it wins ties, and a text whose code page
+  // nothing tells (plain ASCII, 8-bit text no letter statistics recognise)
+  // gets it.
+  TCodePage Locale = 1252;
+  // What the bytes are read as: "UTF-8", "UTF-16" (little-endian unless a
+  // byte-order mark says otherwise) or the name of one of ByteEncodings.
+  // Empty: recognised from the bytes.
+  std::string Encoding;
+};
+
+// A text decoded into one code page.
+struct TDecodedText {
+  std::string Text;  // 8-bit, in CodePage
+  TCodePage CodePage = 0;
+  // What the bytes were read as: "UTF-8", "UTF-16LE", "UTF-16BE", "ASCII"
+  // or the name of one of ByteEncodings ("windows-1251", "KOI8-R").
+  std::string Encoding;
+};
+
+// Decodes a whole text's bytes in place as Request asks (see LoadTextFile)
+// and returns the result's length, never longer than Size; CodePage and
+// Encoding tell what was chosen.
+size_t DecodeText(char* Data, size_t Size, const TDecodeRequest& Request, TCodePage& CodePage,
+                  std::string& Encoding);
+
+// Reads a text file once and decodes it into one code page:
+//  - a byte-order mark, or text that is all well-formed UTF-8 with some
+//    non-ASCII character, is Unicode: it is converted into the script's code
+//    page, or into the single-byte code page that fits it (FitCodePage);
+//  - other text is 8-bit: its encoding is recognised from its letters
+//    (DetectByteEncoding) and it is converted into the Windows code page of
+//    the same script; when nothing stands out, it is taken byte for byte in
+//    the user's code page. A chosen script takes it byte for byte;
+//  - pure ASCII stays as it is.
+// The choice depends only on the file's bytes and the request, so stored
+// positions stay valid. Open and read failures raise the file-stream
+// exceptions naming the file, as LoadFileToString does, and a file of
+// 2^31 - 2 bytes or more is refused before anything is read.
+TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Request);
+// The text of a file in a fixed code page (a chosen script).
+std::string LoadTextFile(const std::string& FileName, TCodePage CodePage);

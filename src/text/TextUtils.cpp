@@ -150,6 +150,20 @@ int32_t SearchText(const std::string& Pattern, const std::string& Text, int32_t 
   return SearchTextIn(Pattern, Text, Start, last, Backward, CaseSensitive);
 }
 
+int32_t SearchTextFolded(const std::string& Pattern, const std::string& Text, int32_t Start,
+                         const std::array<uint8_t, 256>& Fold) {
+  if (Pattern.empty()) return 0;
+  const int64_t len = int64_t(Pattern.size());
+  const int64_t maxStart = std::min<int64_t>(int64_t(Text.size()), MaxTextSize) - len + 1;
+  if (Start < 1 || Start > maxStart) return 0;
+  std::string mapped(Pattern);
+  for (char& c : mapped) c = char(Fold[uint8_t(c)]);
+  const int64_t at =
+      ScanForward(reinterpret_cast<const uint8_t*>(Text.data()), Start - 1, maxStart - 1,
+                  reinterpret_cast<const uint8_t*>(mapped.data()), size_t(len), Fold.data(), false);
+  return at < 0 ? 0 : int32_t(at + 1);
+}
+
 int32_t SearchTextIn(const std::string& Pattern, const std::string& Text, int32_t Start,
                      int32_t Last, bool Backward, bool CaseSensitive) {
   const uint8_t* table = SearchTable(CaseSensitive);

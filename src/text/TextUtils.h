@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,11 @@ int32_t SearchText(const std::string& Pattern, const std::string& Text, int32_t 
 // (1-based, inclusive). Last beyond the text is taken as the text's end.
 int32_t SearchTextIn(const std::string& Pattern, const std::string& Text, int32_t Start,
                      int32_t Last, bool Backward, bool CaseSensitive);
+
+// A forward search from Start as SearchText makes, with bytes compared
+// through Fold (the upper-case map of the text's code page, say).
+int32_t SearchTextFolded(const std::string& Pattern, const std::string& Text, int32_t Start,
+                         const std::array<uint8_t, 256>& Fold);
 
 // The 256-byte translation tables the search compares through: the folding
 // table (CaseSensitive false) or the identity. Built once, on first use.

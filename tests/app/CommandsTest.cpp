@@ -146,7 +146,7 @@ TEST_F(TAppTest, MenuLayoutAndSimpleCommands) {
     captions.push_back(f.PopupMenu1.Items.Items(i)->Caption);
   EXPECT_EQ(captions, (std::vector<std::string>{"Navigate", "-", "Open text...", "Recent texts",
                                                 "Paste text", "-", "Preferences...", "Hyphenation",
-                                                "-", "About...", "-", "Exit"}));
+                                                "Encoding", "-", "About...", "-", "Exit"}));
   EXPECT_EQ(f.Navigate1->Items(0)->Caption, "Jump to start");
   EXPECT_EQ(f.Navigate1->Items(1)->Caption, "Find from current...");
 

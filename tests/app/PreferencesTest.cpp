@@ -101,3 +101,30 @@ TEST_F(TAppTest, ProgramRunsUntilExit) {
   EXPECT_EQ(ini.ReadString("MAIN", "LastText", ""), Dir + "/book.txt");
   EXPECT_GE(ini.ReadInteger("Positions", TCorvennaForm::MakePositionKey(Dir + "/book.txt"), 0), 3);
 }
+
+// A script chosen with the face unchanged takes effect at once: the open
+// file is read again into the script's code page, at the same place.
+TEST_F(TAppTest, AChangedScriptReinstallsTheOpenText) {
+  std::string utf8;
+  for (int i = 0; i < 30; ++i) utf8 += "\xD1\x87\xD0\xB0\xD0\xB9 \xC3\xA9t\xC3\xA9 ";  // чай été
+  WriteFile("mixed.txt", utf8);
+  TCorvennaForm& f = Start();
+  f.OpenTextFile(Dir + "/mixed.txt", 1);
+  EXPECT_EQ(f.DrawingCodePage(), 1251u);  // more Cyrillic letters than Latin ones
+  f.SetPosition(41);
+  Host->OnFontDialog = [](TFontDialog& Dialog) {
+    Dialog.Font.SetCharset(ANSI_CHARSET == Dialog.Font.Charset() ? 0xEE : ANSI_CHARSET);
+    return true;
+  };
+  Host->OnShowModal = [](TForm& Dialog) {
+    auto& d = dynamic_cast<TPrefForm&>(Dialog);
+    d.Button3.OnClick(&d);
+    return mrOk;
+  };
+  f.Preferences1->Click();
+  EXPECT_EQ(f.DrawingCodePage(), 1250u);  // Central European: été, and "?" for the Cyrillic
+  EXPECT_EQ(f.Text()->Line().substr(0, 8), "??? \xE9t\xE9 ");
+  EXPECT_EQ(f.Trail()->CurrentPos(), 41);
+  EXPECT_EQ(f.TextFile(), Dir + "/mixed.txt");
+  EXPECT_TRUE(Host->Errors.empty());
+}

@@ -2,6 +2,7 @@
 
 #include "app/AppFixture.h"
 #include "platform/IniFile.h"
+#include "platform/Nls.h"
 
 namespace {
 
@@ -41,14 +42,26 @@ TEST_F(TAppTest, UnicodeBookAndNameAreShownInTheDrawingCodePage) {
   EXPECT_EQ(Start().Trail()->CurrentPos(), 200);  // the same line again
 }
 
-// The font's character set decides the code page, for files and pastes
-// alike: a Cyrillic script chosen under a Western locale.
+// Under a Western locale a Russian book gets its own code page while the
+// script is the default, and so does pasted text; a chosen script decides
+// the code page, for files and pastes alike.
 TEST_F(TAppTest, TheFontsCharacterSetIsTheDrawingCodePage) {
   WriteFile("anna.txt", Fixture("anna.utf8.txt"));
   TCorvennaForm& f = Start();
   f.OpenTextFile(Dir + "/anna.txt", 1);
-  const std::string western = f.Text()->Line();
-  EXPECT_NE(western.find("??????????"), std::string::npos);  // Cyrillic has no byte in 1252
+  EXPECT_EQ(f.DrawingCodePage(), 1251u);
+  EXPECT_EQ(f.TextEncoding(), "UTF-8");
+  EXPECT_EQ(f.Text()->Line(), Normalised(Fixture("anna.cp1251.txt"), true));
+  EXPECT_EQ(f.DrawingFont().CodePage(), 1251u);
+  Host->ClipboardUtf8 = "\xCE\xBA\xCE\xB1\xCE\xBB\xCF\x8C";  // καλό
+  f.Pastetext1->Click();
+  EXPECT_EQ(f.DrawingCodePage(), 1253u);
+  EXPECT_EQ(f.Text()->Line(), "\xEA\xE1\xEB\xFC");
+
+  f.Font.SetCharset(EASTEUROPE_CHARSET);
+  f.OpenTextFile(Dir + "/anna.txt", 1);
+  EXPECT_EQ(f.DrawingCodePage(), 1250u);
+  EXPECT_NE(f.Text()->Line().find("??????????"), std::string::npos);  // no Cyrillic in 1250
 
   f.Font.SetCharset(RUSSIAN_CHARSET);
   EXPECT_EQ(f.DrawingCodePage(), 1251u);
@@ -92,3 +105,44 @@ TEST_F(TAppTest, JoinWrappedLinesIsAnOptionKeptInTheSettings) {
   EXPECT_TRUE(Start().JoinLines());
   EXPECT_EQ(Form->Text()->Line(), joined);
 }
+
+namespace {
+
+// The Encoding menu reads the open file again as chosen, at the same place,
+// and the choice is kept for that file until Auto is chosen.
+TEST_F(TAppTest, TheEncodingMenuRereadsTheFileAndKeepsTheChoice) {
+  std::string koi8;
+  for (int i = 0; i < 40; ++i)
+    koi8 += Utf8ToCodePage(AnsiToUtf8(Fixture("anna.cp1251.txt"), 1251), 20866);
+  WriteFile("anna.koi8.txt", koi8);
+  const std::string path = Dir + "/anna.koi8.txt";
+  const std::string asCp1251 = Normalised(Utf8ToCodePage(AnsiToUtf8(koi8, 20866), 1251), true);
+  TCorvennaForm& f = Start();
+  f.OpenTextFile(path, 1);
+  EXPECT_EQ(f.TextEncoding(), "KOI8-R");
+  EXPECT_EQ(f.Text()->Line(), asCp1251);
+  EXPECT_TRUE(f.EncodingAuto1->Checked());
+  f.SetPosition(300);
+
+  TMenuItem* windows1251 = nullptr;
+  for (int32_t i = 0; i < f.Encoding1->Count(); ++i)
+    if (f.Encoding1->Items(i)->Caption == "windows-1251") windows1251 = f.Encoding1->Items(i);
+  ASSERT_NE(windows1251, nullptr);
+  windows1251->Click();
+  EXPECT_TRUE(windows1251->Checked());
+  EXPECT_EQ(f.TextEncoding(), "windows-1251");
+  EXPECT_EQ(f.Text()->Line(), Normalised(koi8, true));  // the bytes as they are
+  EXPECT_EQ(f.Trail()->CurrentPos(), 300);
+  EXPECT_EQ(f.TextFile(), path);
+
+  f.OpenTextFile(path, 1);  // the choice is kept for the file
+  EXPECT_EQ(f.TextEncoding(), "windows-1251");
+  EXPECT_TRUE(windows1251->Checked());
+
+  f.EncodingAuto1->Click();
+  EXPECT_EQ(f.TextEncoding(), "KOI8-R");
+  EXPECT_EQ(f.Text()->Line(), asCp1251);
+  EXPECT_TRUE(f.EncodingAuto1->Checked());
+}
+
+}  // namespace

@@ -47,7 +47,7 @@ TCanvas& LineCanvas(bool Mono) {
 // replaces what it held, and a text without a pattern block empties it here
 // so that an input never sees the patterns of the one before.
 TTexHyphens& Hyphens() {
-  static TTexHyphens set(LOCALE_USER_DEFAULT);
+  static TTexHyphens set(GetACP());
   return set;
 }
 

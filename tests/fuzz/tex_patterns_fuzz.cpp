@@ -246,7 +246,7 @@ std::vector<std::string> WordsOf(const std::string& Text,
 
 // Lives across inputs, so that every load replaces the one before.
 TTexHyphens& ReusedSet() {
-  static TTexHyphens set(LOCALE_USER_DEFAULT);
+  static TTexHyphens set(GetACP());
   return set;
 }
 
@@ -278,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // one.
   std::unique_ptr<TTexHyphens> made;
   if (Size % 16 == 0) {
-    made = std::make_unique<TTexHyphens>(LOCALE_USER_DEFAULT);
+    made = std::make_unique<TTexHyphens>(GetACP());
     made->LoadFromText(text);
   }
   if (!hasBlock) {

@@ -149,7 +149,7 @@ TEST_F(CatalogueTest, ExtractFileBaseName) {
 TEST_F(CatalogueTest, LoadsOnFirstUseAndRetriesAfterAFailure) {
   std::vector<std::string> found;
   FindFiles(Root, found, "tex", gfSubfolders);
-  THyphenBuffer cat(Root);
+  THyphenBuffer cat(Root, GetACP());
   for (const auto& p : found) cat.AddFile(p.substr(Root.size()));
   cat.AddFile("gone.tex");
   ASSERT_EQ(cat.FCount, 4);
@@ -192,7 +192,7 @@ TEST_F(CatalogueTest, GarbageFilesLoadEmpty) {
   WriteFile(Root + "binary.tex", binary);
   WriteFile(Root + "open.tex", "\\patterns{ a1b c1d");
   WriteFile(Root + "empty.tex", "");
-  THyphenBuffer cat(Root);
+  THyphenBuffer cat(Root, GetACP());
   for (const char* f : {"binary.tex", "open.tex", "empty.tex"}) cat.AddFile(f);
   for (int32_t i = 0; i < cat.FCount; ++i) {
     TTexHyphens* h = cat.GetHyphens(i);
@@ -203,7 +203,7 @@ TEST_F(CatalogueTest, GarbageFilesLoadEmpty) {
 }
 
 TEST_F(CatalogueTest, ManyEntriesKeepTheirNamesAcrossGrowth) {
-  THyphenBuffer cat(Root);
+  THyphenBuffer cat(Root, GetACP());
   for (int i = 0; i < 40; ++i) cat.AddFile("f" + std::to_string(i) + ".tex");
   EXPECT_EQ(cat.FCount, 40);
   for (int i = 0; i < 40; ++i) EXPECT_EQ(cat.FileName(i), "f" + std::to_string(i) + ".tex");
@@ -224,13 +224,13 @@ class DetectionTest : public CatalogueTest {
     WriteFile(Root + "ab.tex", Patterns("a1b"));
     WriteFile(Root + "cd.tex", Patterns("c1d"));
     WriteFile(Root + "ab2.tex", Patterns("a1b"));
-    Cat = std::make_unique<THyphenBuffer>(Root);
+    Cat = std::make_unique<THyphenBuffer>(Root, GetACP());
     for (const char* f : {"ab.tex", "cd.tex", "ab2.tex"}) Cat->AddFile(f);
   }
   int32_t Detect(const std::string& Raw, int32_t MaxSteps) {
     TOneLineText text;
     text.SetText(Raw);
-    return DetectHyphenation(text, *Cat, MaxSteps);
+    return DetectHyphenation(text, GetACP(), *Cat, MaxSteps);
   }
   // Every file scored on the walk of the text, the most points winning.
   int32_t LiteralDetect(const std::string& Raw, int32_t MaxSteps) {

@@ -20,7 +20,7 @@ std::vector<std::string> ReadWords(const std::string& Path, uint32_t CodePage) {
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty()) continue;
-    std::string w = Utf8ToAnsi(line, CodePage);
+    std::string w = Utf8ToCodePage(line, CodePage);
     if (w.find('?') != std::string::npos && line.find('?') == std::string::npos) continue;
     words.push_back(w);
   }

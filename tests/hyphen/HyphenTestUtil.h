@@ -44,7 +44,7 @@ inline std::string Breaks(TTexHyphens& H, const std::string& Word, int32_t MinLe
 }
 
 inline std::unique_ptr<TTexHyphens> FromPatterns(const std::string& Patterns) {
-  auto h = std::make_unique<TTexHyphens>(LOCALE_USER_DEFAULT);
+  auto h = std::make_unique<TTexHyphens>(GetACP());
   h->LoadFromText("\\patterns{" + Patterns + "}");
   return h;
 }

@@ -76,12 +76,14 @@ TEST_F(LanguageTest, GuessNeedsThreeHitsAndAClearLead) {
       {"", ""},
   };
   for (const auto& [text, language] : cases)
-    EXPECT_EQ(GuessLanguage(Words(text)), language) << text;
+    EXPECT_EQ(GuessLanguage(Words(text), 1252), language) << text;
 
-  // Cyrillic in the user's code page, upper case folded by its map.
-  SetUserAnsiCodePage(1251);
-  EXPECT_EQ(GuessLanguage(Words(Utf8ToAnsi("ЧТО он, Как «это»", 1251))), "ru");
-  EXPECT_EQ(GuessLanguage(Words(Utf8ToAnsi("Що він, Як «це»", 1251))), "uk");
+  // Cyrillic in the text's code page, not the user's, upper case folded by
+  // its map.
+  EXPECT_EQ(GuessLanguage(Words(Utf8ToCodePage("ЧТО он, Как «это»", 1251)), 1251), "ru");
+  EXPECT_EQ(GuessLanguage(Words(Utf8ToCodePage("Що він, Як «це»", 1251)), 1251), "uk");
+  // A list is read in the text's code page: German in Central European.
+  EXPECT_EQ(GuessLanguage(Words(Utf8ToCodePage("Für die Kinder und für die", 1250)), 1250), "de");
 }
 
 // A folder with one file per language, where the German patterns break
@@ -111,11 +113,11 @@ TEST_F(LanguageTest, CandidatesAreTheFilesOfTheGuessedLanguage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
-    THyphenBuffer cat(root);
+    THyphenBuffer cat(root, GetACP());
     for (const std::string& f : FindPatternFiles(root)) cat.AddFile(f);
     TOneLineText text;
     text.SetText(c.Text);
-    const int32_t best = DetectHyphenation(text, cat, 200);
+    const int32_t best = DetectHyphenation(text, 1252, cat, 200);
     EXPECT_EQ(best < 0 ? "" : cat.FileName(best), c.Expected);
     std::vector<std::string> loaded;
     for (int32_t k = 0; k < cat.FCount; ++k)
@@ -140,7 +142,8 @@ TEST_F(LanguageTest, CatalogueIsSortedByRelativePathIgnoringCase) {
 }
 
 // The shipped pattern files with a paragraph of prose in each of their
-// languages, in the code page a reader of that language has.
+// languages, in that language's code page, on a western desktop: each file
+// names its own code page.
 TEST_F(LanguageTest, EveryShippedLanguageIsDetected) {
   const std::string dir = TestPaths::PatternDir();
   const std::vector<std::string> files = FindPatternFiles(dir);
@@ -155,17 +158,17 @@ TEST_F(LanguageTest, EveryShippedLanguageIsDetected) {
     SCOPED_TRACE(language);
     ASSERT_TRUE(codePages.count(language)) << "no paragraph for this language";
     const uint32_t cp = codePages.at(language);
-    SetUserAnsiCodePage(cp);
+    SetUserAnsiCodePage(1252);
     const std::string utf8 =
         HyphenTest::ReadFile(TestPaths::DataDir() + "/detect/" + language + ".txt");
     ASSERT_FALSE(utf8.empty());
-    const std::string raw = Utf8ToAnsi(utf8, cp);
+    const std::string raw = Utf8ToCodePage(utf8, cp);
     ASSERT_EQ(raw.find('?'), std::string::npos) << "not all in code page " << cp;
-    THyphenBuffer cat(dir);
+    THyphenBuffer cat(dir, GetACP());
     for (const std::string& f : files) cat.AddFile(f);
     TOneLineText text;
     text.SetText(raw);
-    const int32_t best = DetectHyphenation(text, cat, 200);
+    const int32_t best = DetectHyphenation(text, cp, cat, 200);
     ASSERT_GE(best, 0);
     EXPECT_EQ(PatternFileLanguage(cat.FileName(best)), language) << cat.FileName(best);
   }

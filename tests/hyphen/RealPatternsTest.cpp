@@ -64,13 +64,15 @@ std::string LiteralBreaks(TTexHyphens& H, const std::string& Word, int32_t MinLe
 
 class RealPatternsTest : public ::testing::Test {
  protected:
+  // The user's code page is western: each file names its own code page.
+  void SetUp() override { SetUserAnsiCodePage(1252); }
   void TearDown() override { SetUserAnsiCodePage(0); }
 
   std::unique_ptr<TTexHyphens> Load(const std::string& Name, uint32_t CodePage) {
-    SetUserAnsiCodePage(CodePage);
     std::string text = ReadFile(TestPaths::PatternDir() + "/" + Name);
     if (text.empty()) return nullptr;
-    auto h = std::make_unique<TTexHyphens>(LOCALE_USER_DEFAULT);
+    auto h = std::make_unique<TTexHyphens>(DecodePatternFile(text, GetACP()));
+    EXPECT_EQ(h->CodePage(), CodePage) << Name;
     h->LoadFromText(text);
     return h;
   }

@@ -100,6 +100,66 @@ TEST_F(TexHyphensTest, WorksOnCyrillicThroughTheLocale) {
   EXPECT_EQ(Breaks(*w, "z\xC0\xC1z"), "3");
 }
 
+// The set is made for the text's code page, whatever the user's is: its
+// letters and letter case are that code page's.
+TEST_F(TexHyphensTest, WorksInTheTextsCodePageNotTheLocales) {
+  struct TCase {
+    uint32_t Locale;       // the user's code page
+    uint32_t CodePage;     // the text's and the patterns'
+    const char* Patterns;  // UTF-8
+    const char* Word;      // UTF-8
+    const char* Expected;
+  } cases[] = {
+      // ч is 0xF7, which code page 1252 reads as ÷, no letter: the word
+      // would end there and lose its breaks.
+      {1252, 1251, "\xD0\xB0\x31\xD1\x87", "\xD0\xB4\xD0\xB0\xD1\x87\xD0\xB0", "3"},  // да-ча
+      {1252, 1251, "\xD0\xB0\x31\xD1\x87", "\xD0\x94\xD0\x90\xD0\xA7\xD0\x90", "3"},  // ДА-ЧА
+      // «да-ча»: the margins count letters.
+      {1252, 1251, "\xD0\xB0\x31\xD1\x87", "\xC2\xAB\xD0\xB4\xD0\xB0\xD1\x87\xD0\xB0\xC2\xBB", "4"},
+      {1251, 1253, "\xCE\xB1\x31\xCE\xBB", "\xCE\xBA\xCE\xB1\xCE\xBB\xCF\x8C", "3"},  // κα-λό
+      {1251, 1253, "\xCE\xB1\x31\xCE\xBB", "\xCE\x9A\xCE\x91\xCE\x9B\xCE\x8C", "3"},  // ΚΑ-ΛΌ
+      {1251, 1250, "\xC5\x99\x31\xC3\xAD", "p\xC5\x99\xC3\xADklad", "3"},             // př-íklad
+      {1251, 1250, "\xC5\x99\x31\xC3\xAD", "P\xC5\x98\xC3\x8DKLAD", "3"},             // PŘ-ÍKLAD
+      {1253, 1252, "\xC3\xBC\x31\xC3\x9F",
+       "gr\xC3\xBC\xC3\x9F"
+       "e",
+       "4"},  // grü-ße
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Word) + " in " + std::to_string(c.CodePage) + " under " +
+                 std::to_string(c.Locale));
+    SetUserAnsiCodePage(c.Locale);
+    TTexHyphens h(c.CodePage);
+    EXPECT_EQ(h.CodePage(), c.CodePage);
+    h.LoadFromText("\\patterns{" + Utf8ToCodePage(c.Patterns, c.CodePage) + "}");
+    EXPECT_EQ(Breaks(h, Utf8ToCodePage(c.Word, c.CodePage)), c.Expected);
+  }
+}
+
+// A pattern file names its code page on its first line; a non-Windows one
+// is read into the Windows code page of its script.
+TEST_F(TexHyphensTest, PatternFilesNameTheirCodePage) {
+  struct TCase {
+    std::string Text;
+    uint32_t Want;
+    std::string After;  // the text once decoded
+  } cases[] = {
+      {"\\patterns{a1b}", 1252, "\\patterns{a1b}"},
+      {"% encoding: windows-1251\n\\patterns{\xE0\x31\xE1}", 1251,
+       "% encoding: windows-1251\n\\patterns{\xE0\x31\xE1}"},
+      {"% encoding: KOI8-R\n\\patterns{\xC1\x31\xC2}", 1251,
+       "% encoding: KOI8-R\n\\patterns{\xE0\x31\xE1}"},  // а1б
+      {"% encoding: nonsense\n\\patterns{a1b}", 1252, "% encoding: nonsense\n\\patterns{a1b}"},
+      {"% encoding:\twindows-1253\r\n", 1253, "% encoding:\twindows-1253\r\n"},
+      {"%encoding: windows-1253\n", 1252, "%encoding: windows-1253\n"},
+  };
+  for (TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(DecodePatternFile(c.Text, 1252), c.Want);
+    EXPECT_EQ(c.Text, c.After);
+  }
+}
+
 TEST_F(TexHyphensTest, LongWordsAreHyphenatedWhole) {
   auto h = FromPatterns("a1b");
   std::string word;
@@ -280,7 +340,7 @@ TEST_F(TexHyphensTest, LoadFromText) {
   EXPECT_EQ(Breaks(*h, "xefgh"), "");  // "e1fg1h" is one pattern now
   EXPECT_EQ(Breaks(*h, "xefghy"), "3 5");
   // A set that never saw a block hyphenates nothing.
-  TTexHyphens empty(LOCALE_USER_DEFAULT);
+  TTexHyphens empty(GetACP());
   EXPECT_EQ(Breaks(empty, "xaby"), "");
   EXPECT_EQ(empty.FCount, 0);
 }
@@ -298,7 +358,7 @@ TEST_F(TexHyphensTest, GarbageNeverCrashes) {
     std::string text = bytes(rng() % 200, printable) + "\\patterns{" +
                        bytes(rng() % 2000, printable) + (round % 3 ? "}" : "") +
                        bytes(rng() % 50, printable);
-    TTexHyphens h(LOCALE_USER_DEFAULT);
+    TTexHyphens h(GetACP());
     h.LoadFromText(text);
     for (int w = 0; w < 20; ++w) {
       std::string word = bytes(rng() % 30, printable);

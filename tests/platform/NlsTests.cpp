@@ -3,6 +3,7 @@
 #include <unicode/utypes.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -233,23 +234,24 @@ TEST(Nls, ByteToUnicodeKeepsUndefinedBytes) {
 TEST(Nls, Utf8Conversions) {
   EXPECT_EQ(AnsiToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2", 1251),
             "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
-  EXPECT_EQ(Utf8ToAnsi("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", 1251),
+  EXPECT_EQ(Utf8ToCodePage("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", 1251),
             "\xCF\xF0\xE8\xE2\xE5\xF2");
   EXPECT_EQ(AnsiToUtf8("caf\xE9 \x80", 1252), "caf\xC3\xA9 \xE2\x82\xAC");
   // Cyrillic has no byte in the western code page; a broken sequence counts as one character.
-  EXPECT_EQ(Utf8ToAnsi("a\xD0\x9F"
-                       "b\xE2\x82"
-                       "c",
-                       1252),
+  EXPECT_EQ(Utf8ToCodePage("a\xD0\x9F"
+                           "b\xE2\x82"
+                           "c",
+                           1252),
             "a?b?c");
-  EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80", 1252), "?");
+  EXPECT_EQ(Utf8ToCodePage("\xF0\x9F\x98\x80", 1252), "?");
   // Every byte survives the round trip, undefined ones included.
   std::string all;
   for (int c = 1; c < 256; ++c) all += char(c);
   for (uint32_t page : {1250u, 1251u, 1252u, 1253u, 1257u})
-    EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(all, page), page), all) << page;
+    EXPECT_EQ(Utf8ToCodePage(AnsiToUtf8(all, page), page), all) << page;
   EXPECT_EQ(AnsiToUtf8("\x93\xFA\x96\x7B", 932), "\xE6\x97\xA5\xE6\x9C\xAC");
-  EXPECT_EQ(Utf8ToAnsi("\xE6\x97\xA5\xE6\x9C\xAC\xD0\x96", 932).substr(0, 4), "\x93\xFA\x96\x7B");
+  EXPECT_EQ(Utf8ToCodePage("\xE6\x97\xA5\xE6\x9C\xAC\xD0\x96", 932).substr(0, 4),
+            "\x93\xFA\x96\x7B");
 }
 
 std::string EncodeUtf8(char32_t C) {
@@ -375,3 +377,62 @@ TEST(Nls, MapStringContract) {
 }
 
 }  // namespace
+
+// Of the single-byte Windows code pages, the one with a byte for the most
+// characters; ties go to the user's, then to the western one.
+TEST(Nls, FitCodePageCountsWhatEachPageHas) {
+  struct TRow {
+    const char* Utf8;
+    uint32_t Locale;
+    uint32_t Want;
+  } rows[] = {
+      {"\xD1\x87\xD0\xB0\xD0\xB9", 1252, 1251},          // чай
+      {"\xCE\xBA\xCE\xB1\xCE\xBB\xCF\x8C", 1251, 1253},  // καλό
+      {"\xC5\x99\xC3\xAD\xC5\xA1", 1252, 1250},          // říš
+      {"gr\xC3\xBC\xC3\x9F"
+       "e",
+       1251, 1252},  // grüße: 1252 before 1250
+      {"gr\xC3\xBC\xC3\x9F"
+       "e",
+       1250, 1250},                                                  // the user's wins the tie
+      {"\xE2\x80\x9Cquoted\xE2\x80\x9D", 1253, 1253},                // quotes are everywhere
+      {"plain", 1251, 1251},                                         // nothing counted
+      {"\xD1\x87 \xD0\xB0 \xC3\xA9 \xC3\xA9 \xC3\xA9", 1251, 1252},  // the most characters
+      {"\xE0\xB8\x81", 1252, 874},                                   // Thai
+      {"\xD1\x87", 932, 932},  // double-byte locales keep theirs
+  };
+  for (const TRow& r : rows) {
+    TCharCounts counts;
+    ASSERT_TRUE(CountUtf8Characters(r.Utf8, std::strlen(r.Utf8), true, counts));
+    EXPECT_EQ(FitCodePage(counts, r.Locale), r.Want) << r.Utf8;
+  }
+  TCharCounts counts;
+  EXPECT_FALSE(CountUtf8Characters("a\xC3", 2, true, counts));
+  EXPECT_TRUE(CountUtf8Characters("a\xC3", 2, false, counts));
+}
+
+// Encodings other than Windows code pages are read through their own
+// tables into the Windows code page of their script.
+TEST(Nls, RecodesOtherEncodingsIntoWindowsCodePages) {
+  ASSERT_NE(FindByteEncoding("koi8-r"), nullptr);
+  EXPECT_EQ(FindByteEncoding("koi8-r")->WindowsCodePage, 1251u);
+  EXPECT_EQ(FindByteEncoding("no such"), nullptr);
+  struct TRow {
+    const char* Name;
+    uint8_t From, To;
+  } rows[] = {
+      {"KOI8-R", 0xC1, 0xE0},       // а
+      {"KOI8-U", 0xA6, 0xB3},       // і
+      {"IBM866", 0x80, 0xC0},       // А
+      {"ISO-8859-5", 0xD0, 0xE0},   // а
+      {"ISO-8859-7", 0xE1, 0xE1},   // α
+      {"ISO-8859-2", 0xB9, 0x9A},   // š
+      {"ISO-8859-15", 0xBD, 0x9C},  // œ
+      {"windows-1251", 0xE0, 0xE0},
+  };
+  for (const TRow& r : rows) {
+    const TByteEncoding* e = FindByteEncoding(r.Name);
+    ASSERT_NE(e, nullptr) << r.Name;
+    EXPECT_EQ(RecodeTable(e->Code, e->WindowsCodePage)[r.From], r.To) << r.Name;
+  }
+}

@@ -226,3 +226,94 @@ TEST(HardWrapTest, JoinedLinesKeepOnlyParagraphEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the default script each text gets the code page that fits it,
+// whatever the user's is; a chosen script converts into its own.
+TEST(TextCodePageTest, EachTextGetsItsOwnCodePage) {
+  const std::string ru =
+      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD1\x87\xD0\xB0\xD0\xB9 "
+      "\xD0\xB8 \xD1\x81\xD0\xB0\xD1\x85\xD0\xB0\xD1\x80 \xD0\xB8\xD0\xBB\xD0\xB8 "
+      "\xD0\xBA\xD0\xBE\xD1\x84\xD0\xB5 \xD0\xB4\xD0\xBB\xD1\x8F \xD0\xB2\xD0\xB0\xD1\x81"
+      " \xD0\xB8 \xD0\xB4\xD0\xBB\xD1\x8F \xD0\xBD\xD0\xB8\xD1\x85 \xD0\xBD\xD0\xB0 "
+      "\xD0\xBA\xD1\x83\xD1\x85\xD0\xBD\xD0\xB5.\n";
+  const std::string el = "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1\n";
+  const std::string de =
+      "F\xC3\xBCr die Kinder, gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x80\x9Ezu Hause\xE2\x80\x9C.\n";
+  const std::string koi8 = [] {
+    const char koi[] =
+        "\xF0\xD2\xC9\xD7\xC5\xD4, \xDE\xC1\xCA \xC9 \xD3\xC1\xC8\xC1\xD2 \xC9\xCC\xC9 "
+        "\xCB\xCF\xC6\xC5 \xC4\xCC\xD1 \xD7\xC1\xD3 \xC9 \xC4\xCC\xD1 \xCE\xC9\xC8 "
+        "\xCE\xC1 \xCB\xD5\xC8\xCE\xC5.\n";
+    std::string s;
+    for (int i = 0; i < 20; ++i) s += koi;
+    return s;
+  }();
+  struct TRow {
+    const char* Name;
+    std::string Bytes;
+    uint32_t Script, Locale;
+    const char* Encoding;  // "" for any
+    std::string Want;
+    uint32_t WantPage;
+  } rows[] = {
+      {"ru utf-8, western desktop", ru, 0, 1252, "", Utf8ToCodePage(ru, 1251), 1251},
+      {"ru utf-8, chosen script", ru, 1251, 1252, "", Utf8ToCodePage(ru, 1251), 1251},
+      {"el utf-8, Russian desktop", el, 0, 1251, "", Utf8ToCodePage(el, 1253), 1253},
+      {"de utf-8, Russian desktop", de, 0, 1251, "", Utf8ToCodePage(de, 1252), 1252},
+      {"de utf-8, Czech desktop: a tie goes to the locale", de, 0, 1250, "",
+       Utf8ToCodePage(de, 1250), 1250},
+      {"ru utf-16 with its mark", "\xFF\xFE\x1F\x04\x40\x04"s, 0, 1252, "UTF-16LE", "\xCF\xF0",
+       1251},
+      {"ascii", "plain text\n", 0, 1251, "ASCII", "plain text\n", 1251},
+      {"koi8-r, western desktop", koi8, 0, 1252, "KOI8-R",
+       Utf8ToCodePage(AnsiToUtf8(koi8, 20866), 1251), 1251},
+      {"8-bit bytes stay under a chosen script", koi8, 1251, 1252, "windows-1251", koi8, 1251},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Name);
+    const TDecodedText got =
+        LoadTextFile(WriteTemp("t.txt", r.Bytes), TDecodeRequest{r.Script, r.Locale, {}});
+    EXPECT_EQ(got.CodePage, r.WantPage);
+    EXPECT_EQ(got.Text, r.Want);
+    if (*r.Encoding) {
+      EXPECT_EQ(got.Encoding, r.Encoding);
+    }
+    // The same through the in-place decoding.
+    std::string s = r.Bytes;
+    TCodePage page = 0;
+    std::string encoding;
+    s.resize(
+        DecodeText(s.data(), s.size(), TDecodeRequest{r.Script, r.Locale, {}}, page, encoding));
+    EXPECT_EQ(s, r.Want);
+    EXPECT_EQ(page, r.WantPage);
+  }
+}
+
+// The encoding the user chose wins over what the bytes look like.
+TEST(TextCodePageTest, AChosenEncodingIsHowTheBytesAreRead) {
+  const std::string cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";  // Привет
+  const std::string path = WriteTemp("t.txt", cp1251);
+  struct TRow {
+    const char* Encoding;
+    uint32_t WantPage;
+    std::string Want;
+    const char* WantName;
+  } rows[] = {
+      {"windows-1251", 1251, cp1251, "windows-1251"},
+      {"KOI8-R", 1251, Utf8ToCodePage(AnsiToUtf8(cp1251, 20866), 1251), "KOI8-R"},
+      {"windows-1252", 1252, cp1251, "windows-1252"},
+      {"UTF-8", 1252, "??????", "UTF-8"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Encoding);
+    const TDecodedText got = LoadTextFile(path, TDecodeRequest{0, 1252, r.Encoding});
+    EXPECT_EQ(got.CodePage, r.WantPage);
+    EXPECT_EQ(got.Text, r.Want);
+    EXPECT_EQ(got.Encoding, r.WantName);
+  }
+}
+
+}  // namespace

@@ -1,11 +1,13 @@
-// pelvance-detect [--patterns DIR] TEXTFILE...
+// pelvance-detect [--patterns DIR] [-v] TEXTFILE...
 //
 // Runs the reader's hyphenation auto-detection on each text and prints one
 // line per text: its path as given, a tab, and the chosen pattern file's
 // catalogue name (its path relative to DIR, as the menu shows it) or "None".
 // DIR defaults to the folder of this program, as the reader looks beside
-// itself. Texts are read and installed as the reader installs them, in the
-// user's code page (from the locale). Exit status 2, with a message, when
+// itself. Texts are read and installed as the reader installs them with the
+// default script: each in the code page that fits it (ties and unknown 8-bit
+// text take the user's, from the locale). With -v, each line goes on with a
+// tab and "code page N (from ENCODING)". Exit status 2, with a message, when
 // DIR or a text file is missing; pattern files that cannot be read are
 // reported on standard error and left out of the choice.
 
@@ -16,6 +18,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hyphen/Detection.h"
@@ -30,7 +33,7 @@ namespace {
 constexpr int32_t DetectionSteps = 200;
 
 void Usage() {
-  std::fprintf(stderr, "usage: pelvance-detect [--patterns DIR] TEXTFILE...\n");
+  std::fprintf(stderr, "usage: pelvance-detect [--patterns DIR] [-v] TEXTFILE...\n");
 }
 
 bool IsFolder(const std::string& Path) {
@@ -50,9 +53,11 @@ std::string ProgramFolder() {
 }
 
 // As the reader installs a file with its default settings: decoded into the
-// user's code page, hard-wrapped lines joined.
-void InstallText(const std::string& FileName, TOneLineText& Text) {
-  Text.SetText(LoadTextFile(FileName, GetACP()), true);
+// code page that fits it, hard-wrapped lines joined.
+TDecodedText InstallText(const std::string& FileName, TCodePage Locale, TOneLineText& Text) {
+  TDecodedText decoded = LoadTextFile(FileName, TDecodeRequest{0, Locale, {}});
+  Text.SetText(std::move(decoded.Text), true);
+  return decoded;
 }
 
 }  // namespace
@@ -60,8 +65,11 @@ void InstallText(const std::string& FileName, TOneLineText& Text) {
 int main(int argc, char** argv) {
   std::string folder;
   std::vector<std::string> texts;
+  bool verbose = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--patterns") == 0) {
+    if (std::strcmp(argv[i], "-v") == 0) {
+      verbose = true;
+    } else if (std::strcmp(argv[i], "--patterns") == 0) {
       if (++i >= argc) {
         Usage();
         return 2;
@@ -88,7 +96,8 @@ int main(int argc, char** argv) {
   }
 
   const std::string root = WithTrailingChar(folder, '/');
-  THyphenBuffer catalogue(root);
+  const TCodePage locale = GetACP();
+  THyphenBuffer catalogue(root, locale);
   catalogue.OnLoadError = [](const std::exception& E) {
     std::fprintf(stderr, "pelvance-detect: %s\n", E.what());
   };
@@ -96,14 +105,18 @@ int main(int argc, char** argv) {
 
   TOneLineText text;
   for (const std::string& t : texts) {
+    TDecodedText decoded;
     try {
-      InstallText(t, text);
+      decoded = InstallText(t, locale, text);
     } catch (const std::exception& E) {
       std::fprintf(stderr, "pelvance-detect: %s\n", E.what());
       return 2;
     }
-    const int32_t best = DetectHyphenation(text, catalogue, DetectionSteps);
-    std::printf("%s\t%s\n", t.c_str(), best < 0 ? "None" : catalogue.FileName(best).c_str());
+    const int32_t best = DetectHyphenation(text, decoded.CodePage, catalogue, DetectionSteps);
+    std::printf("%s\t%s", t.c_str(), best < 0 ? "None" : catalogue.FileName(best).c_str());
+    if (verbose)
+      std::printf("\tcode page %u (from %s)", unsigned(decoded.CodePage), decoded.Encoding.c_str());
+    std::printf("\n");
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

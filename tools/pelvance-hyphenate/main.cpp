@@ -3,8 +3,9 @@
 // Reads words from standard input, one per line, and prints each word, a
 // tab and its break positions (1-based, margins of 2 letters), separated by
 // single spaces. Lines end at LF; a CR before it is dropped; other bytes are
-// taken as they are, in the user's code page. Exit status 2 when the
-// pattern file cannot be read.
+// taken as they are, in the code page the pattern file names on its first
+// line ("% encoding: windows-1251"), else in the user's (from the locale).
+// Exit status 2 when the pattern file cannot be read.
 
 #include <cstdio>
 #include <exception>
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pelvance-hyphenate: %s\n", e.what());
     return 2;
   }
-  TTexHyphens hyphens(LOCALE_USER_DEFAULT);
+  TTexHyphens hyphens(DecodePatternFile(text, GetACP()));
   hyphens.LoadFromText(text);
 
   TLongBuffer positions;

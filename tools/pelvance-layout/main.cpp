@@ -1,5 +1,5 @@
 // pelvance-layout [--font NAME] [--size POINTS] [--dpi N] [--width PIXELS] [--pos N]
-//                 [--cells N] [--hyphen FILE.tex] [--join] TEXTFILE
+//                 [--cells N] [--hyphen FILE.tex] [--join] [-v] TEXTFILE
 //
 // Lays a text out as the reading window does (the file read and decoded into
 // the font's code page, the text normalised into one line, with the lines of
@@ -9,6 +9,9 @@
 // text position, X, width, kind, line start (0/1) and the character as a
 // decimal byte, separated by tabs. POINTS become pixels at 96 pixels per
 // inch, or at the --dpi given (as the reader does on a denser screen).
+// The text gets its code page as the reader gives it with the default script
+// (the one that fits it; ties and unknown 8-bit text take the locale's); -v
+// first writes "code page N (from ENCODING)" to standard error.
 
 #include <charconv>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "hyphen/TexHyphens.h"
 #include "platform/Bitmap.h"
@@ -38,6 +42,7 @@ struct TOptions {
   std::string Hyphen;
   std::string File;
   bool Join = false;
+  bool Verbose = false;
 };
 
 int Usage(const char* Why) {
@@ -45,7 +50,7 @@ int Usage(const char* Why) {
       stderr,
       "pelvance-layout: %s\n"
       "usage: pelvance-layout [--font NAME] [--size POINTS] [--dpi N] [--width PIXELS]\n"
-      "                       [--pos N] [--cells N] [--hyphen FILE.tex] [--join] TEXTFILE\n",
+      "                       [--pos N] [--cells N] [--hyphen FILE.tex] [--join] [-v] TEXTFILE\n",
       Why);
   return 2;
 }
@@ -65,6 +70,8 @@ int main(int argc, char** argv) {
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     if (a == "--join") {
       o.Join = true;
+    } else if (a == "-v") {
+      o.Verbose = true;
     } else if (a == "--font" || a == "--hyphen") {
       const char* v = value();
       if (!v) return Usage("missing value");
@@ -96,12 +103,18 @@ int main(int argc, char** argv) {
     canvas.Font.SetName(o.Font);
     canvas.Font.SetSize(o.Size);
 
+    const TCodePage locale = GetACP();
+    TDecodedText decoded = LoadTextFile(o.File, TDecodeRequest{0, locale, {}});
+    if (o.Verbose)
+      std::fprintf(stderr, "code page %u (from %s)\n", unsigned(decoded.CodePage),
+                   decoded.Encoding.c_str());
+    canvas.Font.SetCodePage(decoded.CodePage);
     TOneLineText text;
-    text.SetText(LoadTextFile(o.File, CharsetToCodePage(canvas.Font.Charset())), o.Join);
+    text.SetText(std::move(decoded.Text), o.Join);
     std::unique_ptr<TTexHyphens> hyphens;
     if (!o.Hyphen.empty()) {
       std::string patterns = LoadFileToString(o.Hyphen);
-      hyphens = std::make_unique<TTexHyphens>(LOCALE_USER_DEFAULT);
+      hyphens = std::make_unique<TTexHyphens>(DecodePatternFile(patterns, locale));
       hyphens->LoadFromText(patterns);
     }
 

@@ -1,0 +1,65 @@
+#include <string>
+#include <utility>
+
+#include "app/CorvennaForm.h"
+#include "platform/IniFile.h"
+#include "platform/Nls.h"
+#include "text/CharTrail.h"
+#include "text/TextFile.h"
+
+namespace {
+// One key per file, as in "Positions"; an empty value is Auto.
+const char* const Encodings = "Encodings";
+}  // namespace
+
+void TCorvennaForm::BuildEncodingMenu() {
+  Encoding1 = PopupMenu1.Items.Add("Encoding", "Encoding1");
+  auto add = [this](const std::string& Caption) {
+    TMenuItem* item = Encoding1->Add(Caption);
+    item->RadioItem = true;
+    item->OnClick = [this](TObject* Sender) { EncodingItemClick(Sender); };
+    return item;
+  };
+  EncodingAuto1 = add("Auto");
+  EncodingAuto1->SetChecked(true);
+  Encoding1->Add("-");
+  add("UTF-8");
+  add("UTF-16");
+  Encoding1->Add("-");
+  for (const TByteEncoding& e : ByteEncodings()) add(e.Name);
+}
+
+void TCorvennaForm::EncodingItemClick(TObject* Sender) {
+  auto* item = static_cast<TMenuItem*>(Sender);
+  SetFileEncoding(item == EncodingAuto1 ? std::string() : item->Caption);
+}
+
+void TCorvennaForm::CheckEncodingItem(const std::string& Encoding) {
+  for (int32_t i = 0; i < Encoding1->Count(); ++i) {
+    TMenuItem* item = Encoding1->Items(i);
+    if (item->RadioItem && (item == EncodingAuto1 ? Encoding.empty() : item->Caption == Encoding))
+      item->SetChecked(true);
+  }
+}
+
+std::string TCorvennaForm::ReadFileEncoding(const std::string& FileName) const {
+  return TIniFile(GetIniFileName()).ReadString(Encodings, MakePositionKey(FileName), "");
+}
+
+void TCorvennaForm::SetFileEncoding(const std::string& Encoding) {
+  // Pasted text has no bytes to read again.
+  if (FTextFile.empty()) {
+    CheckEncodingItem("");
+    return;
+  }
+  const std::string file = FTextFile;
+  const int32_t position = FTrail->CurrentPos();
+  TDecodedText content =
+      LoadTextFile(file, TDecodeRequest{ScriptCodePage(), LocaleCodePage(), Encoding});
+  TIniFile(GetIniFileName()).WriteString(Encodings, MakePositionKey(file), Encoding);
+  SetReadingText(std::move(content.Text), position, content.CodePage);
+  FTextFile = file;
+  FTextEncoding = content.Encoding;
+  CheckEncodingItem(Encoding);
+  UpdateTitle();
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# A text keeps its own script whatever the desktop's language: the code page
+# travels with the text through pelvance-layout and pelvance-detect.
+# Usage: pelvance-codepage.sh BINDIR SOURCEDIR
+set -euo pipefail
+bin=$1
+src=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+patterns="$bin/hyphenation"
+[ -d "$patterns" ] || fail "no pattern files in $patterns"
+
+# language, its locale, its Windows code page, the other 8-bit encodings
+# its texts come in.
+rows="en en_US 1252 ISO-8859-1
+de de_DE 1252 ISO-8859-15
+fr fr_FR 1252 ISO-8859-15
+es es_ES 1252 ISO-8859-1
+it it_IT 1252 ISO-8859-1
+nl nl_NL 1252 ISO-8859-1
+pt pt_PT 1252 ISO-8859-1
+cs cs_CZ 1250 ISO-8859-2
+sk sk_SK 1250 ISO-8859-2
+pl pl_PL 1250 ISO-8859-2
+hu hu_HU 1250 ISO-8859-2
+ru ru_RU 1251 KOI8-R,ISO-8859-5,IBM866
+uk uk_UA 1251 KOI8-U,IBM866
+bg bg_BG 1251 ISO-8859-5,KOI8-R
+el el_GR 1253 ISO-8859-7"
+
+layout() { pelvance_locale=$1; shift; LANG=$pelvance_locale LC_ALL= "$bin/pelvance-layout" --cells 400 "$@"; }
+
+total=0
+same=0
+while read -r lang locale cp others; do
+  utf8="$src/tests/data/detect/$lang.txt"
+  # Each sample short (as it is) and long (repeated to about 100 KB).
+  for size in short long; do
+    u="$tmp/$lang.$size.utf8.txt"
+    # What the code page lacks is left out of every copy.
+    if [ $size = short ]; then cat "$utf8"; else
+      for _ in $(seq 120); do cat "$utf8"; done
+    fi | iconv -c -f UTF-8 -t "CP$cp" > "$tmp/$lang.$size.cp.txt"
+    iconv -f "CP$cp" -t UTF-8 "$tmp/$lang.$size.cp.txt" > "$u"
+    layout "$locale.UTF-8" "$tmp/$lang.$size.cp.txt" > "$tmp/want"
+    for desktop in en_US.UTF-8 ru_RU.UTF-8; do
+      layout "$desktop" "$u" > "$tmp/got" || fail "layout $u"
+      cmp -s "$tmp/want" "$tmp/got" || fail "$lang $size UTF-8 under $desktop differs from cp$cp"
+      out=$(LANG=$desktop LC_ALL= "$bin/pelvance-detect" --patterns "$patterns" "$u" | cut -f2)
+      [ "$(echo "$out" | cut -c1-2)" = "$lang" ] || fail "$lang $size UTF-8 under $desktop: $out"
+    done
+    IFS=, read -ra encs <<< "$others"
+    for enc in "windows-$cp" "${encs[@]}"; do
+      e="$tmp/$lang.$size.$enc.txt"
+      iconv -c -f UTF-8 -t "$enc" "$u" > "$e" || true
+      for desktop in en_US.UTF-8 ru_RU.UTF-8; do
+        total=$((total + 1))
+        layout "$desktop" "$e" > "$tmp/got" || fail "layout $e"
+        if cmp -s "$tmp/want" "$tmp/got"; then
+          same=$((same + 1))
+        else
+          echo "differs: $lang $size $enc under $desktop" >&2
+        fi
+        out=$(LANG=$desktop LC_ALL= "$bin/pelvance-detect" --patterns "$patterns" "$e" | cut -f2)
+        [ "$(echo "$out" | cut -c1-2)" = "$lang" ] || fail "$lang $size $enc under $desktop: $out"
+      done
+    done
+  done
+done <<< "$rows"
+echo "8-bit copies laid out as their code-page copy: $same of $total"
+[ $((same * 100)) -ge $((total * 95)) ] || fail "only $same of $total 8-bit copies"
+
+# -v says what was decided, before the cells.
+printf 'caf\xC3\xA9 \xD0\xB8\n' > "$tmp/mixed.txt"
+LANG=en_US.UTF-8 LC_ALL= "$bin/pelvance-layout" -v --cells 1 "$tmp/mixed.txt" 2> "$tmp/err" > /dev/null
+[ "$(cat "$tmp/err")" = "code page 1252 (from UTF-8)" ] || fail "layout -v: $(cat "$tmp/err")"
+iconv -f UTF-8 -t KOI8-R "$src/tests/data/detect/ru.txt" > "$tmp/koi.txt"
+line=$(LANG=en_US.UTF-8 LC_ALL= "$bin/pelvance-detect" -v --patterns "$patterns" "$tmp/koi.txt")
+[ "$line" = "$tmp/koi.txt	ru_RU.tex	code page 1251 (from KOI8-R)" ] || fail "detect -v: $line"
+echo ok
