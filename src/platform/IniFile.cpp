@@ -1,32 +1,20 @@
 #include "platform/IniFile.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/FileLock.h"
+#include "platform/FileSystem.h"
 #include "platform/Nls.h"
-#include "platform/Paths.h"
 
 namespace {
 
@@ -455,196 +443,6 @@ std::string Limit(std::string s) {
   throw EIniFileException("Unable to write to " + FileName);
 }
 
-constexpr off_t MaxFileSize = off_t(MaxIniFileSize);
-
-// What identifies one state of a file on disk.
-struct TFileStamp {
-  dev_t Dev = 0;
-  ino_t Ino = 0;
-  off_t Size = 0;
-  struct timespec MTime {};
-
-  static TFileStamp Of(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-  }
-  bool operator==(const TFileStamp& o) const {
-    return Dev == o.Dev && Ino == o.Ino && Size == o.Size && MTime.tv_sec == o.MTime.tv_sec &&
-           MTime.tv_nsec == o.MTime.tv_nsec;
-  }
-};
-
-// Reads the whole file; nullopt with errno set when it cannot be read.
-std::optional<std::string> ReadFileBytes(const std::string& FileName, TFileStamp& Stamp) {
-  const int fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct TCloser {
-    int Fd;
-    ~TCloser() { close(Fd); }
-  } closer{fd};
-  struct stat st;
-  if (fstat(fd, &st) != 0) return std::nullopt;
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return std::nullopt;
-  }
-  if (st.st_size > MaxFileSize) {
-    errno = EFBIG;
-    return std::nullopt;
-  }
-  Stamp = TFileStamp::Of(st);
-  std::string data;
-  data.resize(size_t(st.st_size));
-  size_t got = 0;
-  for (;;) {
-    // Once the size that fstat gave is read, the read that finds the end
-    // (or what was appended since) goes to a small buffer, not to 64 KiB
-    // of string zeroed for it.
-    char more[4096];
-    const bool full = got == data.size();
-    const ssize_t n =
-        full ? read(fd, more, sizeof more) : read(fd, data.data() + got, data.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    if (full) data.append(more, size_t(n));
-    got += size_t(n);
-    if (got > size_t(MaxFileSize)) {
-      errno = EFBIG;
-      return std::nullopt;
-    }
-  }
-  data.resize(got);
-  return data;
-}
-
-// The process's file-creation mask, read without changing it (umask() would
-// briefly change it for every thread).
-mode_t CurrentUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
-  return 022;
-}
-
-// Temporary files are named ".<name>.tmp-<pid>-XXXXXX" beside the file they
-// replace, so that one left by a killed writer can be told from anything
-// else in the folder.
-std::string TempPrefix(const std::string& Target) {
-  std::string prefix = ".";
-  prefix.append(ExtractFileName(Target));
-  prefix.append(".tmp-");
-  return prefix;
-}
-
-// A writer holds an exclusive lock on its temporary file until the file is
-// renamed or removed, so a temporary file nobody holds a lock on has lost
-// its writer, whatever process namespace or host that writer ran in. A file
-// younger than FreshTempSeconds is left alone even then: its writer may not
-// have taken the lock yet. Where the file system cannot lock, age alone
-// decides, after an hour, far longer than any write.
-constexpr time_t FreshTempSeconds = 10;
-constexpr time_t StaleTempSeconds = 3600;
-
-bool IsOurTempName(const std::string& Prefix, const char* Name) {
-  if (std::strncmp(Name, Prefix.c_str(), Prefix.size()) != 0) return false;
-  const char* p = Name + Prefix.size();
-  const char* digits = p;
-  while (*p >= '0' && *p <= '9') ++p;
-  return p != digits && p - digits <= 9 && *p == '-' && std::strlen(p + 1) == 6;
-}
-
-bool IsStaleTemp(const std::string& Path) {
-  const int fd = open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool stale = false;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
-    const time_t age = time(nullptr) - st.st_mtime;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-      stale = age > FreshTempSeconds;
-    else if (errno != EWOULDBLOCK)
-      stale = age > StaleTempSeconds;
-  }
-  close(fd);  // also lets go of the lock
-  return stale;
-}
-
-void RemoveStaleTemps(const std::string& Dir, const std::string& Target) {
-  DIR* d = opendir(Dir.c_str());
-  if (d == nullptr) return;
-  const std::string prefix = TempPrefix(Target);
-  while (const dirent* e = readdir(d)) {
-    if (!IsOurTempName(prefix, e->d_name)) continue;
-    const std::string path = Dir + e->d_name;
-    if (IsStaleTemp(path)) unlink(path.c_str());
-  }
-  closedir(d);
-}
-
-// The folder of Target, ending in "/".
-std::string FolderOf(const std::string& Target) {
-  // Built by appending: GCC 12 at -O3 takes assigning or prefixing a
-  // literal here for an overlapping copy (a false -Wrestrict).
-  std::string dir = ExtractFileDir(Target);
-  if (dir.empty()) dir.push_back('.');
-  if (dir.back() != '/') dir.push_back('/');
-  return dir;
-}
-
-// Writes Data to a temporary file beside Target and renames it over Target,
-// so that readers see either the old file or the new one, never a part.
-// Returns false on any failure, with the temporary file removed and Target
-// untouched. Old is the replaced file's status (nullptr for a new file).
-bool ReplaceFile(const std::string& Target, const std::string& Data, const struct stat* Old) {
-  const std::string dir = FolderOf(Target);
-  std::string name = dir;
-  name.append(TempPrefix(Target));
-  name.append(std::to_string(getpid()));
-  name.append("-XXXXXX");
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  // Held until the file is renamed or removed: it tells a cleaner that
-  // the file is being written. A file system that cannot lock leaves the
-  // cleaner to go by age.
-  flock(fd, LOCK_EX | LOCK_NB);
-
-  bool ok = true;
-  const char* p = Data.data();
-  size_t left = Data.size();
-  while (ok && left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) {
-      p += n;
-      left -= size_t(n);
-    }
-  }
-  if (ok && Old) {
-    if (fchown(fd, Old->st_uid, Old->st_gid) != 0) {
-      // Only a privileged user may give a file away; the owner stays ours.
-    }
-    ok = fchmod(fd, Old->st_mode & 07777) == 0;
-  } else if (ok) {
-    ok = fchmod(fd, 0666 & ~CurrentUmask()) == 0;
-  }
-  ok = ok && fsync(fd) == 0;
-  ok = ok && rename(name.c_str(), Target.c_str()) == 0;
-  if (!ok) unlink(name.c_str());
-  // The data reached the disk with fsync; closing reports nothing new.
-  close(fd);
-  if (!ok) return false;
-  // Make the rename itself durable.
-  const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
-  RemoveStaleTemps(dir, Target);
-  return true;
-}
-
 // The parsed files of this process, by the name they were opened with. An
 // entry is trusted while its file on disk keeps its device, inode, size and
 // modification time. A file changed within the file system's time
@@ -653,12 +451,12 @@ bool ReplaceFile(const std::string& Target, const std::string& Data, const struc
 struct TCacheEntry {
   std::optional<TProfile> Profile;  // nullopt: nothing cached
   TFileStamp Stamp;
-  struct timespec ReadAt {};
+  int64_t ReadAtNs = 0;  // wall clock
   int32_t UpdateDepth = 0;
-  bool Dirty = false;       // changed by writes inside an update, not yet on disk
-  bool Unreadable = false;  // inside an update: the file exists but could not be read
-  bool Discarded = false;   // an inner update was left without Commit
-  int LockFd = -1;          // the save lock, held from the outer update's start to its end
+  bool Dirty = false;             // changed by writes inside an update, not yet on disk
+  bool Unreadable = false;        // inside an update: the file exists but could not be read
+  bool Discarded = false;         // an inner update was left without Commit
+  std::optional<TSaveLock> Lock;  // held from the outer update's start to its end
 };
 
 std::mutex CacheLock;
@@ -673,55 +471,13 @@ std::map<std::string, TCacheEntry>& Cache() {
 std::atomic<int32_t> SavesUnderWay{0};
 std::atomic<int32_t> LockWaitMs{3000};
 
-// Every copy of the program saves under an advisory lock on a file beside
-// the settings file (".<name>.lock"), re-reading the file once it holds the
-// lock, so that the changes of copies saving at the same moment add up
-// instead of the last rename winning. The lock goes with the process, so a
-// killed copy never blocks the others. A copy waits LockWaitMs at most, then
-// saves without the lock and says so: a hung copy must not keep the others
-// from ending. Returns the descriptor holding the lock, or -1.
-int AcquireSaveLock(const std::string& FileName) {
-  std::string lockName = FolderOf(FileName);
-  lockName.append(".");
-  lockName.append(ExtractFileName(FileName));
-  lockName.append(".lock");
-  int fd = open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-  // A lock file of another user's, or a folder we cannot write: a read-only
-  // descriptor locks as well; without any, the save goes on unlocked.
-  if (fd < 0) fd = open(lockName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  using TClock = std::chrono::steady_clock;
-  const auto deadline = TClock::now() + std::chrono::milliseconds(LockWaitMs.load());
-  for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-    if (errno != EWOULDBLOCK && errno != EINTR) break;  // no locks on this file system
-    if (TClock::now() >= deadline) {
-      std::fprintf(stderr, "%s is locked by another program; saving without waiting longer\n",
-                   FileName.c_str());
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  close(fd);
-  return -1;
-}
-
-void ReleaseSaveLock(TCacheEntry& e) {
-  if (e.LockFd >= 0) close(e.LockFd);
-  e.LockFd = -1;
-}
-
 // Files that tests and tools open in large numbers must not pile up.
 constexpr size_t MaxCachedFiles = 8;
 
-constexpr long RacyNanoseconds = 20'000'000;  // above any file system's time granularity
+constexpr int64_t RacyNanoseconds = 20'000'000;  // above any file system's time granularity
 
 bool IsRacy(const TCacheEntry& e) {
-  const struct timespec& m = e.Stamp.MTime;
-  const struct timespec& r = e.ReadAt;
-  const int64_t mt = int64_t(m.tv_sec) * 1'000'000'000 + m.tv_nsec;
-  const int64_t rt = int64_t(r.tv_sec) * 1'000'000'000 + r.tv_nsec;
-  return mt + RacyNanoseconds >= rt;
+  return e.Stamp.MTimeNs + RacyNanoseconds >= e.ReadAtNs;
 }
 
 enum TLoadResult : uint8_t { lrMissing, lrLoaded, lrUnreadable };
@@ -732,32 +488,32 @@ TLoadResult Load(const std::string& FileName, TCacheEntry& e) {
   if (e.UpdateDepth > 0 && (e.Profile || e.Unreadable)) {
     return e.Unreadable ? lrUnreadable : lrLoaded;
   }
-  struct stat st;
-  if (stat(FileName.c_str(), &st) != 0) {
+  TFileInfo info;
+  const TStatResult found = GetFileInfo(FileName, info);
+  if (found != srFound) {
     e.Profile.reset();
-    if (errno != ENOENT && errno != ENOTDIR) return lrUnreadable;
+    if (found == srFailed) return lrUnreadable;
     e.Profile.emplace();
     e.Stamp = TFileStamp{};
-    e.ReadAt = {};
+    e.ReadAtNs = 0;
     return lrMissing;
   }
-  if (e.Profile && e.Stamp.Ino != 0 && TFileStamp::Of(st) == e.Stamp) {
+  if (e.Profile && e.Stamp.Ino != 0 && info.Stamp == e.Stamp) {
     if (!IsRacy(e)) return lrLoaded;
     TFileStamp stamp;
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    const auto data = ReadFileBytes(FileName, stamp);
+    const int64_t now = WallClockNs();
+    const auto data = ReadWholeFile(FileName, stamp, MaxIniFileSize);
     if (data && stamp == e.Stamp &&
         std::string_view(*data) ==
             std::string_view(e.Profile->Pool).substr(0, e.Profile->PoolFileSize)) {
-      e.ReadAt = now;
+      e.ReadAtNs = now;
       return lrLoaded;
     }
   }
   e.Profile.reset();
   TFileStamp stamp;
-  clock_gettime(CLOCK_REALTIME, &e.ReadAt);
-  auto data = ReadFileBytes(FileName, stamp);
+  e.ReadAtNs = WallClockNs();
+  auto data = ReadWholeFile(FileName, stamp, MaxIniFileSize);
   if (!data) return lrUnreadable;
   TProfile& p = e.Profile.emplace();
   p.Pool = std::move(*data);
@@ -793,28 +549,26 @@ void WriteEntry(const std::string& FileName, TCacheEntry& e) {
   // A link to the settings file stays a link: the file it points to is the
   // one replaced.
   std::string target = FileName;
-  struct stat lst;
-  if (lstat(FileName.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    char* real = realpath(FileName.c_str(), nullptr);
+  if (IsSymbolicLink(FileName)) {
+    std::optional<std::string> real = RealPath(FileName);
     if (!real) {
       if (!dirty) return;
       WriteFailed(FileName);
     }
-    target = real;
-    std::free(real);
+    target = std::move(*real);
   }
   if (!dirty || !profile) {
     RemoveStaleTemps(FolderOf(target), target);
     return;
   }
-  struct stat st;
-  const bool exists = stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) WriteFailed(FileName);
+  TFileInfo info;
+  const bool exists = GetFileInfo(target, info) == srFound;
+  if (exists && !info.IsRegular) WriteFailed(FileName);
   // A file without write permission is read-only on purpose; it is not
   // replaced behind the user's back, not even by a privileged user.
-  if (exists && ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0))
+  if (exists && ((info.Mode & 0222) == 0 || !FileWritable(target))) WriteFailed(FileName);
+  if (!ReplaceFileAtomically(target, Serialize(*profile), exists ? &info : nullptr))
     WriteFailed(FileName);
-  if (!ReplaceFile(target, Serialize(*profile), exists ? &st : nullptr)) WriteFailed(FileName);
 }
 
 }  // namespace
@@ -995,7 +749,7 @@ TIniUpdate::TIniUpdate(std::string FileName) : FFileName(std::move(FileName)) {
   std::lock_guard<std::mutex> lock(CacheLock);
   TCacheEntry& e = EntryFor(FFileName);
   if (e.UpdateDepth == 0) {
-    e.LockFd = AcquireSaveLock(FFileName);
+    e.Lock.emplace(FFileName, LockWaitMs.load());
     // What was parsed before is checked against the disk once, now that
     // no other copy can change it; from here on the entry is the file.
     e.Dirty = e.Unreadable = e.Discarded = false;
@@ -1019,7 +773,7 @@ TIniUpdate::~TIniUpdate() {
         e.Dirty = e.Unreadable = e.Discarded = false;
       }
     }
-    if (e.UpdateDepth > 0 && --e.UpdateDepth == 0) ReleaseSaveLock(e);
+    if (e.UpdateDepth > 0 && --e.UpdateDepth == 0) e.Lock.reset();
   }
   --SavesUnderWay;
 }
@@ -1042,8 +796,8 @@ void SetIniLockWait(int32_t Milliseconds) {
 }
 
 bool IniFileTooLarge(const std::string& FileName) {
-  struct stat st;
-  return stat(FileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > MaxFileSize;
+  const std::optional<int64_t> size = RegularFileSize(FileName);
+  return size && *size > MaxIniFileSize;
 }
 
 std::string EscapeIniPath(const std::string& Path) {
