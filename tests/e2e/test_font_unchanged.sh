@@ -6,7 +6,7 @@ for face in "DejaVu Serif" "Liberation Serif"; do
   write_ini "[MAIN]" "FontName=$face" "FontSize=12" "FontStyle=Regular" "FontCodePage=0"
   start_reader
   open_menu
-  keys Down Down Down Down Return
+  keys Down Down Down Down Down Return
   wait_named_window Preferences
   keys space
   wait_named_window "Select Font"
