@@ -1,13 +1,13 @@
 // Drawing costs of the reading window's hot paths: the status strip is
 // written on every paint, and scrolling copies one glyph column into the line
 // every few milliseconds.
-#include "platform/Canvas.h"
+#include "platform/gfx/Canvas.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-#include "platform/Bitmap.h"
+#include "platform/gfx/Bitmap.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "hyphen/HyphenCatalogue.h"
 #include "hyphen/TexHyphens.h"
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 #include "text/OneLineText.h"
 #include "text/TextUtils.h"
 

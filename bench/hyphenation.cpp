@@ -16,7 +16,7 @@
 
 #include "SameDictionary.h"
 #include "hyphen/TexHyphens.h"
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 #include "text/Buffers.h"
 #include "text/TextUtils.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "hyphen/TexHyphens.h"
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
-#include "platform/FileStream.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/os/FileStream.h"
 #include "text/CharTrail.h"
 #include "text/TextUtils.h"
 

@@ -1,7 +1,7 @@
 // The national-language and settings-file calls on the program's hot paths:
 // one code-page lookup per rendered glyph, and one settings-file lookup per
 // opened text (section "Positions" grows by one key per file ever read).
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 
 #include "app/CorvennaForm.h"
 #include "app/Program.h"
-#include "platform/Forms.h"
-#include "platform/VersionApi.h"
+#include "platform/ui/Forms.h"
+#include "platform/os/VersionApi.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 #include "text/TextFile.h"

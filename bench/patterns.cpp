@@ -10,7 +10,7 @@
 
 #include "SameDictionary.h"
 #include "hyphen/TexHyphens.h"
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 #include "text/TextUtils.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "app/CorvennaForm.h"
 #include "app/Program.h"
-#include "platform/Forms.h"
-#include "platform/VersionApi.h"
+#include "platform/ui/Forms.h"
+#include "platform/os/VersionApi.h"
 #include "text/CharTrail.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/MMSystem.h"
+#include "platform/os/MMSystem.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "common/LineColors.h"
-#include "platform/Bitmap.h"
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
-#include "platform/Menus.h"
-#include "platform/Messages.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/os/Messages.h"
 
 class TOneLineText;
 class TCharTrailBuffer;

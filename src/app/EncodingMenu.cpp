@@ -2,8 +2,8 @@
 #include <utility>
 
 #include "app/CorvennaForm.h"
-#include "platform/IniFile.h"
-#include "platform/Nls.h"
+#include "platform/settings/IniFile.h"
+#include "platform/encoding/Nls.h"
 #include "text/CharTrail.h"
 #include "text/TextFile.h"
 

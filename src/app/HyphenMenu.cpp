@@ -4,10 +4,10 @@
 #include "app/CorvennaForm.h"
 #include "dialogs/VerInfo.h"
 #include "hyphen/HyphenCatalogue.h"
-#include "platform/Forms.h"
-#include "platform/Guarded.h"
-#include "platform/Paths.h"
-#include "platform/SettingsLocation.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Guarded.h"
+#include "platform/os/Paths.h"
+#include "platform/settings/SettingsLocation.h"
 #include "text/TextUtils.h"
 
 void TCorvennaForm::BuildHyphenationMenu() {

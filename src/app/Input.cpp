@@ -2,8 +2,8 @@
 #include <limits>
 
 #include "app/CorvennaForm.h"
-#include "platform/Canvas.h"
-#include "platform/Guarded.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/ui/Guarded.h"
 #include "text/CharTrail.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/CorvennaForm.h"
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 #include "text/CharTrail.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "app/CorvennaForm.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/PrefForm.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 TCorvennaForm* CorvennaForm = nullptr;
 TPrefForm* PrefForm = nullptr;

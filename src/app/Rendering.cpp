@@ -5,7 +5,7 @@
 
 #include "app/CorvennaForm.h"
 #include "common/Drawing.h"
-#include "platform/Canvas.h"
+#include "platform/gfx/Canvas.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 

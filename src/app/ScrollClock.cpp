@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/CorvennaForm.h"
-#include "platform/Canvas.h"
+#include "platform/gfx/Canvas.h"
 #include "text/CharTrail.h"
 #include "timer/MMTimer.h"
 

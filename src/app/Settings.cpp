@@ -8,11 +8,11 @@
 #include "common/FontStyleText.h"
 #include "dialogs/VerInfo.h"
 #include "hyphen/DirScan.h"
-#include "platform/Exceptions.h"
-#include "platform/Guarded.h"
-#include "platform/IniFile.h"
-#include "platform/Paths.h"
-#include "platform/SettingsLocation.h"
+#include "platform/os/Exceptions.h"
+#include "platform/ui/Guarded.h"
+#include "platform/settings/IniFile.h"
+#include "platform/os/Paths.h"
+#include "platform/settings/SettingsLocation.h"
 #include "text/TextUtils.h"
 
 namespace {

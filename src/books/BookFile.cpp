@@ -8,8 +8,8 @@
 
 #include "books/Archive.h"
 #include "books/Markup.h"
-#include "platform/Nls.h"
-#include "platform/Paths.h"
+#include "platform/encoding/Nls.h"
+#include "platform/os/Paths.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Exceptions.h"
+#include "platform/os/Exceptions.h"
 
 // What a file's bytes turned out to be.
 enum TBookContent : uint8_t {

@@ -1,6 +1,6 @@
 #include "common/Drawing.h"
 
-#include "platform/Canvas.h"
+#include "platform/gfx/Canvas.h"
 
 namespace {
 // 32-bit arithmetic that wraps instead of overflowing.

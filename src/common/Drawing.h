@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Graphics.h"
+#include "platform/gfx/Graphics.h"
 
 class TCanvas;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Graphics.h"
+#include "platform/gfx/Graphics.h"
 
 // The text form of a font style kept in the settings file: "Regular" for no
 // style, otherwise "Bold ", "Italic ", "Underline ", "Strikeout " in this

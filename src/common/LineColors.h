@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Graphics.h"
+#include "platform/gfx/Graphics.h"
 
 // The three colours of the text line.
 struct TLineColors {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 // The About box: the program's version and a short help text. Created once
 // at start-up; its caption is fixed then for the whole run. The host shows

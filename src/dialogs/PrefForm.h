@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "common/LineColors.h"
-#include "platform/Dialogs.h"
-#include "platform/Font.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/gfx/Font.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 // What the reading window lets the user change, exchanged with the
 // Preferences dialog. Font is a copy of the window's font that the dialog

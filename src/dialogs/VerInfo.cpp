@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "platform/Exceptions.h"
-#include "platform/VersionApi.h"
+#include "platform/os/Exceptions.h"
+#include "platform/os/VersionApi.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Object.h"
+#include "platform/os/Object.h"
 
 // Reads the version block of a program file once, at creation, and answers
 // questions about it from memory.

@@ -9,8 +9,8 @@
 #include "hyphen/CommonWords.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "hyphen/TexHyphens.h"
-#include "platform/Nls.h"
-#include "platform/Paths.h"
+#include "platform/encoding/Nls.h"
+#include "platform/os/Paths.h"
 #include "text/OneLineText.h"
 
 namespace {

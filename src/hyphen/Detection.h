@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 
 class TOneLineText;
 class TTexHyphens;

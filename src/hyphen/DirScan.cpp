@@ -1,6 +1,6 @@
 #include "hyphen/DirScan.h"
 
-#include "platform/Paths.h"
+#include "platform/os/Paths.h"
 
 namespace {
 // Read-only, hidden, system, directory and archive entries: all but volume labels.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FindFiles.h"
-#include "platform/Object.h"
+#include "platform/os/FindFiles.h"
+#include "platform/os/Object.h"
 
 // Depth-first folder walk and the file search built on it. Paths use "/".
 

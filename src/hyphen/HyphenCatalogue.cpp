@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "hyphen/DirScan.h"
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 #include "text/TextUtils.h"
 
 THyphenBuffer::THyphenBuffer(const std::string& Folder, TCodePage LocaleCodePage)

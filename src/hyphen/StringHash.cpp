@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "platform/os/Exceptions.h"
 
 namespace {
 // Addresses below 64 KiB are never code: a small integer passed as a

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Nls.h"
-#include "platform/Object.h"
+#include "platform/encoding/Nls.h"
+#include "platform/os/Object.h"
 #include "text/Buffers.h"
 
 // A hash table from byte strings to 32-bit item numbers that keeps no key

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hyphen/StringHash.h"
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 #include "text/Buffers.h"
 #include "text/Hyphenator.h"
 

@@ -14,9 +14,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Font.h"
-#include "platform/Forms.h"
-#include "platform/Guarded.h"
+#include "platform/gfx/Font.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Guarded.h"
 #include "shell/QtText.h"
 #include "shell/StdDialogs.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 
 class QWidget;
 class TForm;

@@ -17,9 +17,9 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "platform/Forms.h"
-#include "platform/Guarded.h"
-#include "platform/Messages.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Guarded.h"
+#include "platform/os/Messages.h"
 #include "shell/QtText.h"
 
 namespace {

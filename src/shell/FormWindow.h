@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "shell/X11Present.h"
 
 class TForm;

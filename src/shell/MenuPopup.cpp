@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <map>
 
-#include "platform/Menus.h"
+#include "platform/ui/Menus.h"
 #include "shell/QtText.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 
 QString AnsiToQString(const std::string& Text) {
   return QString::fromStdString(AnsiToUtf8(Text, GetACP()));

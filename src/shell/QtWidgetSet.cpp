@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/Forms.h"
-#include "platform/Guarded.h"
-#include "platform/MMSystem.h"
-#include "platform/Messages.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Guarded.h"
+#include "platform/os/MMSystem.h"
+#include "platform/os/Messages.h"
 #include "shell/FormDialogs.h"
 #include "shell/FormWindow.h"
 #include "shell/MenuPopup.h"

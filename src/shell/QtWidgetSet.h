@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/WidgetSet.h"
+#include "platform/ui/WidgetSet.h"
 
 class QObject;
 class QSocketNotifier;

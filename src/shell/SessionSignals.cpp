@@ -12,9 +12,9 @@
 #include <csignal>
 #include <thread>
 
-#include "platform/Forms.h"
-#include "platform/Guarded.h"
-#include "platform/IniFile.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Guarded.h"
+#include "platform/settings/IniFile.h"
 
 namespace {
 constexpr int StopSignals[] = {SIGTERM, SIGINT, SIGHUP};

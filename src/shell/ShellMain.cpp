@@ -10,7 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/Program.h"
 #include "dialogs/VerInfo.h"
-#include "platform/Font.h"
+#include "platform/gfx/Font.h"
 #include "shell/QtWidgetSet.h"
 #include "shell/SessionSignals.h"
 

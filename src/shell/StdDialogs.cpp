@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/Dialogs.h"
-#include "platform/Font.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/gfx/Font.h"
 #include "shell/QtText.h"
 
 QStringList QtNameFilters(const std::string& Filter) {

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <string>
 
-#include "platform/Graphics.h"
+#include "platform/gfx/Graphics.h"
 
 class QWidget;
 class TOpenDialog;

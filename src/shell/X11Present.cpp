@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdlib>
 
-#include "platform/Bitmap.h"
+#include "platform/gfx/Bitmap.h"
 
 #if PELVANCE_HAVE_XCB
 #include <xcb/xcb.h>

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Graphics.h"
+#include "platform/gfx/Graphics.h"
 
 class QWidget;
 class TBitmap;

@@ -5,8 +5,8 @@
 #include <limits>
 #include <memory>
 
-#include "platform/Exceptions.h"
-#include "platform/Stream.h"
+#include "platform/os/Exceptions.h"
+#include "platform/os/Stream.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/Object.h"
+#include "platform/os/Object.h"
 
 class TStream;
 

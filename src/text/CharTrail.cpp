@@ -5,9 +5,9 @@
 #include <string>
 
 #include "common/Drawing.h"
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
-#include "platform/Exceptions.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/os/Exceptions.h"
 
 void THyphenResBuffer::AddPiece(char Ch, int32_t Width, int32_t NextPos) {
   AppendItem();

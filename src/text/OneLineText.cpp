@@ -8,8 +8,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/Canvas.h"
-#include "platform/MemoryAdvice.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/os/MemoryAdvice.h"
 #include "text/Buffers.h"
 #include "text/CharTrail.h"
 #include "text/Hyphenator.h"

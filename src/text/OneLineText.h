@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Object.h"
+#include "platform/os/Object.h"
 
 class TCanvas;
 class TAbstractHyphenator;

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "books/BookFile.h"
-#include "platform/CodePageDetect.h"
-#include "platform/Exceptions.h"
-#include "platform/FileStream.h"
-#include "platform/MemoryAdvice.h"
-#include "platform/Nls.h"
+#include "platform/encoding/CodePageDetect.h"
+#include "platform/os/Exceptions.h"
+#include "platform/os/FileStream.h"
+#include "platform/os/MemoryAdvice.h"
+#include "platform/encoding/Nls.h"
 
 namespace {
 

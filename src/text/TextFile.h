@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 
 // How the bytes of a text file are to be read.
 enum TTextEncoding : uint8_t {

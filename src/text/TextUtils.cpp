@@ -8,9 +8,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/Exceptions.h"
-#include "platform/FileStream.h"
-#include "platform/Stream.h"
+#include "platform/os/Exceptions.h"
+#include "platform/os/FileStream.h"
+#include "platform/os/Stream.h"
 
 namespace {
 

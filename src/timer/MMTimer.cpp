@@ -1,7 +1,7 @@
 #include "timer/MMTimer.h"
 
-#include "platform/Exceptions.h"
-#include "platform/MMSystem.h"
+#include "platform/os/Exceptions.h"
+#include "platform/os/MMSystem.h"
 
 void TTimerORG::SetEnabled(bool Value) {
   if (Value == FEnabled) return;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Object.h"
+#include "platform/os/Object.h"
 
 // A timer whose system timer is supplied by a descendant. Its properties are
 // set on the user-interface thread; changing one while the timer runs stops

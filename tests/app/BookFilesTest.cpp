@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "app/AppFixture.h"
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 
 #include "app/AppFixture.h"
 #include "hyphen/HyphenCatalogue.h"
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 namespace {
 void Press(TCorvennaForm& F, uint16_t Key, TShiftState Shift = 0) {

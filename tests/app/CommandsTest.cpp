@@ -1,7 +1,7 @@
 #include <unistd.h>
 
 #include "app/AppFixture.h"
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 TEST_F(TAppTest, OpeningTheShownFileGoesToItsStoredPosition) {
   WriteFile("a.txt", Words(300));

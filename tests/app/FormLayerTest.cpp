@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/Forms.h"
-#include "platform/Menus.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 #include "support/TestWidgetSet.h"
 
 // The portable form, menu and application layer on the headless host.

@@ -5,7 +5,7 @@
 
 #include "app/AppFixture.h"
 #include "hyphen/HyphenCatalogue.h"
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 namespace {
 // Words like "abbba" break only with "b1b", words like "akkka" only with "k1k".

@@ -5,7 +5,7 @@
 
 #include "app/AppFixture.h"
 #include "app/CommandLine.h"
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 TEST(CommandLine, Parses) {
   const struct {

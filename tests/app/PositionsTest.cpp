@@ -5,7 +5,7 @@
 #include <map>
 
 #include "app/AppFixture.h"
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "app/AppFixture.h"
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 TEST_F(TAppTest, PreferencesOkAppliesAndCancelKeepsTheWindowFont) {
   TCorvennaForm& f = Start();

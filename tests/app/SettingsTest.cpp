@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/AppFixture.h"
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 TEST_F(TAppTest, SettingsRoundTrip) {
   WriteFile("book.txt", Words(300));

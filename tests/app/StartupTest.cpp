@@ -1,6 +1,6 @@
 #include "app/AppFixture.h"
 #include "dialogs/VerInfo.h"
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 TEST_F(TAppTest, FirstStartWithoutSettingsUsesTheDesign) {
   TCorvennaForm& f = Start();

@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "app/AppFixture.h"
-#include "platform/IniFile.h"
-#include "platform/Nls.h"
+#include "platform/settings/IniFile.h"
+#include "platform/encoding/Nls.h"
 
 namespace {
 

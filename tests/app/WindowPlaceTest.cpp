@@ -1,7 +1,7 @@
 #include <climits>
 
 #include "app/AppFixture.h"
-#include "platform/Exceptions.h"
+#include "platform/os/Exceptions.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/Drawing.h"
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Canvas.h"
 
 namespace {
 

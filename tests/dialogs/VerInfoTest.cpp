@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dialogs/VerInfo.h"
-#include "platform/VersionApi.h"
+#include "platform/os/VersionApi.h"
 #include "support/Paths.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "books/BookFile.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 
 namespace {
 

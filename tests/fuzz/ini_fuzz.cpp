@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/Exceptions.h"
-#include "platform/IniFile.h"
+#include "platform/os/Exceptions.h"
+#include "platform/settings/IniFile.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "hyphen/TexHyphens.h"
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Canvas.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 

@@ -26,7 +26,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "hyphen/TexHyphens.h"
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 
 namespace {
 

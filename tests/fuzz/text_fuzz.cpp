@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 #include "text/OneLineText.h"
 #include "text/TextFile.h"
 #include "text/TextUtils.h"

@@ -22,8 +22,8 @@
 
 #include "dialogs/VerInfo.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/VersionApi.h"
-#include "platform/VersionBlockWriter.h"
+#include "platform/os/VersionApi.h"
+#include "platform/os/VersionBlockWriter.h"
 
 namespace {
 

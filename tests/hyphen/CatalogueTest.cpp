@@ -11,8 +11,8 @@
 #include "hyphen/Detection.h"
 #include "hyphen/DirScan.h"
 #include "hyphen/HyphenCatalogue.h"
-#include "platform/Exceptions.h"
-#include "platform/Nls.h"
+#include "platform/os/Exceptions.h"
+#include "platform/encoding/Nls.h"
 #include "support/Paths.h"
 #include "text/OneLineText.h"
 

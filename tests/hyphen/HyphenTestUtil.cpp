@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 
 namespace HyphenTest {
 

@@ -9,7 +9,7 @@
 #include "HyphenTestUtil.h"
 #include "hyphen/Detection.h"
 #include "hyphen/HyphenCatalogue.h"
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 #include "support/Paths.h"
 #include "text/OneLineText.h"
 

@@ -8,7 +8,7 @@
 
 #include "HyphenTestUtil.h"
 #include "hyphen/TexHyphens.h"
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 #include "support/Paths.h"
 
 using HyphenTest::Breaks;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "hyphen/StringHash.h"
-#include "platform/Exceptions.h"
-#include "platform/Nls.h"
+#include "platform/os/Exceptions.h"
+#include "platform/encoding/Nls.h"
 
 namespace {
 

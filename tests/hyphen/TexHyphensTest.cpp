@@ -7,7 +7,7 @@
 
 #include "HyphenTestUtil.h"
 #include "hyphen/TexHyphens.h"
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 
 using HyphenTest::Breaks;
 using HyphenTest::FromPatterns;

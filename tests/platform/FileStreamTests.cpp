@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/FileStream.h"
-#include "platform/Stream.h"
+#include "platform/os/Exceptions.h"
+#include "platform/os/FileStream.h"
+#include "platform/os/Stream.h"
 #include "support/Paths.h"
 
 namespace {

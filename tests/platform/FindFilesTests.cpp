@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/FindFiles.h"
+#include "platform/os/FindFiles.h"
 #include "support/Paths.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Canvas.h"
 #include "support/Paths.h"
 #include "support/TestWidgetSet.h"
 

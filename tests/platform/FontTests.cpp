@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
-#include "platform/FontEngine.h"
-#include "platform/Nls.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/FontEngine.h"
+#include "platform/encoding/Nls.h"
 
 namespace {
 

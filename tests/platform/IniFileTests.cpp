@@ -15,9 +15,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/IniFile.h"
-#include "platform/Nls.h"
+#include "platform/os/Exceptions.h"
+#include "platform/settings/IniFile.h"
+#include "platform/encoding/Nls.h"
 #include "support/Paths.h"
 
 namespace {

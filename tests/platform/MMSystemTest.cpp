@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/MMSystem.h"
+#include "platform/os/MMSystem.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Messages.h"
-#include "platform/WidgetSet.h"
+#include "platform/os/Messages.h"
+#include "platform/ui/WidgetSet.h"
 
 namespace {
 

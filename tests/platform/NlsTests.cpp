@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Paths.h"
+#include "platform/os/Paths.h"
 
 namespace {
 

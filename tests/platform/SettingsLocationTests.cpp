@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/SettingsLocation.h"
+#include "platform/settings/SettingsLocation.h"
 #include "support/Paths.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/VersionApi.h"
-#include "platform/VersionBlockWriter.h"
+#include "platform/os/VersionApi.h"
+#include "platform/os/VersionBlockWriter.h"
 #include "support/Paths.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "shell/FormWindow.h"
 #include "shell/QtWidgetSet.h"
 #include "shell/X11Present.h"

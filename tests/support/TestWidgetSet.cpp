@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Dialogs.h"
-#include "platform/MMSystem.h"
-#include "platform/Messages.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/os/MMSystem.h"
+#include "platform/os/Messages.h"
 
 TTestWidgetSet::TTestWidgetSet() {
   SetWidgetSet(this);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Forms.h"
-#include "platform/WidgetSet.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/WidgetSet.h"
 
 class TPopupMenu;
 class TOpenDialog;

@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/Stream.h"
+#include "platform/os/Exceptions.h"
+#include "platform/os/Stream.h"
 #include "text/Buffers.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
-#include "platform/Exceptions.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/os/Exceptions.h"
 #include "text/CharTrail.h"
 #include "text/Hyphenator.h"
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/Nls.h"
+#include "platform/os/Exceptions.h"
+#include "platform/encoding/Nls.h"
 #include "support/Paths.h"
 #include "text/OneLineText.h"
 #include "text/TextFile.h"

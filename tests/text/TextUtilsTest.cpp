@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "platform/Exceptions.h"
+#include "platform/os/Exceptions.h"
 #include "support/Paths.h"
 #include "text/TextUtils.h"
 

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/MMSystem.h"
-#include "platform/Messages.h"
-#include "platform/WidgetSet.h"
+#include "platform/os/Exceptions.h"
+#include "platform/os/MMSystem.h"
+#include "platform/os/Messages.h"
+#include "platform/ui/WidgetSet.h"
 #include "timer/MMTimer.h"
 
 namespace {

@@ -23,7 +23,7 @@
 
 #include "hyphen/Detection.h"
 #include "hyphen/HyphenCatalogue.h"
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 #include "text/OneLineText.h"
 #include "text/TextFile.h"
 #include "text/TextUtils.h"

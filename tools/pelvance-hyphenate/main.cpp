@@ -12,7 +12,7 @@
 #include <string>
 
 #include "hyphen/TexHyphens.h"
-#include "platform/Nls.h"
+#include "platform/encoding/Nls.h"
 #include "text/Buffers.h"
 #include "text/TextUtils.h"
 

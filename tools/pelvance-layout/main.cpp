@@ -22,9 +22,9 @@
 #include <utility>
 
 #include "hyphen/TexHyphens.h"
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
-#include "platform/Nls.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/encoding/Nls.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 #include "text/TextFile.h"

@@ -1,0 +1,279 @@
+#include "platform/gfx/Canvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/FontEngine.h"
+
+namespace {
+
+// Coordinates are 32-bit, but sums such as Left + Width can leave that range;
+// all clipping is done on 64-bit values and only in-range results are used
+// as indices.
+struct TArea {
+  int64_t Left, Top, Right, Bottom;
+  bool Empty() const { return Right <= Left || Bottom <= Top; }
+};
+
+TArea Clip(const TArea& A, const TRect& C) {
+  return {std::max<int64_t>(A.Left, C.Left), std::max<int64_t>(A.Top, C.Top),
+          std::min<int64_t>(A.Right, C.Right), std::min<int64_t>(A.Bottom, C.Bottom)};
+}
+
+uint8_t BlendChannel(uint32_t Src, uint32_t Dst, uint32_t A) {
+  return uint8_t((Src * A + Dst * (255 - A) + 127) / 255);
+}
+
+int32_t Wrap(int64_t V) {
+  return int32_t(uint32_t(uint64_t(V)));
+}
+
+// Offset of step I of N along an axis that moves D in total, rounded to the
+// nearest pixel; an exact half goes to the smaller coordinate, so a line
+// covers the same pixels whichever end it is drawn from.
+int64_t LineOffset(int64_t I, int64_t D, int64_t N) {
+  const int64_t A = I * std::abs(D);
+  int64_t Q = A / N;
+  const int64_t R2 = (A % N) * 2;
+  if (R2 > N || (R2 == N && D < 0)) ++Q;
+  return D < 0 ? -Q : Q;
+}
+
+}  // namespace
+
+TCanvas::TCanvas(TBitmap& Target) : FTarget(Target) {}
+
+TCanvas::~TCanvas() = default;
+
+TRect TCanvas::ClipRect() const {
+  const TRect Bounds{0, 0, FTarget.Width(), FTarget.Height()};
+  if (FTarget.Empty()) return TRect{};
+  return FClipSet ? IntersectRect(FClip, Bounds) : Bounds;
+}
+
+void TCanvas::SetClipRect(const TRect& R) {
+  FClip = R;
+  FClipSet = true;
+}
+
+void TCanvas::ResetClipRect() {
+  FClipSet = false;
+}
+
+namespace {
+
+void Fill(TBitmap& B, const TRect& ClipR, const TArea& A, uint32_t Pixel) {
+  const TArea C = Clip(A, ClipR);
+  if (C.Empty()) return;
+  for (int64_t Y = C.Top; Y < C.Bottom; ++Y) {
+    uint32_t* Row = B.ScanLine(int32_t(Y));
+    std::fill(Row + C.Left, Row + C.Right, Pixel);
+  }
+}
+
+void BlendGlyph(TBitmap& B, const TRect& ClipR, int64_t X, int64_t Y, const TGlyphImage& G,
+                uint32_t Color) {
+  const TArea C = Clip({X, Y, X + G.Width, Y + G.Rows}, ClipR);
+  if (C.Empty()) return;
+  const uint32_t R = (Color >> 16) & 0xFF, Gr = (Color >> 8) & 0xFF, Bl = Color & 0xFF;
+  for (int64_t Row = C.Top; Row < C.Bottom; ++Row) {
+    const uint8_t* Cov = G.Coverage.data() + size_t(Row - Y) * size_t(G.Width) + (C.Left - X);
+    uint32_t* Dst = B.ScanLine(int32_t(Row)) + C.Left;
+    for (int64_t N = C.Right - C.Left; N > 0; --N, ++Cov, ++Dst) {
+      const uint32_t A = *Cov;
+      if (A == 0) continue;
+      if (A == 255) {
+        *Dst = Color;
+        continue;
+      }
+      const uint32_t D = *Dst;
+      *Dst = (uint32_t(BlendChannel(R, (D >> 16) & 0xFF, A)) << 16) |
+             (uint32_t(BlendChannel(Gr, (D >> 8) & 0xFF, A)) << 8) | BlendChannel(Bl, D & 0xFF, A);
+    }
+  }
+}
+
+}  // namespace
+
+void TCanvas::MoveTo(int32_t X, int32_t Y) {
+  PenPos = {X, Y};
+}
+
+void TCanvas::LineTo(int32_t X, int32_t Y) {
+  const TPoint From = PenPos;
+  PenPos = {X, Y};
+  if (Pen.Style == psClear) return;
+  const TRect C = ClipRect();
+  if (C.IsEmpty()) return;
+
+  const int64_t DX = int64_t(X) - From.X, DY = int64_t(Y) - From.Y;
+  const bool XMajor = std::abs(DX) >= std::abs(DY);
+  const int64_t N = XMajor ? std::abs(DX) : std::abs(DY);
+  if (N == 0) return;
+  // Walk only the steps whose major coordinate falls inside the clip, so a
+  // line running far outside the bitmap costs nothing.
+  const int64_t Start = XMajor ? From.X : From.Y;
+  const int64_t Dir = (XMajor ? DX : DY) < 0 ? -1 : 1;
+  const int64_t Lo = XMajor ? C.Left : C.Top, Hi = XMajor ? C.Right : C.Bottom;
+  int64_t First, Last;  // steps 0..N-1; the end point (step N) is never drawn
+  if (Dir > 0) {
+    First = std::max<int64_t>(0, Lo - Start);
+    Last = std::min<int64_t>(N - 1, Hi - 1 - Start);
+  } else {
+    First = std::max<int64_t>(0, Start - (Hi - 1));
+    Last = std::min<int64_t>(N - 1, Start - Lo);
+  }
+  const uint32_t Pixel = ColorToPixel(Pen.Color);
+  for (int64_t I = First; I <= Last; ++I) {
+    const int64_t Major = Start + Dir * I;
+    const int64_t Minor = (XMajor ? From.Y : From.X) + LineOffset(I, XMajor ? DY : DX, N);
+    const int64_t PX = XMajor ? Major : Minor, PY = XMajor ? Minor : Major;
+    if (PX < C.Left || PX >= C.Right || PY < C.Top || PY >= C.Bottom) continue;
+    FTarget.ScanLine(int32_t(PY))[PX] = Pixel;
+  }
+}
+
+void TCanvas::Rectangle(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
+  const TRect C = ClipRect();
+  int64_t L = std::min(Left, Right), R = std::max(Left, Right);
+  int64_t T = std::min(Top, Bottom), B = std::max(Top, Bottom);
+  if (R == L || B == T) return;
+  if (Pen.Style == psClear) {
+    // Without an outline the filled area loses its right column and bottom row.
+    if (Brush.Style == bsSolid) Fill(FTarget, C, {L, T, R - 1, B - 1}, ColorToPixel(Brush.Color));
+    return;
+  }
+  if (Brush.Style == bsSolid)
+    Fill(FTarget, C, {L + 1, T + 1, R - 1, B - 1}, ColorToPixel(Brush.Color));
+  const uint32_t P = ColorToPixel(Pen.Color);
+  Fill(FTarget, C, {L, T, R, T + 1}, P);
+  Fill(FTarget, C, {L, B - 1, R, B}, P);
+  Fill(FTarget, C, {L, T, L + 1, B}, P);
+  Fill(FTarget, C, {R - 1, T, R, B}, P);
+}
+
+void TCanvas::FillRect(const TRect& R) {
+  Fill(FTarget, ClipRect(), {R.Left, R.Top, R.Right, R.Bottom}, ColorToPixel(Brush.Color));
+}
+
+void TCanvas::FrameRect(const TRect& R) {
+  const TArea A{R.Left, R.Top, R.Right, R.Bottom};
+  if (A.Empty()) return;
+  const TRect C = ClipRect();
+  const uint32_t P = ColorToPixel(Brush.Color);
+  Fill(FTarget, C, {A.Left, A.Top, A.Right, A.Top + 1}, P);
+  Fill(FTarget, C, {A.Left, A.Bottom - 1, A.Right, A.Bottom}, P);
+  Fill(FTarget, C, {A.Left, A.Top, A.Left + 1, A.Bottom}, P);
+  Fill(FTarget, C, {A.Right - 1, A.Top, A.Right, A.Bottom}, P);
+}
+
+TColor TCanvas::Pixel(int32_t X, int32_t Y) const {
+  if (X < 0 || Y < 0 || X >= FTarget.Width() || Y >= FTarget.Height()) return CLR_INVALID;
+  return PixelToColor(FTarget.ScanLine(Y)[X]);
+}
+
+void TCanvas::SetPixel(int32_t X, int32_t Y, TColor Color) {
+  const TRect C = ClipRect();
+  if (X < C.Left || Y < C.Top || X >= C.Right || Y >= C.Bottom) return;
+  FTarget.ScanLine(Y)[X] = ColorToPixel(Color);
+}
+
+namespace {
+
+int64_t SumAdvances(TFontInstance& F, const std::string& Text) {
+  int64_t W = 0;
+  for (unsigned char Ch : Text) W += F.Advance(Ch);
+  return W;
+}
+
+}  // namespace
+
+void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
+  TFontInstance& F = ResolveFont(Font);
+  const int64_t W = SumAdvances(F, Text);
+  PenPos = {Wrap(X + W), Y};
+  if (Text.empty()) return;
+  const TRect C = ClipRect();
+  if (C.IsEmpty()) return;
+  if (Brush.Style == bsSolid)
+    Fill(FTarget, C, {X, Y, X + W, int64_t(Y) + F.Height()}, ColorToPixel(Brush.Color));
+
+  const uint32_t Color = ColorToPixel(Font.Color());
+  const int64_t Baseline = int64_t(Y) + F.Ascent();
+  int64_t PX = X;
+  for (unsigned char Ch : Text) {
+    const TGlyphImage& G = F.Glyph(Ch);
+    if (G.Width > 0) BlendGlyph(FTarget, C, PX + G.Left, Baseline - G.Top, G, Color);
+    PX += G.Advance;
+  }
+  const TFontStyles Style = Font.Style();
+  for (TFontStyle S : {fsUnderline, fsStrikeOut}) {
+    if (!Style.Contains(S)) continue;
+    const TFontLine L = S == fsUnderline ? F.Underline() : F.StrikeOut();
+    Fill(FTarget, C, {X, Baseline + L.Offset, X + W, Baseline + L.Offset + L.Thickness}, Color);
+  }
+}
+
+int32_t TCanvas::TextWidth(const std::string& Text) {
+  if (Text.empty()) return 0;
+  return int32_t(
+      std::min<int64_t>(SumAdvances(ResolveFont(Font), Text), std::numeric_limits<int32_t>::max()));
+}
+
+int32_t TCanvas::TextHeight(const std::string& Text) {
+  if (Text.empty()) return 0;
+  return ResolveFont(Font).Height();
+}
+
+namespace {
+
+// Copies W x H pixels from (SX, SY) of Src to (DX, DY) of Dst, clipped to
+// both bitmaps and to DstClip (already inside Dst).
+void CopyArea(TBitmap& Dst, const TRect& DstClip, int64_t DX, int64_t DY, const TBitmap& Src,
+              int64_t SX, int64_t SY, int64_t W, int64_t H) {
+  if (W <= 0 || H <= 0 || Src.Empty()) return;
+  auto ClipAxis = [&W, &H](int64_t& S, int64_t& D, int64_t SLo, int64_t SHi, int64_t DLo,
+                           int64_t DHi, bool Horizontal) {
+    int64_t& Len = Horizontal ? W : H;
+    int64_t Cut = std::max(SLo - S, DLo - D);
+    if (Cut > 0) {
+      S += Cut;
+      D += Cut;
+      Len -= Cut;
+    }
+    Len = std::min({Len, SHi - S, DHi - D});
+  };
+  ClipAxis(SX, DX, 0, Src.Width(), DstClip.Left, DstClip.Right, true);
+  ClipAxis(SY, DY, 0, Src.Height(), DstClip.Top, DstClip.Bottom, false);
+  if (W <= 0 || H <= 0) return;
+
+  const size_t Bytes = size_t(W) * sizeof(uint32_t);
+  // Within one bitmap the areas may overlap: copy rows in the order that
+  // reads each row before it is overwritten.
+  const bool BottomUp = &Dst == &Src && DY > SY;
+  for (int64_t I = 0; I < H; ++I) {
+    const int64_t Row = BottomUp ? H - 1 - I : I;
+    std::memmove(Dst.ScanLine(int32_t(DY + Row)) + DX, Src.ScanLine(int32_t(SY + Row)) + SX, Bytes);
+  }
+}
+
+}  // namespace
+
+void TCanvas::CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) {
+  const int64_t W =
+      std::min(int64_t(Dest.Right) - Dest.Left, int64_t(SourceRect.Right) - SourceRect.Left);
+  const int64_t H =
+      std::min(int64_t(Dest.Bottom) - Dest.Top, int64_t(SourceRect.Bottom) - SourceRect.Top);
+  const TRect C = ClipRect();
+  if (C.IsEmpty()) return;
+  CopyArea(FTarget, C, Dest.Left, Dest.Top, Source.Bitmap(), SourceRect.Left, SourceRect.Top, W, H);
+}
+
+void TCanvas::Draw(int32_t X, int32_t Y, TBitmap& Source) {
+  const TRect C = ClipRect();
+  if (C.IsEmpty()) return;
+  CopyArea(FTarget, C, X, Y, Source, 0, 0, Source.Width(), Source.Height());
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/gfx/Font.h"
+#include "platform/gfx/Graphics.h"
+
+class TBitmap;
+
+enum TPenStyle : uint8_t { psSolid, psClear };
+struct TPen {
+  TColor Color = clBlack;
+  TPenStyle Style = psSolid;
+};
+
+enum TBrushStyle : uint8_t { bsSolid, bsClear };
+struct TBrush {
+  TColor Color = clWhite;
+  TBrushStyle Style = bsSolid;
+};
+
+// Drawing on a bitmap with the semantics of the window system's device
+// context: lines exclude their end point, rectangles cover Left..Right-1 and
+// Top..Bottom-1, text is placed by the top-left corner of its cell.
+// Nothing is ever written outside the bitmap or outside ClipRect.
+//
+// Text is 8-bit: each byte is shown as the Unicode character of the font's
+// code page (FontCodePage of its character set), measured and drawn on its own
+// (no kerning between bytes), anti-aliased and blended over what the bitmap
+// holds.
+class TCanvas {
+ public:
+  explicit TCanvas(TBitmap& Target);
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TPen Pen;
+  TBrush Brush;
+  TFont Font;
+  TPoint PenPos;
+
+  TBitmap& Bitmap() { return FTarget; }
+
+  void MoveTo(int32_t X, int32_t Y);
+  // Draws from PenPos up to but not including (X, Y) in Pen.Color, then
+  // PenPos := (X, Y). Any direction; nothing with psClear.
+  void LineTo(int32_t X, int32_t Y);
+  // Outline in the pen, inside filled with a solid brush; a clear brush
+  // draws the outline only.
+  void Rectangle(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
+  void Rectangle(const TRect& R) { Rectangle(R.Left, R.Top, R.Right, R.Bottom); }
+  // Fills with Brush.Color (whatever the brush style).
+  void FillRect(const TRect& R);
+  // A one-pixel border in Brush.Color.
+  void FrameRect(const TRect& R);
+
+  // CLR_INVALID outside the bitmap.
+  TColor Pixel(int32_t X, int32_t Y) const;
+  void SetPixel(int32_t X, int32_t Y, TColor Color);
+
+  // With a solid brush the text cell [X, X + TextWidth) x [Y, Y + TextHeight)
+  // is filled with Brush.Color first; with a clear brush only the glyphs are
+  // drawn. PenPos becomes (X + TextWidth, Y). Underline and strike-out follow
+  // the font's style.
+  void TextOut(int32_t X, int32_t Y, const std::string& Text);
+  // The sum of the bytes' advances; 0 for an empty string.
+  int32_t TextWidth(const std::string& Text);
+  // The font's cell height (ascent + descent), the same for every non-empty
+  // string; 0 for an empty one.
+  int32_t TextHeight(const std::string& Text);
+
+  // Copies Source's rectangle SourceRect to this canvas's rectangle Dest of
+  // the same size (the smaller of the two sizes is used). Both rectangles
+  // are clipped to their bitmaps (and Dest to ClipRect), so a copy never
+  // reads or writes outside a buffer.
+  void CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect);
+  // The whole of Source with its top-left corner at (X, Y).
+  void Draw(int32_t X, int32_t Y, TBitmap& Source);
+
+  // Drawing is limited to this rectangle (and always to the bitmap).
+  TRect ClipRect() const;
+  void SetClipRect(const TRect& R);
+  void ResetClipRect();
+
+ private:
+  TBitmap& FTarget;
+  TRect FClip;
+  bool FClipSet = false;
+};
