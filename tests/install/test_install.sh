@@ -79,7 +79,11 @@ done
   fail "bin/pelvance points to $(readlink "$P/bin/pelvance")"
 desktop-file-validate "$P/share/applications/pelvance.desktop" || fail "the desktop entry is not valid"
 grep -qx 'Exec=pelvance %f' "$P/share/applications/pelvance.desktop" || fail "no Exec=pelvance %f"
-grep -qx 'MimeType=text/plain;' "$P/share/applications/pelvance.desktop" || fail "no text/plain"
+# "Open with" offers the reader for plain texts and for the books it reads.
+mime=$(grep '^MimeType=' "$P/share/applications/pelvance.desktop")
+for t in text/plain application/epub+zip application/x-fictionbook+xml; do
+  [[ ";${mime#MimeType=}" == *";$t;"* ]] || fail "the desktop entry does not offer $t"
+done
 appstreamcli validate --no-net "$P/share/metainfo/org.pelvance.Pelvance.metainfo.xml" >"$WORK/as" 2>&1 ||
   fail "the metainfo is not valid: $(cat "$WORK/as")"
 
