@@ -119,7 +119,9 @@ void TCorvennaForm::Pastetext1Click(TObject*) {
 
 void TCorvennaForm::Find1Click(TObject*) {
   std::string value = FSearchText;
-  if (!InputQuery("Enter the string", "Find text:", value)) return;
+  // Typed in the text's own code page, so any letter of the book can be found
+  // whatever the desktop's language.
+  if (!InputQuery("Enter the string", "Find text:", value, DrawingCodePage())) return;
   // Another string is looked for from the reading position itself.
   if (value != FSearchText) FFoundPos = 0;
   FSearchText = value;

@@ -196,8 +196,8 @@ bool ExecuteInputQuery(const std::string& Caption, const std::string& Prompt, st
                        QWidget* Parent) {
   bool ok = false;
   QString text = QInputDialog::getText(Parent, AnsiToQString(Caption), AnsiToQString(Prompt),
-                                       QLineEdit::Normal, AnsiToQString(Value), &ok);
+                                       QLineEdit::Normal, QString::fromStdString(Value), &ok);
   if (!ok) return false;
-  Value = QStringToAnsi(text);
+  Value = text.toStdString();
   return true;
 }

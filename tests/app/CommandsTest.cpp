@@ -139,6 +139,26 @@ TEST_F(TAppTest, FindStartsAtTheReadingPositionAndGoesOnWhenRepeated) {
   EXPECT_EQ(Host->Beeps.size(), 2u);
 }
 
+// A Russian text on a western desktop: the find box offers and takes the
+// string as Unicode, so Cyrillic typed in it reaches the text's code page
+// (and its case folding) instead of becoming "?" in the desktop's.
+TEST_F(TAppTest, FindTakesLettersOfTheTextsCodePage) {
+  TCorvennaForm& f = Start();
+  f.SetReadingText("alpha \xEA\xED\xE8\xE3\xE0 beta", 1, 1251);  // "книга" in 1251
+  std::vector<std::string> offered;
+  Host->OnInputQuery = [&](const std::string&, const std::string&, std::string& Value) {
+    offered.push_back(Value);
+    Value = "\xD0\x9A\xD0\x9D\xD0\x98\xD0\x93\xD0\x90";  // "КНИГА" in UTF-8
+    return true;
+  };
+  f.Find1Click(nullptr);
+  EXPECT_EQ(f.Trail()->CurrentPos(), 7);
+  EXPECT_TRUE(Host->Beeps.empty());
+  f.Find1Click(nullptr);  // the string comes back to the box as it was typed
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[1], "\xD0\x9A\xD0\x9D\xD0\x98\xD0\x93\xD0\x90");
+}
+
 TEST_F(TAppTest, MenuLayoutAndSimpleCommands) {
   TCorvennaForm& f = Start();
   std::vector<std::string> captions;

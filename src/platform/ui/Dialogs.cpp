@@ -18,13 +18,15 @@ bool TColorDialog::Execute() {
   return ws != nullptr && ws->ExecuteColorDialog(*this);
 }
 
-bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {
+bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value,
+                uint32_t CodePage) {
   TWidgetSet* ws = WidgetSet();
   if (ws == nullptr) return false;
+  if (CodePage == 0) CodePage = GetACP();
   // The box edits a copy so that a cancelled edit leaves Value alone.
-  std::string edited = Value;
+  std::string edited = AnsiToUtf8(Value, CodePage);
   if (!ws->InputQuery(Caption, Prompt, edited)) return false;
-  Value = std::move(edited);
+  Value = Utf8ToCodePage(edited, CodePage);
   return true;
 }
 

@@ -35,8 +35,11 @@ class TColorDialog : public TObject {
   bool Execute();
 };
 
-// A one-line input box; true with the edited value on OK.
-bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value);
+// A one-line input box; true with the edited value on OK. Value is 8-bit
+// text in CodePage both ways (0: the user's ANSI code page); what the user
+// types that the code page lacks becomes its best fit or "?".
+bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value,
+                uint32_t CodePage = 0);
 
 // The system's simple beep (Type 0xFFFFFFFF).
 void MessageBeep(uint32_t Type);

@@ -50,6 +50,8 @@ class TWidgetSet {
   virtual bool ExecuteFontDialog(TFontDialog& Dialog) = 0;
   // A host without a colour dialog cancels it.
   virtual bool ExecuteColorDialog(TColorDialog&) { return false; }
+  // Caption and Prompt are the program's own texts; Value, given and edited,
+  // is UTF-8, so the box can take any letter whatever the desktop's code page.
   virtual bool InputQuery(const std::string& Caption, const std::string& Prompt,
                           std::string& Value) = 0;
   virtual bool ClipboardHasText() = 0;
