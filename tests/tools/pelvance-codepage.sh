@@ -74,7 +74,8 @@ echo "8-bit copies laid out as their code-page copy: $same of $total"
 # -v says what was decided, before the cells.
 printf 'caf\xC3\xA9 \xD0\xB8\n' > "$tmp/mixed.txt"
 LANG=en_US.UTF-8 LC_ALL= "$bin/pelvance-layout" -v --cells 1 "$tmp/mixed.txt" 2> "$tmp/err" > /dev/null
-[ "$(cat "$tmp/err")" = "code page 1252 (from UTF-8)" ] || fail "layout -v: $(cat "$tmp/err")"
+# The first line only: a sanitizer build adds its own report to standard error at exit.
+[ "$(head -n 1 "$tmp/err")" = "code page 1252 (from UTF-8)" ] || fail "layout -v: $(cat "$tmp/err")"
 iconv -f UTF-8 -t KOI8-R "$src/tests/data/detect/ru.txt" > "$tmp/koi.txt"
 line=$(LANG=en_US.UTF-8 LC_ALL= "$bin/pelvance-detect" -v --patterns "$patterns" "$tmp/koi.txt")
 [ "$line" = "$tmp/koi.txt	ru_RU.tex	code page 1251 (from KOI8-R)" ] || fail "detect -v: $line"
