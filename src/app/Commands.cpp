@@ -7,14 +7,15 @@
 #include "dialogs/AboutForm.h"
 #include "dialogs/PrefForm.h"
 #include "hyphen/Detection.h"
-#include "platform/os/FileStream.h"
-#include "platform/ui/Guarded.h"
-#include "platform/os/MMSystem.h"
 #include "platform/encoding/Nls.h"
+#include "platform/os/FileStream.h"
+#include "platform/os/MMSystem.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Guarded.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 #include "text/TextFile.h"
+#include "text/TextPlace.h"
 #include "text/TextUtils.h"
 #include "timer/MMTimer.h"
 
@@ -31,6 +32,18 @@ void NoticeTimerProc(uint32_t, uint32_t, uintptr_t User, uintptr_t, uintptr_t) {
 }  // namespace
 
 void TCorvennaForm::SetReadingText(std::string Text, int32_t Position, uint32_t CodePage) {
+  InstallReadingText(std::move(Text), CodePage,
+                     [Position](const std::string&) { return Position; });
+}
+
+void TCorvennaForm::SetReadingText(std::string Text, const TTextPlace& Place, uint32_t CodePage) {
+  InstallReadingText(std::move(Text), CodePage,
+                     [&Place](const std::string& Line) { return PositionInLine(Line, Place); });
+}
+
+void TCorvennaForm::InstallReadingText(
+    std::string Text, uint32_t CodePage,
+    const std::function<int32_t(const std::string& Line)>& Position) {
   SavePosition();
   FTextCodePage = CodePage != 0 ? CodePage : DrawingCodePage();
   FTextEncoding.clear();
@@ -39,7 +52,7 @@ void TCorvennaForm::SetReadingText(std::string Text, int32_t Position, uint32_t 
   FText->SetText(std::move(Text), FJoinLines);
   FFoundPos = 0;
   MeasureTextSample();
-  SetPosition(Position);
+  SetPosition(Position(FText->Line()));
   // Normally the menu has paused already; the timer is stopped here too so
   // that a paused window never scrolls.
   FPaused = true;
@@ -266,8 +279,7 @@ void TCorvennaForm::Preferences1Click(TObject*) {
   FTrail->RenderAll(Canvas());
   SetOnTop(prefs.OnTop);
   FUnderline = prefs.Underline;
-  // Takes effect when a text is next installed: the current line keeps the
-  // positions it was stored with.
+  const bool joinChanged = prefs.JoinLines != FJoinLines;
   FJoinLines = prefs.JoinLines;
   FSpeedInWords = prefs.SpeedInWords;
   SetLineColors(prefs.Colors);
@@ -275,8 +287,13 @@ void TCorvennaForm::Preferences1Click(TObject*) {
   UpdateTitle();
   UpdateLayoutSize();
   Relayout();
-  // A new script changes the code page the text is in.
-  if (ScriptCodePage() != oldScript) ReinstallText();
+  // A new script changes the code page the text is in; joining lines or not
+  // changes the line. A pasted text has lost the breaks it was joined at, so
+  // it keeps its line until the next paste.
+  if (ScriptCodePage() != oldScript)
+    ReinstallText();
+  else if (joinChanged && !FTextFile.empty())
+    RereadTextFile(ReadFileEncoding(FTextFile));
 }
 
 uint32_t TCorvennaForm::UnicodeCodePage(const std::string& Utf8) const {
@@ -288,20 +305,41 @@ uint32_t TCorvennaForm::UnicodeCodePage(const std::string& Utf8) const {
 
 void TCorvennaForm::ReinstallText() {
   if (FText == nullptr || FText->Length() == 0) return;
-  const int32_t position = FTrail->CurrentPos();
   if (!FTextFile.empty()) {
-    const std::string file = FTextFile;
-    TDecodedText content = LoadTextFile(
-        file, TDecodeRequest{ScriptCodePage(), LocaleCodePage(), ReadFileEncoding(file)});
-    SetReadingText(std::move(content.Text), position, content.CodePage);
-    FTextFile = file;
-    FTextEncoding = content.Encoding;
-  } else {
-    // Pasted text exists only as the line: it goes through Unicode.
-    const std::string utf8 = AnsiToUtf8(FText->Line(), FTextCodePage);
-    const uint32_t codePage = UnicodeCodePage(utf8);
-    SetReadingText(Utf8ToCodePage(utf8, codePage), position, codePage);
+    RereadTextFile(ReadFileEncoding(FTextFile));
+    return;
   }
+  // Pasted text exists only as the line: it goes through Unicode, and the
+  // place is carried through that.
+  const TTextPlace place = PlaceInLine(FText->Line(), FTrail->CurrentPos());
+  const std::string utf8 = AnsiToUtf8(FText->Line(), FTextCodePage);
+  const uint32_t codePage = UnicodeCodePage(utf8);
+  const int64_t offset = SourceOffsetOfPlace(utf8, TTextReading{"UTF-8", FTextCodePage}, place);
+  const TTextPlace now =
+      PlaceAtSourceOffset(utf8, TTextReading{"UTF-8", codePage}, offset, place.AtSeparator);
+  SetReadingText(Utf8ToCodePage(utf8, codePage), now, codePage);
+  UpdateTitle();
+}
+
+void TCorvennaForm::RereadTextFile(const std::string& Encoding) {
+  const std::string file = FTextFile;
+  const TTextPlace place = PlaceInLine(FText->Line(), FTrail->CurrentPos());
+  const TTextReading before{FTextEncoding, FTextCodePage};
+  TDecodedText content =
+      LoadTextFile(file, TDecodeRequest{ScriptCodePage(), LocaleCodePage(), Encoding});
+  const TTextReading after{content.Encoding, content.CodePage};
+  TTextPlace now = place;
+  if (after != before) {
+    // Another reading gives other characters: the place goes through the
+    // byte of the file it came from.
+    const std::string source = LoadTextSource(file);
+    now = PlaceAtSourceOffset(source, after, SourceOffsetOfPlace(source, before, place),
+                              place.AtSeparator);
+  }
+  SetReadingText(std::move(content.Text), now, content.CodePage);
+  FTextFile = file;
+  FTextEncoding = content.Encoding;
+  CheckEncodingItem(Encoding);
   UpdateTitle();
 }
 

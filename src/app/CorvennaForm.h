@@ -10,16 +10,17 @@
 
 #include "common/LineColors.h"
 #include "platform/gfx/Bitmap.h"
+#include "platform/os/Messages.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
-#include "platform/os/Messages.h"
 
 class TOneLineText;
 class TCharTrailBuffer;
 class THyphenBuffer;
 class TMMTimer00;
 class TAbstractHyphenator;
+struct TTextPlace;
 
 // The window's private messages, always posted with both parameters 0.
 constexpr uint32_t WM_MINIMIZEAPP = WM_USER + 100;
@@ -229,6 +230,8 @@ class TCorvennaForm : public TForm {
   // Installs Text (8-bit, in CodePage; 0: in the script's or the user's code
   // page) as the line, joining wrapped lines when that option is on.
   void SetReadingText(std::string Text, int32_t Position, uint32_t CodePage = 0);
+  // The same, at Place in the new line instead of a position.
+  void SetReadingText(std::string Text, const TTextPlace& Place, uint32_t CodePage);
   void OpenTextFile(const std::string& FileName, int32_t DefaultPos);
   void Opentext1Click(TObject* Sender);
   // What "Open text..." does with the name the dialog gave.
@@ -335,6 +338,12 @@ class TCorvennaForm : public TForm {
   // Reads the open text again (a file from its bytes, pasted text through
   // Unicode) into the code page the script now gives it, at the same place.
   void ReinstallText();
+  // Reads the open file again in Encoding ("" = recognised), at the same
+  // place in the text.
+  void RereadTextFile(const std::string& Encoding);
+  // Installs Text; Position is asked for once the new line is there.
+  void InstallReadingText(std::string Text, uint32_t CodePage,
+                          const std::function<int32_t(const std::string& Line)>& Position);
 
   std::unique_ptr<TOneLineText> FText;
   TColor FBackColor = clWhite;

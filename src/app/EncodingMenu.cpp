@@ -2,8 +2,8 @@
 #include <utility>
 
 #include "app/CorvennaForm.h"
-#include "platform/settings/IniFile.h"
 #include "platform/encoding/Nls.h"
+#include "platform/settings/IniFile.h"
 #include "text/CharTrail.h"
 #include "text/TextFile.h"
 
@@ -52,14 +52,8 @@ void TCorvennaForm::SetFileEncoding(const std::string& Encoding) {
     CheckEncodingItem("");
     return;
   }
+  // Kept only once the file has been read that way.
   const std::string file = FTextFile;
-  const int32_t position = FTrail->CurrentPos();
-  TDecodedText content =
-      LoadTextFile(file, TDecodeRequest{ScriptCodePage(), LocaleCodePage(), Encoding});
+  RereadTextFile(Encoding);
   TIniFile(GetIniFileName()).WriteString(Encodings, MakePositionKey(file), Encoding);
-  SetReadingText(std::move(content.Text), position, content.CodePage);
-  FTextFile = file;
-  FTextEncoding = content.Encoding;
-  CheckEncodingItem(Encoding);
-  UpdateTitle();
 }

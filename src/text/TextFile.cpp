@@ -9,10 +9,10 @@
 
 #include "books/BookFile.h"
 #include "platform/encoding/CodePageDetect.h"
+#include "platform/encoding/Nls.h"
 #include "platform/os/Exceptions.h"
 #include "platform/os/FileStream.h"
 #include "platform/os/MemoryAdvice.h"
-#include "platform/encoding/Nls.h"
 
 namespace {
 
@@ -238,23 +238,33 @@ size_t DecodeFileBlock(TFileStream& Stream, char* Block, size_t Size, const TDec
 
 }  // namespace
 
-TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Request) {
-  TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
-  const int64_t size = stream.Size();
+namespace {
+
+// Reads all of a text file into Text, refusing one too large
+// for a line; an empty file gives an empty Text.
+void ReadWholeFile(TFileStream& Stream, const std::string& FileName, std::string& Text) {
+  const int64_t size = Stream.Size();
   if (size > MaxLoadSize)
     throw EFileStreamError("File \"" + FileName +
                            "\" is too large: a text must be shorter than 2147483647 bytes.");
+  if (size > 0) ReadIntoString(Stream, Text, size_t(size));
+}
+
+}  // namespace
+
+TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Request) {
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
   TDecodedText result;
-  if (size == 0) {
-    result.CodePage = Request.Script != 0 ? Request.Script : Request.Locale;
-    result.Encoding = "ASCII";
-    return result;
-  }
   // The file is read into the block the text keeps, decoded there and cut
   // to its length: one block for the whole text. A book or a compressed text
   // reads as what it holds instead of its bytes.
   std::string& text = result.Text;
-  ReadIntoString(stream, text, size_t(size));
+  ReadWholeFile(stream, FileName, text);
+  if (text.empty()) {
+    result.CodePage = Request.Script != 0 ? Request.Script : Request.Locale;
+    result.Encoding = "ASCII";
+    return result;
+  }
   std::string book;
   const TBookContent content = ReadBookFile(text.data(), text.size(), FileName, book);
   if (content != bcText) {
@@ -269,6 +279,16 @@ TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Req
   text.resize(
       DecodeFileBlock(stream, text.data(), text.size(), Request, result.CodePage, result.Encoding));
   return result;
+}
+
+std::string LoadTextSource(const std::string& FileName) {
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
+  std::string text;
+  ReadWholeFile(stream, FileName, text);
+  if (text.empty()) return text;
+  std::string book;
+  if (ReadBookFile(text.data(), text.size(), FileName, book) != bcText) return book;
+  return text;
 }
 
 std::string LoadTextFile(const std::string& FileName, TCodePage CodePage) {

@@ -73,5 +73,9 @@ size_t DecodeText(char* Data, size_t Size, const TDecodeRequest& Request, TCodeP
 // exceptions naming the file, as LoadFileToString does, and a file of
 // 2^31 - 2 bytes or more is refused before anything is read.
 TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Request);
+// A file's text as LoadTextFile has it before decoding: a book's text
+// (UTF-8) or the bytes a compressed file unpacks to, else the file's own
+// bytes. The failures are LoadTextFile's.
+std::string LoadTextSource(const std::string& FileName);
 // The text of a file in a fixed code page (a chosen script).
 std::string LoadTextFile(const std::string& FileName, TCodePage CodePage);

@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/AppFixture.h"
-#include "platform/settings/IniFile.h"
 #include "platform/encoding/Nls.h"
+#include "platform/settings/IniFile.h"
 
 namespace {
 
@@ -146,3 +149,65 @@ TEST_F(TAppTest, TheEncodingMenuRereadsTheFileAndKeepsTheChoice) {
 }
 
 }  // namespace
+
+// The open text stays at the same place in the text when it is read in
+// another encoding, with its lines joined or not, or in another script: the
+// place goes through the file's bytes, not the line's positions, which all
+// of these change.
+TEST_F(TAppTest, TheOpenTextKeepsItsPlaceWhenItIsReadAnotherWay) {
+  std::string utf8;
+  for (int i = 0; i < 10; ++i) utf8 += Fixture("anna.utf8.txt");
+  // ASCII, so it can be found in every reading; Cyrillic all around it.
+  utf8 += "\n\n\xD0\x9E\xD0\xBD\xD0\xB0 ZQX \xD1\x83\xD1\x88\xD0\xBB\xD0\xB0.\n";
+  WriteFile("anna.txt", utf8);
+  TCorvennaForm& f = Start();
+  f.OpenTextFile(Dir + "/anna.txt", 1);
+  ASSERT_EQ(f.TextEncoding(), "UTF-8");
+  auto marker = [&f] {
+    const size_t at = f.Text()->Line().find("ZQX");
+    EXPECT_NE(at, std::string::npos);
+    return int32_t(at + 1);
+  };
+  f.SetPosition(marker());
+  ASSERT_EQ(f.Trail()->CurrentPos(), marker());
+  auto item = [&f](const std::string& Caption) {
+    for (int32_t i = 0; i < f.Encoding1->Count(); ++i)
+      if (f.Encoding1->Items(i)->Caption == Caption) return f.Encoding1->Items(i);
+    ADD_FAILURE() << Caption;
+    return f.EncodingAuto1;
+  };
+  auto preferences = [&](std::function<void(TPrefForm&)> Change) {
+    Host->OnShowModal = [Change](TForm& Dialog) {
+      Change(dynamic_cast<TPrefForm&>(Dialog));
+      return mrOk;
+    };
+    f.Preferences1Click(nullptr);
+  };
+  auto script = [&](uint8_t Charset) {
+    Host->OnFontDialog = [Charset](TFontDialog& Dialog) {
+      Dialog.Font.SetCharset(Charset);
+      return true;
+    };
+    preferences([](TPrefForm& D) { D.Button3.OnClick(&D); });
+  };
+  // Joining applies only where the line looks hard-wrapped: UTF-8 read as
+  // 8-bit bytes has lines too long in bytes for that.
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"lines not joined",
+       [&] { preferences([](TPrefForm& D) { D.JoinLinesCheck.Checked = false; }); }},
+      {"read as windows-1252", [&] { item("windows-1252")->Click(); }},
+      {"read as UTF-8 again", [&] { f.EncodingAuto1->Click(); }},
+      {"lines joined", [&] { preferences([](TPrefForm& D) { D.JoinLinesCheck.Checked = true; }); }},
+      {"script Central European", [&] { script(EASTEUROPE_CHARSET); }},
+      {"read as KOI8-R", [&] { item("KOI8-R")->Click(); }},
+      {"default script", [&] { script(DEFAULT_CHARSET); }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    const std::string before = f.Text()->Line();
+    step();
+    EXPECT_TRUE(f.Text()->Line() != before);
+    EXPECT_EQ(f.Trail()->CurrentPos(), marker());
+  }
+  EXPECT_EQ(f.TextFile(), Dir + "/anna.txt");
+}
