@@ -1,11 +1,8 @@
 #include <string>
-#include <utility>
 
 #include "app/CorvennaForm.h"
 #include "platform/encoding/Nls.h"
 #include "platform/settings/IniFile.h"
-#include "text/CharTrail.h"
-#include "text/TextFile.h"
 
 namespace {
 // One key per file, as in "Positions"; an empty value is Auto.
