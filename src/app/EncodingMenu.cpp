@@ -5,7 +5,8 @@
 #include "platform/settings/IniFile.h"
 
 namespace {
-// One key per file, as in "Positions"; an empty value is Auto.
+// One key per file, as in "Positions"; no key (or an empty value, as
+// earlier versions wrote) is Auto.
 const char* const Encodings = "Encodings";
 }  // namespace
 
@@ -52,5 +53,9 @@ void TCorvennaForm::SetFileEncoding(const std::string& Encoding) {
   // Kept only once the file has been read that way.
   const std::string file = FTextFile;
   RereadTextFile(Encoding);
-  TIniFile(GetIniFileName()).WriteString(Encodings, MakePositionKey(file), Encoding);
+  TIniFile ini(GetIniFileName());
+  if (Encoding.empty())
+    ini.DeleteKey(Encodings, MakePositionKey(file));
+  else
+    ini.WriteString(Encodings, MakePositionKey(file), Encoding);
 }

@@ -142,7 +142,10 @@ TEST_F(TAppTest, TheEncodingMenuRereadsTheFileAndKeepsTheChoice) {
   EXPECT_EQ(f.TextEncoding(), "windows-1251");
   EXPECT_TRUE(windows1251->Checked());
 
-  f.EncodingAuto1->Click();
+  f.EncodingAuto1->Click();  // takes the choice out of the settings
+  EXPECT_EQ(
+      TIniFile(IniPath()).ReadString("Encodings", TCorvennaForm::MakePositionKey(path), "none"),
+      "none");
   EXPECT_EQ(f.TextEncoding(), "KOI8-R");
   EXPECT_EQ(f.Text()->Line(), asCp1251);
   EXPECT_TRUE(f.EncodingAuto1->Checked());

@@ -15,9 +15,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/encoding/Nls.h"
 #include "platform/os/Exceptions.h"
 #include "platform/settings/IniFile.h"
-#include "platform/encoding/Nls.h"
 #include "support/Paths.h"
 
 namespace {
@@ -233,6 +233,44 @@ TEST_F(IniFileTest, WritesSpliceIntoTheOriginalLines) {
   EXPECT_EQ(ini.ReadInteger("MAIN", "Speed", 0), 450);
   EXPECT_EQ(ini.ReadString("MAIN", "FontName", ""), "Arial");
   EXPECT_TRUE(ini.ReadBool("Positions", "/b.txt", false));
+}
+
+// Deleting a key takes out its lines (duplicates too) and nothing else;
+// the keys after it are still found and a new key goes after the last one.
+TEST_F(IniFileTest, DeletingAKeyTakesOutItsLinesOnly) {
+  Spit(Path,
+       "[MAIN]\r\n"
+       "Speed=1\r\n"
+       "[Encodings]\r\n"
+       "; a comment\r\n"
+       "PTHA=KOI8-R\r\n"
+       "pthb=UTF-8\r\n"
+       "PTHA=IBM866\r\n"
+       "PTHC=windows-1251");
+  TIniFile ini(Path);
+  const ino_t before = Inode(Path);
+  ini.DeleteKey("Encodings", "PTHX");  // not there: nothing is written
+  ini.DeleteKey("Nowhere", "PTHA");
+  EXPECT_EQ(Inode(Path), before);
+  ini.DeleteKey("encodings", "ptha");
+  EXPECT_EQ(Slurp(Path),
+            "[MAIN]\r\nSpeed=1\r\n[Encodings]\r\n; a comment\r\npthb=UTF-8\r\n"
+            "PTHC=windows-1251");
+  EXPECT_EQ(ini.ReadString("Encodings", "PTHA", "auto"), "auto");
+  EXPECT_EQ(ini.ReadString("Encodings", "PTHB", ""), "UTF-8");
+  EXPECT_EQ(ini.ReadString("Encodings", "PTHC", ""), "windows-1251");
+  ini.DeleteKey("Encodings", "PTHC");  // the last line, without a line end
+  ini.WriteString("Encodings", "PTHD", "KOI8-U");
+  EXPECT_EQ(Slurp(Path),
+            "[MAIN]\r\nSpeed=1\r\n[Encodings]\r\n; a comment\r\npthb=UTF-8\r\n"
+            "PTHD=KOI8-U\r\n");
+  {
+    TIniUpdate update(Path);  // inside an update, written with it
+    ini.DeleteKey("Encodings", "PTHB");
+    EXPECT_EQ(ini.ReadString("Encodings", "PTHB", "gone"), "gone");
+    update.Commit();
+  }
+  EXPECT_EQ(Slurp(Path), "[MAIN]\r\nSpeed=1\r\n[Encodings]\r\n; a comment\r\nPTHD=KOI8-U\r\n");
 }
 
 TEST_F(IniFileTest, ByteOrderMarkIsKept) {

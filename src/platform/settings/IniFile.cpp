@@ -4,17 +4,18 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/encoding/Nls.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Exceptions.h"
 #include "platform/os/FileLock.h"
 #include "platform/os/FileSystem.h"
-#include "platform/encoding/Nls.h"
 
 namespace {
 
@@ -426,6 +427,27 @@ bool SetValue(TProfile& p, std::string_view Section, std::string_view Ident,
   return true;
 }
 
+// Removes every key named Ident from Section; false when there is none.
+// The lines around it stay as they are.
+bool DeleteValue(TProfile& p, std::string_view Section, std::string_view Ident) {
+  const int64_t sec = FindSection(p, Section);
+  if (sec < 0) return false;
+  TSection& s = p.Sections[size_t(sec)];
+  bool deleted = false;
+  for (TKeyMatch key = FindKey(p, s, Ident); key.Line >= 0; key = FindKey(p, s, Ident)) {
+    s.Lines.erase(s.Lines.begin() + key.Line);
+    // Line indexes behind it moved: the key table is built again when next
+    // needed.
+    s.Table.clear();
+    s.TableCount = 0;
+    deleted = true;
+  }
+  s.LastKey = -1;
+  for (size_t i = 0; i < s.Lines.size(); ++i)
+    if (s.Lines[i].Kind == TLine::lkKey) s.LastKey = int64_t(i);
+  return deleted;
+}
+
 std::string StripQuotes(std::string_view v) {
   if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
     v = v.substr(1, v.size() - 2);
@@ -701,11 +723,11 @@ bool TIniFile::ReadBool(const std::string& Section, const std::string& Ident, bo
   return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
-                           const std::string& Value) {
-  const std::string section = Sanitize(Section);
-  const std::string ident = Sanitize(Ident);
-  const std::string value = Sanitize(Value);
+namespace {
+
+// Applies Edit to the parsed file and writes it when Edit says it changed
+// anything, as one update (or as part of the update under way).
+void ChangeFile(const std::string& FFileName, const std::function<bool(TProfile&)>& Edit) {
   {
     std::lock_guard<std::mutex> lock(CacheLock);
     TCacheEntry& e = EntryFor(FFileName);
@@ -715,7 +737,7 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
         e.Unreadable = true;
         return;
       }
-      if (SetValue(*e.Profile, Trim(section), Trim(ident), TrimLeft(value))) e.Dirty = true;
+      if (Edit(*e.Profile)) e.Dirty = true;
       return;
     }
   }
@@ -730,10 +752,26 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
       e.Profile.reset();
       WriteFailed(FFileName);
     }
-    if (!SetValue(*e.Profile, Trim(section), Trim(ident), TrimLeft(value))) return;
+    if (!Edit(*e.Profile)) return;
     e.Dirty = true;
   }
   update.Commit();
+}
+
+}  // namespace
+
+void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
+                           const std::string& Value) {
+  const std::string section(Trim(Sanitize(Section)));
+  const std::string ident(Trim(Sanitize(Ident)));
+  const std::string value(TrimLeft(Sanitize(Value)));
+  ChangeFile(FFileName, [&](TProfile& p) { return SetValue(p, section, ident, value); });
+}
+
+void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
+  const std::string section(Trim(Sanitize(Section)));
+  const std::string ident(Trim(Sanitize(Ident)));
+  ChangeFile(FFileName, [&](TProfile& p) { return DeleteValue(p, section, ident); });
 }
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value) {

@@ -55,6 +55,9 @@ class TIniFile {
   void WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value);
   // Written as "1" or "0".
   void WriteBool(const std::string& Section, const std::string& Ident, bool Value);
+  // Removes the key (every line of that name in the section); the section
+  // stays, even when empty. Removing a key that is not there writes nothing.
+  void DeleteKey(const std::string& Section, const std::string& Ident);
 
  private:
   std::string FFileName;
