@@ -25,6 +25,7 @@
 source "$(dirname "$0")/lib.sh"
 
 WM=${3:-none}
+[ "$WM" = none ] || TEST_NAME=$TEST_NAME-$WM
 COVER=$BIN_DIR/e2e-cover
 [ -x "$COVER" ] || fail "no $COVER (built with the program)"
 if [ -n "${PELVANCE_E2E_PROGRAM:-}" ]; then
@@ -36,7 +37,7 @@ MARK=FF00FF
 # Window and compositing managers end with the X server.
 start_manager() {
   local program=$1 selection=$2
-  command -v "$program" >/dev/null || fail "$program is not installed"
+  command -v "$program" >/dev/null || fail "$program is not installed (scripts/setup installs it)"
   case $program in
     openbox) openbox --sm-disable >"$WORK/$program.log" 2>&1 & ;;
     xcompmgr) xcompmgr >"$WORK/$program.log" 2>&1 & ;;
@@ -122,8 +123,8 @@ start_reader
 measure_line
 wait_until 20 line_has_text || fail "the last text is not shown"
 scrolling_round() {
-  local tail old swept mode
-  local -a before=() unc=()
+  local old tail swept mode
+  local -a unc=()
   # A fresh layout: the head stands at column 0.
   old=$(text_digest 0 120)
   tail=$(text_digest 150 "$L")
@@ -132,10 +133,9 @@ scrolling_round() {
   swept=$(text_digest 0 120)
   [ "$swept" != "$old" ] || fail "the head passed columns 0 to 119 and left them as they were"
   for mode in $MODES; do
-    before+=("$(text_digest 0 120)")
     cover_and_uncover "$mode" 10 110
     unc+=("$(text_digest 0 120)")
-    [ "${unc[-1]}" = "${before[-1]}" ] || keep_screen "scrolling-$mode"
+    [ "${unc[-1]}" = "$swept" ] || keep_screen "scrolling-$mode"
   done
   keys space
   wait_until 30 paused_rule_shown || fail "Space did not pause"
@@ -144,8 +144,7 @@ scrolling_round() {
   # The head came round into the columns: nothing can be concluded.
   [ "$swept" = "$repainted" ] || return 1
   for mode in $MODES; do
-    [ "${unc[i]}" = "$repainted" ] ||
-      FAULTS+=" scrolling/$mode"
+    [ "${unc[i]}" = "$repainted" ] || FAULTS+=" scrolling/$mode"
     i=$((i + 1))
   done
 }
@@ -163,17 +162,19 @@ sed -i 's/^Speed=.*\r$/Speed=3000\r/' "$INI"
 start_reader
 measure_line
 wait_until 20 line_has_text || fail "the last text is not shown"
-tail=$(text_digest "$((L / 2))" "$L")
-keys space
-wait_until 60 text_changed "$((L / 2))" "$L" "$tail" || fail "the head did not reach the middle"
-keys space
-wait_until 30 paused_rule_shown || fail "Space did not pause"
+# Each round scrolls until the covered columns have changed, then pauses.
 paused_round() {
-  local mode=$1 before unc strip repainted
+  local mode=$1 x0=40 x1=$((WW - 60)) text before unc strip repainted
+  text=$(text_digest "$x0" "$((x1 - 10))")
+  keys space
+  wait_until 60 text_changed "$x0" "$((x1 - 10))" "$text" || fail "the head did not move"
+  keys space
+  wait_until 30 paused_rule_shown || fail "Space did not pause"
   before=$(window_digest)
-  cover_and_uncover "$mode" 40 "$((WW - 60))"
+  cover_and_uncover "$mode" "$x0" "$x1"
   unc=$(window_digest)
   [ "$unc" = "$before" ] || keep_screen "paused-$mode"
+  # Right and Left repaint the whole window and leave it as it was.
   strip=$(strip_digest)
   keys Right
   wait_until 30 eval '[ "$(strip_digest)" != "$strip" ]' || fail "Right did not show a new speed"
