@@ -108,10 +108,20 @@ cover_and_uncover() {
 }
 
 # Keeps the screen of a failed comparison for the failure message.
+# PELVANCE_E2E_KEEP=FOLDER keeps every uncovered and repainted screen there,
+# to look at.
 keep_screen() {
   local keep="${TMPDIR:-/tmp}/pelvance-$TEST_NAME-$1.png"
   screenshot
   convert "$SHOT" "$keep" 2>/dev/null && echo "kept: $keep" >&2
+}
+KEPT=0
+keep_to_look_at() {
+  [ -n "${PELVANCE_E2E_KEEP:-}" ] || return 0
+  KEPT=$((KEPT + 1))
+  screenshot
+  convert "$SHOT" -crop "$((WW + 20))x$((WH + 20))+$((WX - 10))+$((WY - 10))" +repage \
+    "$PELVANCE_E2E_KEEP/$TEST_NAME-$(printf %02d $KEPT)-$1.png"
 }
 
 MODES="unmap lower move"
@@ -135,12 +145,14 @@ scrolling_round() {
   for mode in $MODES; do
     cover_and_uncover "$mode" 10 110
     unc+=("$(text_digest 0 120)")
+    keep_to_look_at "scrolling-$mode-uncovered"
     [ "${unc[-1]}" = "$swept" ] || keep_screen "scrolling-$mode"
   done
   keys space
   wait_until 30 paused_rule_shown || fail "Space did not pause"
   local repainted i=0
   repainted=$(text_digest 0 120)
+  keep_to_look_at scrolling-repainted
   # The head came round into the columns: nothing can be concluded.
   [ "$swept" = "$repainted" ] || return 1
   for mode in $MODES; do
@@ -173,6 +185,7 @@ paused_round() {
   before=$(window_digest)
   cover_and_uncover "$mode" "$x0" "$x1"
   unc=$(window_digest)
+  keep_to_look_at "paused-$mode-uncovered"
   [ "$unc" = "$before" ] || keep_screen "paused-$mode"
   # Right and Left repaint the whole window and leave it as it was.
   strip=$(strip_digest)
@@ -181,6 +194,7 @@ paused_round() {
   keys Left
   wait_value 30 "$strip" strip_digest || fail "Left did not show the speed before"
   repainted=$(window_digest)
+  keep_to_look_at "paused-$mode-repainted"
   # A tick that was still due after the pause moved the head.
   [ "$before" = "$repainted" ] || return 1
   [ "$unc" = "$repainted" ] || FAULTS+=" paused/$mode"
