@@ -163,8 +163,9 @@ scrolling_round() {
 for attempt in 1 2 3; do
   if scrolling_round; then break; fi
   [ "$attempt" -lt 3 ] || fail "the head came round into the covered columns in every run"
+  line=$(text_digest 0 "$L")
   keys Next  # a fresh layout, 100 characters on
-  wait_until 30 paused_rule_shown || fail "Page Down did not lay the line out"
+  wait_until 30 text_changed 0 "$L" "$line" || fail "Page Down did not lay the line out anew"
 done
 exit_via_menu
 
