@@ -10,10 +10,10 @@
 
 #include "common/LineColors.h"
 #include "platform/gfx/Bitmap.h"
-#include "platform/os/Messages.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/os/Messages.h"
 
 class TOneLineText;
 class TCharTrailBuffer;
