@@ -108,6 +108,15 @@ class TCorvennaForm : public TForm {
   // (glyphs are drawn black on white).
   void CopyGlyph(TBitmap& Glyph, const TRect& Source, int32_t X);
   void DrawUnderline(int32_t HeadX, int32_t Top, bool Partial);
+  // The underline with the head at Head: the strip's dark part ends there,
+  // and it runs on to End (the previous line's end, or the line's); a draw
+  // sets columns 0 to the greater of the two.
+  struct TUnderlineDraw {
+    int32_t Head, End;
+    int32_t Cover() const { return Head > End ? Head : End; }
+  };
+  TUnderlineDraw UnderlineDrawAt(int32_t HeadX, bool Partial) const;
+  void DrawUnderline(const TUnderlineDraw& Draw, int32_t Top);
   void BuildUnderlineBitmap();
   TRect ClearLineFrom(int32_t X);
   bool GetHeadX(int32_t& X);
@@ -325,8 +334,9 @@ class TCorvennaForm : public TForm {
   void RestoreDesignedLook();
   // A rectangle of the line picture, invalidated where it shows in the window.
   void InvalidateLineRect(const TRect& R);
-  // The line picture's underline rows, row after row.
-  std::vector<uint32_t> UnderlineRows() const;
+  // The line picture's underline rows, row after row, into Rows (whose
+  // room is kept from one step to the next).
+  void CopyUnderlineRows(std::vector<uint32_t>& Rows) const;
   // Invalidates the columns of the underline rows that differ from Before.
   void InvalidateUnderlineChanges(const std::vector<uint32_t>& Before, int32_t Top,
                                   int32_t Thickness);
@@ -368,6 +378,7 @@ class TCorvennaForm : public TForm {
   int32_t FShiftCount = 0;
   std::unique_ptr<TMMTimer00> FClock;
   std::unique_ptr<TBitmap> FUnderlineBitmap;
+  std::vector<uint32_t> FUnderlineBefore;  // the underline rows before a step
   bool FUnderline = true;
   bool FJoinLines = true;  // join the lines of hard-wrapped texts
   TLineColors FColors;

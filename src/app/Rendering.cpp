@@ -275,40 +275,52 @@ bool TCorvennaForm::GetHeadX(int32_t& X) {
 }
 
 void TCorvennaForm::DrawUnderline(int32_t HeadX, int32_t Top, bool Partial) {
+  DrawUnderline(UnderlineDrawAt(HeadX, Partial), Top);
+}
+
+TCorvennaForm::TUnderlineDraw TCorvennaForm::UnderlineDrawAt(int32_t HeadX, bool Partial) const {
+  const int32_t l = FLineBitmap->Width();
+  // A word longer than the line can put the head (or the previous line's
+  // end) past the right edge; the strip is laid only within the picture.
+  return TUnderlineDraw{std::clamp(HeadX, 0, l),
+                        std::clamp(Partial ? FTrail->PrevLineEnd() : LineWidth(), 0, l)};
+}
+
+void TCorvennaForm::DrawUnderline(const TUnderlineDraw& Draw, int32_t Top) {
   if (!FUnderline) return;
   const int32_t l = FLineBitmap->Width();
   const int32_t t = UnderlineThickness();
-  // A word longer than the line can put the head (or the previous line's
-  // end) past the right edge; the strip is laid only within the picture.
-  int32_t p = std::clamp(Partial ? FTrail->PrevLineEnd() : LineWidth(), 0, l);
-  int32_t hx = std::clamp(HeadX, 0, l);
+  const int32_t hx = Draw.Head;
+  const int32_t p = Draw.End;
   TCanvas& line = FLineBitmap->Canvas();
   TCanvas& strip = FUnderlineBitmap->Canvas();
   if (hx > 0) line.CopyRect(Rect(0, Top, hx, Top + t), strip, Rect(l - hx, 0, l, t));
   if (hx < p) line.CopyRect(Rect(hx, Top, p, Top + t), strip, Rect(l - p, 0, l - hx, t));
 }
 
-std::vector<uint32_t> TCorvennaForm::UnderlineRows() const {
+void TCorvennaForm::CopyUnderlineRows(std::vector<uint32_t>& Rows) const {
   const int32_t top = UnderlineTop();
   const int32_t w = FLineBitmap->Width();
-  std::vector<uint32_t> rows;
+  Rows.clear();
   for (int32_t y = std::max(top, 0); y < FLineBitmap->Height(); ++y)
-    rows.insert(rows.end(), FLineBitmap->ScanLine(y), FLineBitmap->ScanLine(y) + w);
-  return rows;
+    Rows.insert(Rows.end(), FLineBitmap->ScanLine(y), FLineBitmap->ScanLine(y) + w);
 }
 
 void TCorvennaForm::InvalidateUnderlineChanges(const std::vector<uint32_t>& Before, int32_t Top,
                                                int32_t Thickness) {
-  const std::vector<uint32_t> after = UnderlineRows();
   const int32_t w = FLineBitmap->Width();
-  if (after.size() != Before.size() || w == 0) {
+  const int32_t first = std::max(UnderlineTop(), 0);
+  const size_t rows = size_t(std::max(FLineBitmap->Height() - first, 0));
+  if (rows * size_t(w) != Before.size() || w == 0) {
     InvalidateLineRect(Rect(0, Top, w, Top + Thickness));
     return;
   }
-  const size_t rows = after.size() / size_t(w);
+  // The rows compared in place: the picture as the step left it against
+  // the copy from before it.
   auto changed = [&](int32_t x) {
     for (size_t r = 0; r < rows; ++r)
-      if (after[r * size_t(w) + size_t(x)] != Before[r * size_t(w) + size_t(x)]) return true;
+      if (FLineBitmap->ScanLine(first + int32_t(r))[x] != Before[r * size_t(w) + size_t(x)])
+        return true;
     return false;
   };
   // Runs of changed columns, joined across short unchanged gaps: the

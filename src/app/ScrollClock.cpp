@@ -70,8 +70,19 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
   // The underline rows as they were, to find the part of them the step
   // moves; the head's new columns are gathered into one rectangle while
   // they stay side by side.
-  const std::vector<uint32_t> underlineBefore = UnderlineRows();
+  CopyUnderlineRows(FUnderlineBefore);
   TRect headColumns;
+  // The underline is drawn once for the step, as the last column leaves
+  // it, since a draw sets every column up to its cover. An earlier one is
+  // drawn in its turn only where that would not hold: before anything else
+  // writes into the underline rows (a new line's clearing, a glyph reaching
+  // down into them), or where the next draw covers less.
+  TUnderlineDraw underline{};
+  bool underlineWaits = false;
+  auto drawWaitingUnderline = [&] {
+    if (underlineWaits) DrawUnderline(underline, ut);
+    underlineWaits = false;
+  };
   while (ok && Columns > 0) {
     // A cell with no columns (a combining mark whose advance is 0) has
     // nothing to reveal: the head moves on to the next cell in the same step.
@@ -82,6 +93,7 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
         FHeadRemain = head.Width;
         if (head.LineStart && FHeadCell > 0) {
           const TTrailCell& prev = FTrail->FItems[FHeadCell - 1];
+          drawWaitingUnderline();
           InvalidateLineRect(ClearLineFrom(prev.X + prev.Width));
         }
       } else {
@@ -93,6 +105,7 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
       const TTrailCell& head = FTrail->FItems[FHeadCell];
       TBitmap& g = *head.Glyph;
       int32_t col = head.Width - FHeadRemain;
+      if (g.Height() > ut) drawWaitingUnderline();
       CopyGlyph(g, Rect(col, 0, col + 1, g.Height()), hx);
       const TRect column = Rect(hx, 0, hx + 1, g.Height());
       if (!headColumns.IsEmpty() &&
@@ -101,7 +114,10 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
         headColumns = TRect{};
       }
       headColumns = headColumns.IsEmpty() ? column : UnionRect(headColumns, column);
-      DrawUnderline(hx, ut, true);
+      const TUnderlineDraw next = UnderlineDrawAt(hx, true);
+      if (underlineWaits && next.Cover() < underline.Cover()) drawWaitingUnderline();
+      underline = next;
+      underlineWaits = true;
       --FHeadRemain;
       // Zero-width cells at the front have no columns to shift out and would
       // hold the reading position for good; they leave before the count
@@ -119,8 +135,9 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
     }
     --Columns;
   }
+  drawWaitingUnderline();
   if (!headColumns.IsEmpty()) InvalidateLineRect(headColumns);
-  InvalidateUnderlineChanges(underlineBefore, ut, t);
+  InvalidateUnderlineChanges(FUnderlineBefore, ut, t);
   if (RefreshTimeLeft(false) || ReadPercent() != before) InvalidateStatus();
   SavePositionWhileReading();
   if (!ok) {

@@ -17,9 +17,10 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/os/MMSystem.h"
+#include "platform/os/Messages.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Guarded.h"
-#include "platform/os/Messages.h"
 #include "shell/QtText.h"
 
 namespace {
@@ -257,6 +258,15 @@ void TFormWindow::RepaintNow() {
   if (!isVisible()) return;
   FSinceRepaint.start();
   if (PresentDirtyRects()) {
+    // Nothing more reaches the screen before the next refresh: the ticks
+    // due until then only mark rectangles that wait for the first tick
+    // after it. Their wakeups are held back to that tick, which runs them
+    // all back to back and shows the same picture at the same moment with
+    // one wakeup instead of several. Not where that tick comes two
+    // refreshes or more from now, when the frame timer would show the
+    // waiting rectangles first.
+    const qint64 since = FSinceRepaint.nsecsElapsed();
+    HoldTimers(FFrameNs - since, 2 * FFrameNs - since);
     // Marked while painting: with the next repaint.
     if (!FForm.DirtyRects().empty()) ScheduleRepaint(false);
     return;

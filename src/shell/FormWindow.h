@@ -33,7 +33,9 @@ class TFormWindow : public QWidget {
   // The form has dirty rectangles: have Qt paint them soon, or with Now
   // right away, copied straight into the backing store. Repaints come at
   // most once a refresh of the screen; what is marked in between waits in
-  // the form and goes to the screen with a later one.
+  // the form and goes to the screen with a later one. After a repaint the
+  // wakeups of the timers' ticks are held back to the first one due after
+  // the next refresh (HoldTimers).
   void ScheduleRepaint(bool Now);
   void ShowAsMainWindow();
 

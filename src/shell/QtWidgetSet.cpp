@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QObject>
@@ -14,15 +15,33 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/ui/Forms.h"
-#include "platform/ui/Guarded.h"
 #include "platform/os/MMSystem.h"
 #include "platform/os/Messages.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Guarded.h"
 #include "shell/FormDialogs.h"
 #include "shell/FormWindow.h"
 #include "shell/MenuPopup.h"
 #include "shell/QtText.h"
 #include "shell/StdDialogs.h"
+
+// The wakeup of ticks may be held back until the next frame (see
+// HoldTimers). Whatever comes from the window system (a key, a click, a
+// move, a close) must still find every tick due before it already run, as
+// it would have without the hold: a Space that pauses stops the line where
+// the user saw it go, not a tick earlier.
+class TQtWidgetSet::TTimerCatchUp final : public QObject {
+ public:
+  explicit TTimerCatchUp(TQtWidgetSet& WidgetSet) : FWidgetSet(WidgetSet) {}
+
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->spontaneous() && TimersHeld()) FWidgetSet.CatchUpTimers();
+    return false;
+  }
+
+ private:
+  TQtWidgetSet& FWidgetSet;
+};
 
 TQtWidgetSet::TQtWidgetSet() : FWakeTarget(std::make_unique<QObject>()) {
   // The main form's window ends the program through the form, never by
@@ -33,6 +52,7 @@ TQtWidgetSet::TQtWidgetSet() : FWakeTarget(std::make_unique<QObject>()) {
                      bool active = State == Qt::ApplicationActive;
                      if (active == FActive) return;
                      FActive = active;
+                     if (TimersHeld()) CatchUpTimers();
                      RunGuarded([active] {
                        if (active)
                          Application().Activate();
@@ -53,10 +73,13 @@ TQtWidgetSet::TQtWidgetSet() : FWakeTarget(std::make_unique<QObject>()) {
     FTimerNotifier = std::make_unique<QSocketNotifier>(timers, QSocketNotifier::Read);
     QObject::connect(FTimerNotifier.get(), &QSocketNotifier::activated, FWakeTarget.get(),
                      [this] { RunDueTimers(); });
+    FCatchUp = std::make_unique<TTimerCatchUp>(*this);
+    qApp->installEventFilter(FCatchUp.get());
   }
 }
 
 TQtWidgetSet::~TQtWidgetSet() {
+  FCatchUp.reset();
   FTimerNotifier.reset();
   FWakeNotifier.reset();
   if (FWakeFd >= 0) close(FWakeFd);
@@ -252,6 +275,14 @@ void TQtWidgetSet::RunDueTimers() {
   RunGuarded([] { DispatchTimers(0); });
   FRunningTimers = outer;
   if (!outer && std::exchange(FDrainAfterTimers, false)) DrainPostedMessages();
+}
+
+void TQtWidgetSet::CatchUpTimers() {
+  // Never in the middle of the form's own work on ticks or messages: an
+  // event delivered there must not slip a step in (a dialog or menu opened
+  // from a handler lifts this through its modal scope).
+  if (FRunningTimers || FDraining) return;
+  RunDueTimers();
 }
 
 void TQtWidgetSet::DrainPostedMessages() {

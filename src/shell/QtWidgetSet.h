@@ -54,10 +54,14 @@ class TQtWidgetSet final : public TWidgetSet {
 
  private:
   class TModalScope;
+  class TTimerCatchUp;
 
   TFormWindow* WindowOf(const TForm& Form) const;
   void DrainPostedMessages();
   void RunDueTimers();
+  // Runs the ticks already due whose wakeup is held back, unless ticks or
+  // posted messages are being handled right now.
+  void CatchUpTimers();
   QWidget* DialogParent() const;
 
   std::unique_ptr<TFormWindow> FMainWindow;
@@ -72,6 +76,8 @@ class TQtWidgetSet final : public TWidgetSet {
   std::unique_ptr<QSocketNotifier> FWakeNotifier;
   // The timers' descriptor, watched by the event loop.
   std::unique_ptr<QSocketNotifier> FTimerNotifier;
+  // Sees every event before it is handled; see CatchUpTimers.
+  std::unique_ptr<TTimerCatchUp> FCatchUp;
   const std::thread::id FThread = std::this_thread::get_id();
   // While timer callbacks run: what they post is handled right after them,
   // in the same wakeup, with no round through the wake-up counter.

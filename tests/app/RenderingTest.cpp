@@ -1,3 +1,6 @@
+#include <functional>
+#include <string_view>
+
 #include "app/AppFixture.h"
 #include "common/Drawing.h"
 
@@ -217,5 +220,47 @@ TEST_F(TAppTest, StepsInvalidateWhatTheyChangeAndLittleElse) {
     }
     EXPECT_GT(steps, 1000);
     Stop();
+  }
+}
+
+// A step draws the underline once, as its last column leaves it, where
+// column after column each drew it anew. The line picture after a step of
+// k columns must be the one k steps of one column leave, through the wraps
+// of the head to the line's start (a new line cleared in the middle of a
+// step) and the end of the text; with the underline 1 and 2 pixels thick,
+// and without it.
+TEST_F(TAppTest, AStepOfManyColumnsPaintsAsManyStepsOfOne) {
+  std::ifstream in(std::string(PELVANCE_SOURCE_DIR) + "/tests/e2e/data/english.txt",
+                   std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(text.size(), 600u);
+  const char* const settings[] = {"", "[MAIN]\r\nUnderline=0\r\n",
+                                  "[MAIN]\r\nFontSize=15\r\nWidth=300\r\n"};
+  // The line picture after every step, as a digest.
+  auto run = [&](int32_t Columns, int32_t Steps) {
+    std::vector<size_t> pictures;
+    TCorvennaForm& f = Start();
+    f.SetReadingText(text.substr(0, 600), 1);
+    const TBitmap& line = *f.LineBitmap();
+    const size_t bytes = size_t(line.Width()) * size_t(line.Height()) * sizeof(uint32_t);
+    f.SetPaused(false);  // until the end of the text
+    while (!f.Paused()) {
+      for (int32_t i = 0; i < Steps && !f.Paused(); ++i) f.ScrollStep(Columns);
+      pictures.push_back(std::hash<std::string_view>()(
+          std::string_view(reinterpret_cast<const char*>(line.Bits()), bytes)));
+    }
+    Stop();
+    return pictures;
+  };
+  for (const char* ini : settings) {
+    WriteFile("pelvance.ini", ini);
+    for (int32_t k : {2, 3, 7}) {
+      SCOPED_TRACE(testing::Message() << ini << " " << k << " columns a step");
+      const std::vector<size_t> many = run(k, 1);
+      const std::vector<size_t> ones = run(1, k);
+      ASSERT_GT(many.size(), 300u / size_t(k));
+      ASSERT_EQ(many.size(), ones.size());
+      for (size_t i = 0; i < many.size(); ++i) ASSERT_EQ(many[i], ones[i]) << "step " << i + 1;
+    }
   }
 }

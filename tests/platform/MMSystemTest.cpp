@@ -238,6 +238,102 @@ TEST(MMSystem, TimersShareTheLoopOneCallbackAtATime) {
   }
 }
 
+TEST(MMSystem, AWakeupIsHeldOnlyForTicksThatWaitForALaterOneSoonEnough) {
+  // A 10 s timer: its ticks fall due at 10 s, 20 s, ... from now. The
+  // margins are whole seconds, so only a stall of that length could move a
+  // case to another answer.
+  constexpr int64_t S = 1'000'000'000;
+  const struct {
+    int64_t After, Limit;
+    bool Held;
+    const char* Why;
+  } cases[] = {
+      {5 * S, 30 * S, false, "the first tick comes after the hold point: nothing waits for it"},
+      {15 * S, 30 * S, true, "the tick at 10 s waits for the one at 20 s"},
+      {15 * S, 19 * S, false, "the tick at 20 s comes too late: nothing is held"},
+      {25 * S, 45 * S, true, "two ticks wait for the one at 30 s"},
+  };
+  TTickLog log;
+  uint32_t id = Start(log, 10000);
+  ASSERT_NE(id, 0u);
+  for (const auto& c : cases) {
+    HoldTimers(c.After, c.Limit);
+    EXPECT_EQ(TimersHeld(), c.Held) << c.Why;
+  }
+  // A new timer, or one killed, ends the hold; so does the last one going.
+  HoldTimers(15 * S, 30 * S);
+  ASSERT_TRUE(TimersHeld());
+  TTickLog other;
+  const uint32_t otherID = Start(other, 10000);
+  ASSERT_NE(otherID, 0u);
+  EXPECT_FALSE(TimersHeld());
+  HoldTimers(15 * S, 30 * S);
+  ASSERT_TRUE(TimersHeld());
+  EXPECT_EQ(timeKillEvent(otherID), TIMERR_NOERROR);
+  EXPECT_FALSE(TimersHeld());
+  EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+  HoldTimers(15 * S, 30 * S);
+  EXPECT_FALSE(TimersHeld()) << "no timer";
+  EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST(MMSystem, HeldTicksWakeTheLoopOnceAndRunBackToBackInOrder) {
+  // After the first tick of a 10 ms timer the wakeup is held for 35 ms: the
+  // descriptor stays quiet until the first tick due after that, and then
+  // one round runs every tick due by then, in order and none early. The
+  // timer goes on as before afterwards.
+  TTickLog log;
+  const int64_t t0 = NowNanos();
+  const uint32_t id = Start(log, 10);
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(RunTimersUntil([&] { return log.Count() >= 1; }));
+  const size_t before = log.Count();
+  const int64_t from = NowNanos() + 35'000'000;
+  HoldTimers(35'000'000, 1'000'000'000);
+  EXPECT_TRUE(TimersHeld());
+  pollfd p{GetTimerDescriptor(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 20000), 1);
+  EXPECT_GE(NowNanos(), from);
+  const int round = ++TTickLog::DispatchCall;
+  EXPECT_GE(DispatchTimers(0), 3);
+  EXPECT_FALSE(TimersHeld());
+  ASSERT_TRUE(RunTimersUntil([&] { return log.Count() >= before + 6; }));
+  timeKillEvent(id);
+  std::lock_guard lock(log.Lock);
+  for (size_t k = 0; k < log.Times.size(); ++k) {
+    EXPECT_GE(log.Times[k] - t0, int64_t(k + 1) * 10'000'000) << "tick " << k + 1;
+    if (k > 0) {
+      EXPECT_GE(log.Times[k], log.Times[k - 1]);
+    }
+  }
+  for (size_t k = before; k < before + 3; ++k) EXPECT_EQ(log.Calls[k], round) << "tick " << k + 1;
+}
+
+TEST(MMSystem, ADispatchRunsTheDueTicksOfAHeldWakeup) {
+  // What must see every tick due so far (a key, a click) runs them itself:
+  // the hold delays the wakeup, never a dispatch.
+  TTickLog log;
+  const uint32_t id = Start(log, 10);
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(RunTimersUntil([&] { return log.Count() >= 1; }));
+  const size_t before = log.Count();
+  const int64_t from = NowNanos() + 500'000'000;
+  HoldTimers(500'000'000, 2'000'000'000);
+  ASSERT_TRUE(TimersHeld());
+  // Until the clock has passed the next deadline (a condition, not a delay).
+  const int64_t due = NowNanos() + 10'000'000;
+  while (NowNanos() < due) std::this_thread::sleep_for(1ms);
+  EXPECT_GE(DispatchTimers(0), 1);
+  EXPECT_GT(log.Count(), before);
+  // Ticks still wait for the held wakeup, unless the test itself was held
+  // up until then.
+  if (NowNanos() + 10'000'000 < from) {
+    EXPECT_TRUE(TimersHeld());
+  }
+  EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+  EXPECT_FALSE(TimersHeld());
+}
+
 TEST(MMSystem, RejectedRequests) {
   TTickLog log;
   EXPECT_EQ(Start(log, 0), 0u);

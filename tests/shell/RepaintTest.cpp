@@ -1,7 +1,9 @@
 // The reading window on a real X server (the test runs under its own Xvfb):
 // the rectangles a scroll tick changes reach the window exactly and only
 // there, and whatever the window system asks Qt to show again (an expose)
-// is the form's latest picture.
+// is the form's latest picture. Ticks whose wakeup is held back to the next
+// frame show the same pictures as ticks that each woke the loop, and input
+// finds them run.
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -9,11 +11,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "platform/os/MMSystem.h"
+#include "platform/os/Messages.h"
 #include "platform/ui/Forms.h"
 #include "shell/FormWindow.h"
 #include "shell/QtWidgetSet.h"
@@ -255,6 +264,174 @@ TEST_F(Repaint, AnExposeShowsTheLatestTick) {
       EXPECT_TRUE(showsBuffer());
     }
   }
+}
+
+int64_t NowNanos() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The main form of a scrolling reader in small: a periodic timer posts a
+// message, as the scroll clock does, and each one handled paints the next
+// column. The host repaints after the messages of a wakeup are handled.
+class TTickForm : public TForm {
+ public:
+  static constexpr uint32_t WM_TICK = WM_USER + 1;
+  int32_t Handled = 0;
+  int64_t FirstHandledAt = 0;  // the first tick since the last repaint
+  int64_t LastHandledAt = 0;
+
+ protected:
+  void DefaultHandler(TMessage& Message) override {
+    if (Message.Msg != WM_TICK) return TForm::DefaultHandler(Message);
+    const int32_t x = Handled % ClientWidth();
+    Fill(BackBuffer(), Rect(x, 0, x + 1, ClientHeight()), Handled % 2 ? Green : Red);
+    InvalidateRect(Rect(x, 0, x + 1, ClientHeight()));
+    ++Handled;
+    LastHandledAt = NowNanos();
+    if (FirstHandledAt == 0) FirstHandledAt = LastHandledAt;
+  }
+};
+
+// A repaint that reached the window: how many ticks it showed, when the
+// first of them since the last repaint was handled, and a moment before and
+// after the repaint began (the last tick handled; the observer's call).
+struct TPresent {
+  int32_t Ticks;
+  int64_t Woke, Before, After;
+};
+std::vector<TPresent> GPresents;
+TTickForm* GTickForm = nullptr;
+
+void ObservePresent(long long) {
+  TTickForm& f = *GTickForm;
+  GPresents.push_back({f.Handled, f.FirstHandledAt, f.LastHandledAt, NowNanos()});
+  f.FirstHandledAt = 0;
+}
+
+class HeldTicks : public ::testing::Test {
+ protected:
+  static constexpr uint32_t Period = 5;  // ms: three or four ticks a refresh
+  static constexpr int64_t P = Period * 1'000'000;
+
+  void SetUp() override {
+    Application().CreateForm(FForm);
+    GTickForm = FForm;
+    FForm->SetBounds(20, 30, 64, 16);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* fw = dynamic_cast<TFormWindow*>(w)) FWindow = fw;
+    ASSERT_NE(FWindow, nullptr);
+    FWindow->ShowAsMainWindow();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return FWindow->windowHandle()->isExposed(); }));
+    const QScreen* screen = FWindow->screen();
+    FFrame = int64_t(1e9 / std::clamp<qreal>(screen ? screen->refreshRate() : 60, 24, 240));
+    GPresents.clear();
+    SetRepaintObserver(ObservePresent);
+    FStartMin = NowNanos();
+    FTimer = timeSetEvent(
+        Period, 0,
+        [](uint32_t, uint32_t, uintptr_t User, uintptr_t, uintptr_t) {
+          PostMessage(HWND(User), TTickForm::WM_TICK, 0, 0);
+        },
+        uintptr_t(FForm->Handle()), TIME_PERIODIC);
+    FStartMax = NowNanos();
+    ASSERT_NE(FTimer, 0u);
+  }
+
+  void TearDown() override {
+    if (FTimer != 0) timeKillEvent(FTimer);
+    SetRepaintObserver(nullptr);
+    Application().DestroyForms();
+    GTickForm = nullptr;
+  }
+
+  TQtWidgetSet FWidgetSet;
+  TWidgetSetScope FScope{FWidgetSet};
+  TTickForm* FForm = nullptr;
+  TFormWindow* FWindow = nullptr;
+  int64_t FFrame = 0;
+  // Tick k falls due at the timer's start plus k periods; the start lies
+  // between these two.
+  int64_t FStartMin = 0, FStartMax = 0;
+  uint32_t FTimer = 0;
+};
+
+TEST_F(HeldTicks, EachFrameShowsTheTicksUpToTheFirstOneAfterTheRefresh) {
+  // Without the hold every tick woke the loop, and a repaint went out with
+  // the first tick at or after a refresh past the last repaint, showing
+  // every tick up to it. With the hold the ticks of a frame wake the loop
+  // once, and the same picture must go out with that same tick.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return GPresents.size() >= 40; }));
+  int judged = 0, late = 0;
+  for (size_t j = 1; j < GPresents.size(); ++j) {
+    const TPresent& last = GPresents[j - 1];
+    const TPresent& now = GPresents[j];
+    const int32_t n = now.Ticks;
+    if (n < 2 || last.Ticks == n) continue;
+    // Never before the refresh: the tick shown last came due at or after
+    // it (the repaint began after the last tick it showed was handled).
+    EXPECT_GE(FStartMax + n * P, last.Before + FFrame) << "repaint " << j;
+    // Nor a frame late: the tick before it came due before the refresh.
+    // Only where the loop woke on time, within a millisecond of that
+    // tick's time; a loop kept from running longer by a busy machine shows
+    // more ticks, with or without the hold. Such a loop can still wake
+    // near a tick by chance, hence a share rather than every one.
+    if (now.Woke - (FStartMax + n * P) >= 1'000'000) continue;
+    ++judged;
+    if (FStartMin + (n - 1) * P >= last.After + FFrame) ++late;
+  }
+  if (judged < 5) GTEST_SKIP() << "the machine was too busy to judge; " << judged << " repaints";
+  EXPECT_LE(late * 5, judged) << late << " of " << judged << " repaints a frame late";
+}
+
+TEST_F(HeldTicks, AKeyFindsTheTicksDueBeforeItRun) {
+  // A Space that pauses must stop the line where it stood when it was
+  // pressed, not a tick or two earlier because their wakeup was held back.
+  int32_t seenAtKey = -1;
+  class TKeyWatch : public QObject {
+   public:
+    explicit TKeyWatch(std::function<void()> Seen) : FSeen(std::move(Seen)) {}
+    bool eventFilter(QObject*, QEvent* Event) override {
+      if (Event->type() == QEvent::KeyPress) FSeen();
+      return false;
+    }
+
+   private:
+    std::function<void()> FSeen;
+  } watch([&] { seenAtKey = FForm->Handled; });
+  FWindow->installEventFilter(&watch);
+  xcb_connection_t* c = Connection();
+  const xcb_window_t window = xcb_window_t(FWindow->winId());
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  int judged = 0;
+  for (int attempt = 0; attempt < 50 && judged < 5; ++attempt) {
+    // Right after a repaint the ticks of the coming frame are held; two of
+    // them fall due while the loop runs on.
+    const size_t presents = GPresents.size();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return GPresents.size() > presents; }));
+    const int64_t repaint = GPresents.back().After;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return NowNanos() >= repaint + 2 * P; }));
+    if (!TimersHeld()) continue;
+    const int64_t pressed = NowNanos();
+    const int32_t due = int32_t((pressed - FStartMax) / P);
+    seenAtKey = -1;
+    for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+      xcb_key_press_event_t key{};
+      key.response_type = type;
+      key.detail = 38;
+      key.root = root;
+      key.event = window;
+      key.same_screen = 1;
+      xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
+    }
+    xcb_flush(c);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return seenAtKey >= 0; }));
+    ++judged;
+    EXPECT_GE(seenAtKey, due) << "attempt " << attempt;
+  }
+  FWindow->removeEventFilter(&watch);
+  if (judged == 0) GTEST_SKIP() << "the machine was too busy: no key met held ticks";
 }
 
 TEST(PreferredPlatform, XcbWhereThereIsAnXServerUnlessTheUserChose) {

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -58,6 +59,7 @@ class TTimerService {
     } while (FLastID == 0 || FTimers.contains(FLastID));
     const TNanos period = TNanos(Delay) * NanosPerMilli;
     FTimers.emplace(FLastID, TTimer{period, MonotonicNow() + period, Periodic, Callback, User});
+    EndHold();
     Rearm();
     return FLastID;
   }
@@ -65,6 +67,7 @@ class TTimerService {
   uint32_t Kill(uint32_t ID) {
     std::unique_lock lock(FLock);
     if (FTimers.erase(ID) == 0) return MMSYSERR_INVALPARAM;
+    EndHold();
     Rearm();
     // Its callback may be running on the dispatching thread right now; once
     // it returns the timer is gone for good. From the callback itself,
@@ -110,9 +113,40 @@ class TTimerService {
       ++count;
     }
     FDispatching = false;
+    // Everything before the held wakeup has run: the hold is over.
+    if (FHoldUntil != 0) {
+      auto next = Earliest();
+      if (next == FTimers.end() || next->second.Next >= FHoldUntil) EndHold();
+    }
     Rearm();
     return count;
   }
+
+  void Hold(TNanos After, TNanos Limit) {
+    std::lock_guard lock(FLock);
+    if (FFd < 0) return;
+    EndHold();
+    const TNanos now = MonotonicNow();
+    const TNanos from = now + After;
+    // The first deadline of any timer at or after From.
+    TNanos wake = 0;
+    for (const auto& [id, t] : FTimers) {
+      TNanos first = t.Next;
+      if (first < from) {
+        if (!t.Periodic) continue;
+        first += (from - first + t.Period - 1) / t.Period * t.Period;
+      }
+      if (wake == 0 || first < wake) wake = first;
+    }
+    auto due = Earliest();
+    if (wake != 0 && wake < now + Limit && due->second.Next < wake) {
+      FHoldUntil = wake;
+      FHeld.store(true, std::memory_order_relaxed);
+    }
+    Rearm();
+  }
+
+  bool Held() const { return FHeld.load(std::memory_order_relaxed); }
 
  private:
   std::map<uint32_t, TTimer>::iterator Earliest() {
@@ -134,10 +168,25 @@ class TTimerService {
       FArmed = false;
   }
 
-  // Arms the descriptor for the earliest deadline, unless the kernel will
-  // fire then anyway. Called with FLock held.
+  // Called with FLock held.
+  void EndHold() {
+    FHoldUntil = 0;
+    FHeld.store(false, std::memory_order_relaxed);
+  }
+
+  // Arms the descriptor for the earliest deadline, or for the held wakeup,
+  // unless the kernel will fire then anyway. Called with FLock held.
   void Rearm() {
     auto due = Earliest();
+    if (due != FTimers.end() && FHoldUntil != 0 && due->second.Next < FHoldUntil) {
+      if (FArmed && FArmedNext == FHoldUntil && FArmedPeriod == 0) return;
+      const itimerspec at{timespec{}, ToTimespec(FHoldUntil)};
+      timerfd_settime(FFd, TFD_TIMER_ABSTIME, &at, nullptr);
+      FArmed = true;
+      FArmedNext = FHoldUntil;
+      FArmedPeriod = 0;
+      return;
+    }
     if (due == FTimers.end()) {
       if (FArmed) {
         const itimerspec off{};
@@ -169,6 +218,9 @@ class TTimerService {
   bool FArmed = false;
   TNanos FArmedNext = 0;
   TNanos FArmedPeriod = 0;
+  // The held wakeup (0: none); FHeld mirrors it for readers without the lock.
+  TNanos FHoldUntil = 0;
+  std::atomic<bool> FHeld = false;
 };
 
 // Never destroyed, so that a timer killed by a static destructor still finds
@@ -196,4 +248,12 @@ int GetTimerDescriptor() {
 
 int32_t DispatchTimers(int32_t WaitMs) {
   return Service().Dispatch(WaitMs);
+}
+
+void HoldTimers(int64_t AfterNs, int64_t LimitNs) {
+  Service().Hold(AfterNs, LimitNs);
+}
+
+bool TimersHeld() {
+  return Service().Held();
 }

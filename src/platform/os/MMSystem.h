@@ -43,3 +43,16 @@ int GetTimerDescriptor();
 // Returns the number of callbacks run. A call from inside a callback runs
 // nothing.
 int32_t DispatchTimers(int32_t WaitMs);
+
+// Holds back the descriptor's wakeup: the ticks that fall due within
+// AfterNs nanoseconds from now wake the loop only together with the first
+// tick due at or after that moment, and then run back to back, in deadline
+// order, as missed ticks do. A loop showing a frame at most once a refresh
+// thus wakes once a frame and still finds the same ticks run by then. Only
+// the wakeup is held: DispatchTimers always runs whatever is due (call it
+// before anything that must see the ticks due so far, such as input). No
+// hold is taken where that first tick lies LimitNs or more from now, or
+// where nothing falls due before it; a new or killed timer ends the hold.
+void HoldTimers(int64_t AfterNs, int64_t LimitNs);
+// Whether a wakeup is held back now. Callable from any thread.
+bool TimersHeld();
