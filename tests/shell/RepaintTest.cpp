@@ -279,7 +279,6 @@ class TTickForm : public TForm {
  public:
   static constexpr uint32_t WM_TICK = WM_USER + 1;
   int32_t Handled = 0;
-  int64_t FirstHandledAt = 0;  // the first tick since the last repaint
   int64_t LastHandledAt = 0;
 
  protected:
@@ -290,24 +289,22 @@ class TTickForm : public TForm {
     InvalidateRect(Rect(x, 0, x + 1, ClientHeight()));
     ++Handled;
     LastHandledAt = NowNanos();
-    if (FirstHandledAt == 0) FirstHandledAt = LastHandledAt;
   }
 };
 
-// A repaint that reached the window: how many ticks it showed, when the
-// first of them since the last repaint was handled, and a moment before and
-// after the repaint began (the last tick handled; the observer's call).
+// A repaint that reached the window: how many ticks it showed, and a moment
+// before and after the repaint began (the last tick handled; the observer's
+// call).
 struct TPresent {
   int32_t Ticks;
-  int64_t Woke, Before, After;
+  int64_t Before, After;
 };
 std::vector<TPresent> GPresents;
 TTickForm* GTickForm = nullptr;
 
 void ObservePresent(long long) {
   TTickForm& f = *GTickForm;
-  GPresents.push_back({f.Handled, f.FirstHandledAt, f.LastHandledAt, NowNanos()});
-  f.FirstHandledAt = 0;
+  GPresents.push_back({f.Handled, f.LastHandledAt, NowNanos()});
 }
 
 class HeldTicks : public ::testing::Test {
@@ -357,32 +354,21 @@ class HeldTicks : public ::testing::Test {
   uint32_t FTimer = 0;
 };
 
-TEST_F(HeldTicks, EachFrameShowsTheTicksUpToTheFirstOneAfterTheRefresh) {
+TEST_F(HeldTicks, NoFrameShowsATickBeforeTheRefresh) {
   // Without the hold every tick woke the loop, and a repaint went out with
-  // the first tick at or after a refresh past the last repaint, showing
-  // every tick up to it. With the hold the ticks of a frame wake the loop
-  // once, and the same picture must go out with that same tick.
+  // the first tick at or after a refresh past the last repaint. Held ticks
+  // must not show earlier: the last tick a repaint shows came due at or
+  // after the refresh (the previous repaint began after the last tick it
+  // showed was handled). How late a loop wakes is the machine's business,
+  // so only this side is a rule; that the wakeup comes with the first tick
+  // after the refresh is the timer's own test.
   ASSERT_TRUE(ProcessEventsUntil([&] { return GPresents.size() >= 40; }));
-  int judged = 0, late = 0;
   for (size_t j = 1; j < GPresents.size(); ++j) {
     const TPresent& last = GPresents[j - 1];
-    const TPresent& now = GPresents[j];
-    const int32_t n = now.Ticks;
+    const int32_t n = GPresents[j].Ticks;
     if (n < 2 || last.Ticks == n) continue;
-    // Never before the refresh: the tick shown last came due at or after
-    // it (the repaint began after the last tick it showed was handled).
     EXPECT_GE(FStartMax + n * P, last.Before + FFrame) << "repaint " << j;
-    // Nor a frame late: the tick before it came due before the refresh.
-    // Only where the loop woke on time, within a millisecond of that
-    // tick's time; a loop kept from running longer by a busy machine shows
-    // more ticks, with or without the hold. Such a loop can still wake
-    // near a tick by chance, hence a share rather than every one.
-    if (now.Woke - (FStartMax + n * P) >= 1'000'000) continue;
-    ++judged;
-    if (FStartMin + (n - 1) * P >= last.After + FFrame) ++late;
   }
-  if (judged < 5) GTEST_SKIP() << "the machine was too busy to judge; " << judged << " repaints";
-  EXPECT_LE(late * 5, judged) << late << " of " << judged << " repaints a frame late";
 }
 
 TEST_F(HeldTicks, AKeyFindsTheTicksDueBeforeItRun) {
