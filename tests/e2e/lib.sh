@@ -348,6 +348,25 @@ line_has_text() {
   [ "$(line_ink)" -gt $((WW + 300)) ]
 }
 
+# The reading window's picture as a checksum (the screenshot stays in $SHOT).
+window_sum() {
+  import -window root "$SHOT"
+  convert "$SHOT" -crop "${WW}x${WH}+${WX}+${WY}" -depth 8 rgb:- | md5sum | cut -d' ' -f1
+}
+
+# Whether two screenshots in a row agree; the checksum goes to $WORK/sum.
+window_settled() {
+  local a b
+  a=$(window_sum)
+  b=$(window_sum)
+  [ "$a" = "$b" ] && echo "$a" >"$WORK/sum"
+}
+
+# Keeps the window's picture as $WORK/NAME.png.
+keep_window() {
+  convert "$SHOT" -crop "${WW}x${WH}+${WX}+${WY}" "$WORK/$1.png"
+}
+
 # Opens a file through the menu's "Open text..." and the file dialog. The
 # file name box may show a completion list that takes the first Return, so
 # Return is given again while the dialog stays.

@@ -7,17 +7,6 @@ source "$(dirname "$0")/lib.sh"
 cp "$PATTERNS/ru_RU.tex" "$PATTERNS/el_GR.tex" "$WORK/hyphenation/"
 DETECT=$SRC_DIR/tests/data/detect
 
-window_sum() {
-  import -window root "$SHOT"
-  convert "$SHOT" -crop "${WW}x${WH}+${WX}+${WY}" -depth 8 rgb:- | md5sum | cut -d' ' -f1
-}
-settled() {
-  local a b
-  a=$(window_sum)
-  b=$(window_sum)
-  [ "$a" = "$b" ] && echo "$a" >"$WORK/sum"
-}
-
 # show PICTURE LOCALE FILE: the reader on FILE as the last text with the
 # hyphenation detected; the window's checksum, and the chosen pattern file
 # in $WORK/hyphen.
@@ -26,8 +15,8 @@ show() {
   write_ini "[MAIN]" "LastText=$file" "HyphenAutoDetection=1"
   LANG=$loc start_reader
   wait_until 20 line_has_text || fail "$file: the line shows no text"
-  wait_until 20 settled || fail "$file: the window does not settle"
-  convert "$SHOT" -crop "${WW}x${WH}+${WX}+${WY}" "$WORK/$picture.png"
+  wait_until 20 window_settled || fail "$file: the window does not settle"
+  keep_window "$picture"
   exit_via_menu
   ini_get MAIN HyphenFile >"$WORK/hyphen"
   cat "$WORK/sum"

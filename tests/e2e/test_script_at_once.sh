@@ -4,18 +4,8 @@
 # window then looks exactly like the reader started with that script.
 source "$(dirname "$0")/lib.sh"
 
-window_sum() {
-  import -window root "$SHOT"
-  convert "$SHOT" -crop "${WW}x${WH}+${WX}+${WY}" -depth 8 rgb:- | md5sum | cut -d' ' -f1
-}
-settled() {
-  local a b
-  a=$(window_sum)
-  b=$(window_sum)
-  [ "$a" = "$b" ] && echo "$a" >"$WORK/sum"
-}
 settled_sum() {
-  wait_until 20 settled || fail "the window does not settle"
+  wait_until 20 window_settled || fail "the window does not settle"
   cat "$WORK/sum"
 }
 
@@ -29,7 +19,7 @@ write_ini "[MAIN]" "LastText=$book" "FontName=Times New Roman" "FontCodePage=0"
 LANG=en_US.UTF-8 start_reader
 wait_until 20 line_has_text || fail "the line shows no text"
 western=$(settled_sum)
-convert "$SHOT" -crop "${WW}x${WH}+${WX}+${WY}" "$WORK/western.png"
+keep_window western
 
 open_menu
 keys Down Down Down Down Down Return
@@ -43,7 +33,7 @@ wait_named_window_gone "Select Font"
 keys Tab Return
 wait_named_window_gone Preferences
 chosen=$(settled_sum)
-convert "$SHOT" -crop "${WW}x${WH}+${WX}+${WY}" "$WORK/chosen.png"
+keep_window chosen
 exit_via_menu
 [ "$(ini_get MAIN FontName)" = "Times New Roman" ] || fail "the face changed: $(ini_get MAIN FontName)"
 script=$(ini_get MAIN FontCodePage)
@@ -53,7 +43,7 @@ script=$(ini_get MAIN FontCodePage)
 LANG=en_US.UTF-8 start_reader
 wait_until 20 line_has_text || fail "the line shows no text after a restart"
 started=$(settled_sum)
-convert "$SHOT" -crop "${WW}x${WH}+${WX}+${WY}" "$WORK/started.png"
+keep_window started
 exit_via_menu
 [ "$chosen" = "$started" ] ||
   fail "the window after choosing Cyrillic differs from the reader started with it (chosen.png, started.png)"

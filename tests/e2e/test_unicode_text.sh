@@ -6,19 +6,6 @@ source "$(dirname "$0")/lib.sh"
 
 TEXTS=$SRC_DIR/tests/data/text
 
-# The reading window as a picture's checksum, once the line shows text and
-# two screenshots in a row agree.
-window_sum() {
-  import -window root "$SHOT"
-  convert "$SHOT" -crop "${WW}x${WH}+${WX}+${WY}" -depth 8 rgb:- | md5sum | cut -d' ' -f1
-}
-settled() {
-  local a b
-  a=$(window_sum)
-  b=$(window_sum)
-  [ "$a" = "$b" ] && echo "$a" >"$WORK/sum"
-}
-
 # show PICTURE LOCALE FILE: starts the reader on FILE as the last text,
 # keeps the window's picture as $WORK/PICTURE.png and prints its checksum.
 show() {
@@ -26,8 +13,8 @@ show() {
   write_ini "[MAIN]" "LastText=$file" "HyphenAutoDetection=0"
   LANG=$loc start_reader
   wait_until 20 line_has_text || fail "$file: the line shows no text"
-  wait_until 20 settled || fail "$file: the window does not settle"
-  convert "$SHOT" -crop "${WW}x${WH}+${WX}+${WY}" "$WORK/$picture.png"
+  wait_until 20 window_settled || fail "$file: the window does not settle"
+  keep_window "$picture"
   exit_via_menu
   cat "$WORK/sum"
 }
