@@ -29,27 +29,14 @@
 #include <memory>
 #include <string>
 
-namespace {
+#include "ToolArgs.h"
 
-[[noreturn]] void Die(const std::string& Why) {
+void Die(const std::string& Why) {
   std::fprintf(stderr, "e2e-cover: %s\n", Why.c_str());
   std::exit(2);
 }
 
-int32_t Number(const char* Text) {
-  char* end = nullptr;
-  const long v = std::strtol(Text, &end, 10);
-  if (end == Text || *end != '\0') Die(std::string("not a number: ") + Text);
-  return int32_t(v);
-}
-
-uint32_t Colour(const char* Text) {
-  const char* t = Text[0] == '#' ? Text + 1 : Text;
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(t, &end, 16);
-  if (std::strlen(t) != 6 || *end != '\0') Die(std::string("not a colour RRGGBB: ") + Text);
-  return uint32_t(v);
-}
+namespace {
 
 using TDisplay = std::unique_ptr<Display, int (*)(Display*)>;
 

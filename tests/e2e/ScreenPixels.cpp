@@ -29,6 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "ToolArgs.h"
+
+void Die(const std::string& Why) {
+  std::fprintf(stderr, "e2e-pixels: %s\n", Why.c_str());
+  std::exit(2);
+}
+
 namespace {
 
 // Pixels as 0xRRGGBB, row by row.
@@ -44,11 +51,6 @@ struct TPicture {
     return Pixels[size_t(Py - Y) * size_t(Width) + size_t(Px - X)];
   }
 };
-
-[[noreturn]] void Die(const std::string& Why) {
-  std::fprintf(stderr, "e2e-pixels: %s\n", Why.c_str());
-  std::exit(2);
-}
 
 int32_t ChannelShift(unsigned long Mask) {
   int32_t s = 0;
@@ -116,21 +118,6 @@ TPicture Load(const char* File) {
   for (size_t i = 0; i < p.Pixels.size(); ++i)
     p.Pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
   return p;
-}
-
-int32_t Number(const char* Text) {
-  char* end = nullptr;
-  const long v = std::strtol(Text, &end, 10);
-  if (end == Text || *end != '\0') Die(std::string("not a number: ") + Text);
-  return int32_t(v);
-}
-
-uint32_t Colour(const char* Text) {
-  const char* t = Text[0] == '#' ? Text + 1 : Text;
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(t, &end, 16);
-  if (std::strlen(t) != 6 || *end != '\0') Die(std::string("not a colour RRGGBB: ") + Text);
-  return uint32_t(v);
 }
 
 // Rec. 601 luma, as the image tools compute grey; mid-grey 808080 is not ink.
