@@ -20,6 +20,7 @@ class TCharTrailBuffer;
 class THyphenBuffer;
 class TMMTimer00;
 class TAbstractHyphenator;
+class TPositionSaver;
 struct TTextPlace;
 
 // The window's private messages, always posted with both parameters 0.
@@ -403,8 +404,6 @@ class TCorvennaForm : public TForm {
   // The selected pattern file, when it could not be read and hyphenation
   // went off: still the choice that is saved.
   std::string FUnreadHyphenFile;
-  // The last position saved, of which file, and when.
-  std::string FPositionFile;
-  int32_t FPositionSaved = 0;
-  std::chrono::steady_clock::time_point FPositionSavedAt;
+  // Saves the position while the line scrolls, off this thread.
+  std::unique_ptr<TPositionSaver> FPositionSaver;
 };

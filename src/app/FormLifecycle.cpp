@@ -2,16 +2,18 @@
 #include <exception>
 
 #include "app/CorvennaForm.h"
+#include "app/PositionSaver.h"
+#include "app/PositionStore.h"
 #include "app/Program.h"
 #include "common/Drawing.h"
 #include "dialogs/VerInfo.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "hyphen/TexHyphens.h"
-#include "platform/os/Exceptions.h"
-#include "platform/ui/Guarded.h"
-#include "platform/os/MMSystem.h"
 #include "platform/encoding/Nls.h"
+#include "platform/os/Exceptions.h"
+#include "platform/os/MMSystem.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Guarded.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 #include "timer/MMTimer.h"
@@ -28,7 +30,8 @@ TFont DesignedFont() {
 }
 }  // namespace
 
-TCorvennaForm::TCorvennaForm() {
+TCorvennaForm::TCorvennaForm()
+    : FPositionSaver(std::make_unique<TPositionSaver>(TPositionStore::SaveInterval())) {
   Caption = "Corvenna Inline";
   Color = clWhite;
   Font = DesignedFont();
@@ -61,6 +64,7 @@ TCorvennaForm::~TCorvennaForm() {
   // Normally FormDestroy has freed everything; a form destroyed without it
   // still stops its timer before the rest goes.
   FClock.reset();
+  FPositionSaver.reset();
   FTrail.reset();
   // The reading window is the first form created and the last destroyed:
   // with it the program's forms are gone.

@@ -4,15 +4,16 @@
 #include <vector>
 
 #include "app/CorvennaForm.h"
+#include "app/PositionStore.h"
 #include "app/Program.h"
 #include "common/FontStyleText.h"
 #include "dialogs/VerInfo.h"
 #include "hyphen/DirScan.h"
 #include "platform/os/Exceptions.h"
-#include "platform/ui/Guarded.h"
-#include "platform/settings/IniFile.h"
 #include "platform/os/Paths.h"
+#include "platform/settings/IniFile.h"
 #include "platform/settings/SettingsLocation.h"
+#include "platform/ui/Guarded.h"
 #include "text/TextUtils.h"
 
 namespace {
@@ -55,17 +56,17 @@ void TCorvennaForm::LoadSettings() {
   int32_t lastPos;
   {
     const std::string fileName = GetIniFileName();
-    // Not ours, and reading it would fill the memory: the defaults are used
-    // and the file is left as it is (saving it fails, with a message).
+    // Not ours, or grown by an older copy that never let go of a position:
+    // what its start holds is read, and the next save trims the rest.
     if (IniFileTooLarge(fileName))
       ReportException(Exception("The settings file " + fileName +
-                                " is too large to be read; default settings are used."));
+                                " is too large; only its first 64 MiB are read."));
     TIniFile ini(fileName);
     // The values as stored: a key this run leaves as it found it is not
     // written back, so that another copy's change of it stays.
     FSavedMain = MainSettings();
     if (FTextFile.empty()) FSavedMain.emplace_back("LastText", "");
-    for (auto& [key, value] : FSavedMain) value = ini.ReadString(Main, key, NoValue);
+    for (auto& [key, value] : FSavedMain) value = ini.ReadLongString(Main, key, NoValue);
     lastPos = ini.ReadInteger(Main, "LastPos", 1);
     FSpeed = ini.ReadInteger(Main, "Speed", 300);
     const int32_t left = ini.ReadInteger(Main, "Left", Left());
@@ -80,7 +81,7 @@ void TCorvennaForm::LoadSettings() {
         TextToFontStyle(ini.ReadString(Main, "FontStyle", FontStyleToText(Font.Style()))));
     Font.SetCharset(
         TFontCharset(uint32_t(ini.ReadInteger(Main, "FontCodePage", Font.Charset())) & 0xFF));
-    FLastDir = UnescapeIniPath(ini.ReadString(Main, "LastDir", ""));
+    FLastDir = UnescapeIniPath(ini.ReadLongString(Main, "LastDir", ""));
     SetOnTop(ini.ReadBool(Main, "OnTop", false));
     FUnderline = ini.ReadBool(Main, "Underline", true);
     FJoinLines = ini.ReadBool(Main, "JoinLines", true);
@@ -90,9 +91,9 @@ void TCorvennaForm::LoadSettings() {
                    ReadColor(ini, "UnderlineColor", LightColors.Underline)});
     std::vector<std::string> recent;
     for (size_t i = 1; i <= MaxRecentTexts; ++i)
-      recent.push_back(UnescapeIniPath(ini.ReadString(Recent, std::to_string(i), "")));
+      recent.push_back(UnescapeIniPath(ini.ReadLongString(Recent, std::to_string(i), "")));
     SetRecentTexts(std::move(recent));
-    lastText = UnescapeIniPath(ini.ReadString(Main, "LastText", ""));
+    lastText = UnescapeIniPath(ini.ReadLongString(Main, "LastText", ""));
     AutoDetectonOpen1->SetChecked(ini.ReadBool(Main, "HyphenAutoDetection", true));
     if (!AutoDetectonOpen1->Checked()) {
       // A stored pattern file that can no longer be read must not stop the
@@ -160,6 +161,12 @@ void TCorvennaForm::SaveSettings() {
   for (size_t i = 0; i < MaxRecentTexts; ++i)
     ini.WriteString(Recent, std::to_string(i + 1),
                     i < FRecentTexts.size() ? EscapeIniPath(FRecentTexts[i]) : std::string());
+  // The file is kept from growing for good: past a size, the entries of
+  // files long unread go, never those of the texts this window can reopen.
+  std::vector<std::string> keep = FRecentTexts;
+  keep.push_back(FTextFile);
+  keep.push_back(UnescapeIniPath(ini.ReadLongString(Main, "LastText", "")));
+  TPositionStore(fileName).Prune(keep);
   update.Commit();
   FSavedMain = keys;
 }
