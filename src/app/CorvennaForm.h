@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ReaderSettings.h"
 #include "common/LineColors.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/os/Messages.h"
@@ -226,7 +227,7 @@ class TCorvennaForm : public TForm {
   // the order written. SaveSettings writes only the keys whose value is not
   // what LoadSettings found in the file (or the last save wrote), so keys
   // another copy changed meanwhile stay as that copy left them.
-  std::vector<std::pair<std::string, std::string>> MainSettings() const;
+  TReaderSettings MainSettings() const;
 
   // Reading positions (Positions.cpp).
   static std::string MakePositionKey(const std::string& Name);
@@ -400,7 +401,7 @@ class TCorvennaForm : public TForm {
   // FormCreate has built the whole window, and FormDestroy not yet begun.
   bool FCreated = false;
   // The "MAIN" values the settings file holds as far as this run knows.
-  std::vector<std::pair<std::string, std::string>> FSavedMain;
+  TReaderSettings FSavedMain;
   // The selected pattern file, when it could not be read and hyphenation
   // went off: still the choice that is saved.
   std::string FUnreadHyphenFile;

@@ -22,8 +22,6 @@ const char* const Recent = "Recent texts";
 // Font sizes a hand-edited file may give are kept within what can be drawn.
 constexpr int32_t MinFontSize = 1;
 constexpr int32_t MaxFontSize = 200;
-// What no stored value can be: a read that gives it found no key.
-const char* const NoValue = "\x01";
 
 // Colours are stored as "#RRGGBB"; anything else reads as the default.
 TColor ReadColor(const TIniFile& Ini, const std::string& Ident, TColor Default) {
@@ -64,9 +62,9 @@ void TCorvennaForm::LoadSettings() {
     TIniFile ini(fileName);
     // The values as stored: a key this run leaves as it found it is not
     // written back, so that another copy's change of it stays.
-    FSavedMain = MainSettings();
-    if (FTextFile.empty()) FSavedMain.emplace_back("LastText", "");
-    for (auto& [key, value] : FSavedMain) value = ini.ReadLongString(Main, key, NoValue);
+    std::vector<std::string> keys = MainSettings().Keys();
+    if (FTextFile.empty()) keys.push_back("LastText");
+    FSavedMain = TReaderSettings::Load(ini, Main, keys);
     lastPos = ini.ReadInteger(Main, "LastPos", 1);
     FSpeed = ini.ReadInteger(Main, "Speed", 300);
     const int32_t left = ini.ReadInteger(Main, "Left", Left());
@@ -108,11 +106,11 @@ void TCorvennaForm::LoadSettings() {
   }
 }
 
-std::vector<std::pair<std::string, std::string>> TCorvennaForm::MainSettings() const {
+TReaderSettings TCorvennaForm::MainSettings() const {
   // A selected pattern file that could not be read stays the stored choice.
   const std::string hyphenFile =
       FHyphenIndex < 0 && !FUnreadHyphenFile.empty() ? FUnreadHyphenFile : GetHyphenFileName();
-  std::vector<std::pair<std::string, std::string>> keys = {
+  TReaderSettings::TValues keys = {
       {"Speed", std::to_string(FSpeed)},
       {"Width", std::to_string(Width())},
       {"FontName", Font.Name()},
@@ -139,7 +137,7 @@ std::vector<std::pair<std::string, std::string>> TCorvennaForm::MainSettings() c
   // After pasted text, or when the last file did not exist, the file keeps
   // the last text it names.
   if (!FTextFile.empty()) keys.emplace_back("LastText", EscapeIniPath(FTextFile));
-  return keys;
+  return TReaderSettings(std::move(keys));
 }
 
 void TCorvennaForm::SaveSettings() {
@@ -151,12 +149,8 @@ void TCorvennaForm::SaveSettings() {
   TIniUpdate update(fileName);
   SavePosition();
   TIniFile ini(fileName);
-  const auto keys = MainSettings();
-  for (const auto& [key, value] : keys) {
-    const auto saved = std::find_if(FSavedMain.begin(), FSavedMain.end(),
-                                    [&key = key](const auto& k) { return k.first == key; });
-    if (saved == FSavedMain.end() || saved->second != value) ini.WriteString(Main, key, value);
-  }
+  const TReaderSettings settings = MainSettings();
+  settings.Save(ini, Main, FSavedMain);
   // Every slot is written, so that a shorter list leaves no old names behind.
   for (size_t i = 0; i < MaxRecentTexts; ++i)
     ini.WriteString(Recent, std::to_string(i + 1),
@@ -168,5 +162,5 @@ void TCorvennaForm::SaveSettings() {
   keep.push_back(UnescapeIniPath(ini.ReadLongString(Main, "LastText", "")));
   TPositionStore(fileName).Prune(keep);
   update.Commit();
-  FSavedMain = keys;
+  FSavedMain = settings;
 }
