@@ -63,10 +63,10 @@ void TCorvennaForm::LoadSettings() {
     // The values as stored: a key this run leaves as it found it is not
     // written back, so that another copy's change of it stays.
     std::vector<std::string> keys = MainSettings().Keys();
-    if (FTextFile.empty()) keys.push_back("LastText");
+    if (TextFile().empty()) keys.push_back("LastText");
     FSavedMain = TReaderSettings::Load(ini, Main, keys);
     lastPos = ini.ReadInteger(Main, "LastPos", 1);
-    FSpeed = ini.ReadInteger(Main, "Speed", 300);
+    SetSpeed(ini.ReadInteger(Main, "Speed", 300));
     const int32_t left = ini.ReadInteger(Main, "Left", Left());
     const int32_t top = ini.ReadInteger(Main, "Top", Top());
     // A first start is as wide as the designed window looks at 96 pixels per inch.
@@ -111,7 +111,7 @@ TReaderSettings TCorvennaForm::MainSettings() const {
   const std::string hyphenFile =
       FHyphenIndex < 0 && !FUnreadHyphenFile.empty() ? FUnreadHyphenFile : GetHyphenFileName();
   TReaderSettings::TValues keys = {
-      {"Speed", std::to_string(FSpeed)},
+      {"Speed", std::to_string(Speed())},
       {"Width", std::to_string(Width())},
       {"FontName", Font.Name()},
       {"FontSize", std::to_string(Font.Size())},
@@ -136,7 +136,7 @@ TReaderSettings TCorvennaForm::MainSettings() const {
   }
   // After pasted text, or when the last file did not exist, the file keeps
   // the last text it names.
-  if (!FTextFile.empty()) keys.emplace_back("LastText", EscapeIniPath(FTextFile));
+  if (!TextFile().empty()) keys.emplace_back("LastText", EscapeIniPath(TextFile()));
   return TReaderSettings(std::move(keys));
 }
 
@@ -154,11 +154,11 @@ void TCorvennaForm::SaveSettings() {
   // Every slot is written, so that a shorter list leaves no old names behind.
   for (size_t i = 0; i < MaxRecentTexts; ++i)
     ini.WriteString(Recent, std::to_string(i + 1),
-                    i < FRecentTexts.size() ? EscapeIniPath(FRecentTexts[i]) : std::string());
+                    i < RecentTexts().size() ? EscapeIniPath(RecentTexts()[i]) : std::string());
   // The file is kept from growing for good: past a size, the entries of
   // files long unread go, never those of the texts this window can reopen.
-  std::vector<std::string> keep = FRecentTexts;
-  keep.push_back(FTextFile);
+  std::vector<std::string> keep = RecentTexts();
+  keep.push_back(TextFile());
   keep.push_back(UnescapeIniPath(ini.ReadLongString(Main, "LastText", "")));
   TPositionStore(fileName).Prune(keep);
   update.Commit();
