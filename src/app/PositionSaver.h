@@ -17,7 +17,9 @@
 // at the next interval: the save at exit reports it.
 //
 // Every other save (a text replaced, the exit) runs on its caller's thread
-// after Cancel, so that no older snapshot lands after it.
+// after Cancel, so that no older snapshot lands after it. Cancel is called
+// before the caller starts a settings update of its own: a save under way
+// on the thread would wait for that update to end.
 class TPositionSaver {
  public:
   using TClock = std::chrono::steady_clock;

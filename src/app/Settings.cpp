@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/CorvennaForm.h"
+#include "app/PositionSaver.h"
 #include "app/PositionStore.h"
 #include "app/Program.h"
 #include "common/FontStyleText.h"
@@ -146,6 +147,9 @@ void TCorvennaForm::SaveSettings() {
   // them or, when the write fails, none; and what other copies saved in the
   // meantime stays, but for the keys this run changed.
   const std::string fileName = GetIniFileName();
+  // The saver's thread is done first: a save it started would wait for
+  // this update, and this one, in SavePosition, for that save.
+  FPositionSaver->Cancel();
   TIniUpdate update(fileName);
   SavePosition();
   TIniFile ini(fileName);
