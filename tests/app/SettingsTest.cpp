@@ -6,6 +6,7 @@
 
 #include "app/AppFixture.h"
 #include "platform/settings/IniFile.h"
+#include "support/AsNobody.h"
 
 TEST_F(TAppTest, SettingsRoundTrip) {
   WriteFile("book.txt", Words(300));
@@ -140,7 +141,7 @@ TEST_F(TAppTest, ExitWritesThePositionAndTheSettingsInOneReplace) {
 }
 
 TEST_F(TAppTest, ReadOnlyFolderLeavesTheOldSettingsIntact) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  if (RanAsNobody()) return;
   const std::string old = "[MAIN]\r\nSpeed=90\r\n";
   WriteFile("pelvance.ini", old);
   Start();

@@ -18,6 +18,7 @@
 #include "platform/encoding/Nls.h"
 #include "platform/os/Exceptions.h"
 #include "platform/settings/IniFile.h"
+#include "support/AsNobody.h"
 #include "support/Paths.h"
 
 namespace {
@@ -381,7 +382,7 @@ TEST_F(IniFileTest, DiskFullLeavesTheOldFileAndNoTemporaryFile) {
 }
 
 TEST_F(IniFileTest, ReadOnlyFolderFailsForOrdinaryUsers) {
-  if (geteuid() == 0) GTEST_SKIP() << "a privileged user writes into any folder";
+  if (RanAsNobody()) return;
   Spit(Path, "[MAIN]\r\nKey=old\r\n");
   chmod(Dir.c_str(), 0555);
   TIniFile ini(Path);
