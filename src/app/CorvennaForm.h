@@ -123,6 +123,8 @@ class TCorvennaForm : public TForm {
   TRect StatusRect() const;
   void InvalidateStatus();
   int32_t ReadPercent() const;
+  // The strip's text, in UTF-8: the title (or a notice) with the reading
+  // figures after it.
   std::string StatusText() const;
   // The status text as drawn: the title (or a notice) cut with "..." so
   // that the percent, the speed and the time left stay clear of the boxes.
@@ -283,7 +285,8 @@ class TCorvennaForm : public TForm {
   // The reading position: where the trail starts.
   int32_t ReadingPos() const;
   const std::string& LastDir() const { return FLastDir; }
-  const std::string& Title() const { return FTitle; }
+  // The title in the line's code page, as 8-bit text.
+  std::string Title() const;
   TColor StatusColor() const { return FStatusColor; }
   TColor BackColor() const { return FBackColor; }
   int32_t TrailPercent() const { return FTrailPercent; }
@@ -308,7 +311,9 @@ class TCorvennaForm : public TForm {
   const std::string& TextEncoding() const;
   // A file name as the status strip shows it: a UTF-8 name converted into
   // the drawing code page, any other name as its bytes.
+  // A file name as the strip shows it, in UTF-8.
   std::string DisplayFileName(const std::string& FileName) const;
+  std::string StatusTitle() const;
   int32_t HyphenIndex() const { return FHyphenIndex; }
   int32_t FirstHyphenItem() const { return FFirstHyphenItem; }
   int32_t HeadCell() const { return FLineView ? FLineView->HeadCell() : 0; }
@@ -355,7 +360,7 @@ class TCorvennaForm : public TForm {
   std::string FSearchText;
   int32_t FTrailPercent = 100;
   std::string FLastDir;
-  std::string FTitle;
+  std::string FTitle;  // UTF-8
   TColor FStatusColor = clSilver;
   // The trail, the head and the pictures; refers to FOpenText's line:
   // declared after it, freed before it.

@@ -208,10 +208,14 @@ TFont TCorvennaForm::DrawingFont() const {
 }
 
 std::string TCorvennaForm::DisplayFileName(const std::string& FileName) const {
-  bool nonAscii = false;
-  if (IsValidUtf8(FileName.data(), FileName.size(), &nonAscii) && nonAscii)
-    return Utf8ToCodePage(FileName, DrawingCodePage());
-  return FileName;
+  // The strip draws Unicode, so a name of any script shows as it is; a name
+  // that is not UTF-8 is read in the line's code page.
+  if (IsValidUtf8(FileName.data(), FileName.size())) return FileName;
+  return AnsiToUtf8(FileName, DrawingCodePage());
+}
+
+std::string TCorvennaForm::Title() const {
+  return Utf8ToCodePage(FTitle, DrawingCodePage());
 }
 
 void TCorvennaForm::UpdateTitle() {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/Drawing.h"
+#include "platform/encoding/CharInfo.h"
 #include "platform/gfx/Canvas.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
@@ -24,7 +25,8 @@ uint32_t Tint(uint32_t Glyph, uint8_t Text, uint8_t Back) {
 
 void SetStatusFont(TCanvas& Canvas, const TFont& LineFont) {
   Canvas.Font.SetColor(clWhite);
-  // The strip shows file names converted into the line's code page.
+  // The strip shows Unicode (file names of any script); the code page is
+  // the line's for the rest of what it draws.
   Canvas.Font.SetCharset(LineFont.Charset());
   Canvas.Font.SetCodePage(LineFont.CodePage());
   Canvas.Font.SetName("Arial");
@@ -384,7 +386,7 @@ TBitmap& TLineView::DrawStatus(const TStatusLook& Look, const TFont& LineFont,
   SetStatusFont(sc, LineFont);
   sc.Font.SetColor(Look.Ink);
   sc.FillRect(Rect(0, 0, w, s));
-  sc.TextOut(2, 0, Text(sc));
+  sc.TextOutW(2, 0, DecodeUtf8(Text(sc)));
   sc.Pen.Color = clWhite;
   sc.Pen.Style = psSolid;
   sc.Brush.Style = bsClear;

@@ -2,8 +2,10 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "app/CorvennaForm.h"
+#include "platform/encoding/CharInfo.h"
 #include "platform/gfx/Canvas.h"
 #include "text/OneLineText.h"
 
@@ -173,8 +175,13 @@ void TCorvennaForm::DrawUnderline(const TUnderlineDraw& Draw, int32_t Top) {
   FLineView->DrawUnderline(Draw, Top);
 }
 
+std::string TCorvennaForm::StatusTitle() const {
+  // Notices quote the text (a pattern not found), which is in its code page.
+  return FNotice.empty() ? FTitle : AnsiToUtf8(FNotice, DrawingCodePage());
+}
+
 std::string TCorvennaForm::StatusText() const {
-  const std::string& title = FNotice.empty() ? FTitle : FNotice;
+  const std::string title = StatusTitle();
   if (FLineView == nullptr || FLineView->TextLength() == 0) return title;
   std::string s = title + " " + std::to_string(ReadPercent()) + "% " + SpeedText();
   if (!FTimeLeftText.empty()) s += " " + FTimeLeftText;
@@ -183,22 +190,26 @@ std::string TCorvennaForm::StatusText() const {
 
 std::string TCorvennaForm::FitStatusText(TCanvas& Canvas) const {
   const std::string full = StatusText();
-  const std::string& title = FNotice.empty() ? FTitle : FNotice;
+  const std::string title = StatusTitle();
+  auto width = [&Canvas](const std::string& Utf8) { return Canvas.TextWidthW(DecodeUtf8(Utf8)); };
   // Room up to the minimize box, less the text's own indent and a gap.
   const int32_t room = ClientWidth() - 2 * StatusHeight() - 2 - StatusGap;
-  if (Canvas.TextWidth(full) <= room || full.compare(0, title.size(), title) != 0) return full;
+  if (width(full) <= room || full.compare(0, title.size(), title) != 0) return full;
   const std::string rest = full.substr(title.size());
-  // The longest start of the title that fits with the ellipsis and the rest;
-  // the rest itself is never cut.
-  size_t lo = 0, hi = title.size();
+  // The longest start of the title that fits with the ellipsis and the rest,
+  // cut between characters; the rest itself is never cut.
+  std::vector<size_t> cuts{0};
+  for (size_t i = 1; i <= title.size(); ++i)
+    if (i == title.size() || (uint8_t(title[i]) & 0xC0) != 0x80) cuts.push_back(i);
+  size_t lo = 0, hi = cuts.size() - 1;
   while (lo < hi) {
     const size_t mid = (lo + hi + 1) / 2;
-    if (Canvas.TextWidth(title.substr(0, mid) + Ellipsis + rest) <= room)
+    if (width(title.substr(0, cuts[mid]) + Ellipsis + rest) <= room)
       lo = mid;
     else
       hi = mid - 1;
   }
-  return title.substr(0, lo) + Ellipsis + rest;
+  return title.substr(0, cuts[lo]) + Ellipsis + rest;
 }
 
 TColor TCorvennaForm::StatusTextColor() const {

@@ -197,6 +197,19 @@ TStringHash::TStringHash(int32_t Bits, THashGetStrProc GetStr, int32_t EmptyValu
 
 TStringHash::~TStringHash() = default;
 
+void TStringHash::ClearFor(int32_t Entries) {
+  int32_t bits = 1;
+  while (bits < MaxGrowBits && (int64_t(1) << bits) < Entries) ++bits;
+  FStartBits = bits;
+  const int32_t heads = int32_t(1) << bits;
+  // The heads and every entry in one block, so filling never moves it; a
+  // smaller set loaded after a bigger one gives the difference back.
+  FNodes->SetCount(0);
+  FFreeNodes->Clear();
+  FNodes->SetCapacity(heads + std::max(Entries, 0));
+  Clear();
+}
+
 void TStringHash::SetNode(int32_t Index, int32_t Item, int32_t Next) {
   FNodes->FItems[Index] = {Item, Next};
 }

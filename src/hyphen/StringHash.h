@@ -174,6 +174,11 @@ class TStringHash : public TAbstractStringHash {
   ~TStringHash() override;
 
   int32_t NodeCount() const { return FNodes->FCount; }
+  // Drops every entry, as Clear does, and makes the table's starting size
+  // the smallest that holds Entries keys without growing: a table refilled
+  // from a counted source (a pattern file's tokens) costs memory in
+  // proportion to what it holds, not a fixed block.
+  void ClearFor(int32_t Entries);
 
   // Walks the chain of a bucket the caller has hashed itself and returns
   // the item of the first node Match accepts. Nodes holding FEmptyValue are

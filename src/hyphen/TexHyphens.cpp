@@ -7,7 +7,9 @@
 namespace {
 constexpr int32_t MaxSkip = 255;        // TTexStep::Skip is 8-bit
 constexpr int32_t KeyLenLimit = 32767;  // TTexPattern::KeyLen is 16-bit signed
-constexpr int32_t HashBits = 14;
+// A set starts with the smallest table: its real size comes from the patterns
+// it is loaded with.
+constexpr int32_t HashBits = 1;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -147,7 +149,7 @@ void TTexHyphens::LoadFromText(const std::string& Text) {
 void TTexHyphens::LoadPatterns(const std::vector<std::string_view>& Tokens) {
   Clear();
   FLetters->Clear();
-  FHash->Clear();
+  FHash->ClearFor(int32_t(std::min<size_t>(Tokens.size(), std::numeric_limits<int32_t>::max())));
   FMaxKeyLen = 0;
   for (std::string_view t : Tokens) {
     if (t.empty() || t[0] == '%') continue;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "hyphen/StringHash.h"
-#include "platform/os/Exceptions.h"
 #include "platform/encoding/Nls.h"
+#include "platform/os/Exceptions.h"
 
 namespace {
 
@@ -212,18 +212,23 @@ TEST_F(StringHashTest, CallbackWithoutCodeIsRefused) {
   }
 }
 
-// A table that grows from 2 buckets answers exactly as one that was big
-// enough from the start: the same first item for every key, in any case,
-// and every duplicate chain in the same order.
+// A table that grows from 2 buckets, and one sized for its entries up front,
+// answer exactly as one that was big from the start: the same first item for
+// every key, in any case, and every duplicate chain in the same order.
 TEST_F(StringHashTest, GrowingKeepsEveryAnswer) {
   TStringHash grown(1, Store.Proc(), -1, cmLocaleUpper, LOCALE_USER_DEFAULT);
   TStringHash big(16, Store.Proc(), -1, cmLocaleUpper, LOCALE_USER_DEFAULT);
+  TStringHash counted(1, Store.Proc(), -1, cmLocaleUpper, LOCALE_USER_DEFAULT);
   const int keys = 3000;
+  const int32_t entries = 3000 + 3000 / 7 + 1 + 3000 / 11 + 1;
+  counted.ClearFor(entries);
+  EXPECT_EQ(counted.Bits(), 12);
   auto addBoth = [&](const std::string& Key, TDupStrategy Ds) {
     int32_t item = Store.Put(Key);
     const char* k = Store.Keys[size_t(item)].data();
-    EXPECT_EQ(grown.Add(k, int32_t(Key.size()), item, Ds),
-              big.Add(k, int32_t(Key.size()), item, Ds));
+    const TAddResult r = big.Add(k, int32_t(Key.size()), item, Ds);
+    EXPECT_EQ(grown.Add(k, int32_t(Key.size()), item, Ds), r);
+    EXPECT_EQ(counted.Add(k, int32_t(Key.size()), item, Ds), r);
   };
   for (int i = 0; i < keys; ++i) {
     const std::string key = "k\xe9y" + std::to_string(i);
@@ -235,15 +240,23 @@ TEST_F(StringHashTest, GrowingKeepsEveryAnswer) {
   EXPECT_GT(grown.Bits(), 11);
   EXPECT_EQ(big.Bits(), 16);
   EXPECT_EQ(grown.EntryCount(), big.EntryCount());
+  EXPECT_EQ(counted.EntryCount(), entries);
+  EXPECT_EQ(counted.Bits(), 12) << "a table sized for its entries never grows";
   for (int i = 0; i < keys; ++i) {
     for (const std::string& key : {"k\xe9y" + std::to_string(i), "K\xc9Y" + std::to_string(i)}) {
-      int32_t a = -5, b = -6;
+      int32_t a = -5, b = -6, c = -7;
       ASSERT_TRUE(grown.Find(key.data(), int32_t(key.size()), a)) << key;
       ASSERT_TRUE(big.Find(key.data(), int32_t(key.size()), b));
+      ASSERT_TRUE(counted.Find(key.data(), int32_t(key.size()), c));
       EXPECT_EQ(a, b) << key;
+      EXPECT_EQ(c, b) << key;
       EXPECT_EQ(Chain(grown, key), Chain(big, key)) << key;
+      EXPECT_EQ(Chain(counted, key), Chain(big, key)) << key;
     }
   }
+  counted.ClearFor(3);
+  EXPECT_EQ(counted.Bits(), 2);
+  EXPECT_EQ(counted.NodeCount(), 4);
   int32_t item = 7;
   EXPECT_FALSE(grown.Find("k\xe9y3000", 7, item));
   EXPECT_EQ(item, 7);

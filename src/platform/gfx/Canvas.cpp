@@ -230,6 +230,79 @@ int32_t TCanvas::TextHeight(const std::string& Text) {
 
 namespace {
 
+// Calls Visit(Glyph) for each character of Text in order, with the
+// glyph of the face that draws it: a word's own face where one face draws
+// all of it, else each character's.
+template <class TVisit>
+void ForEachGlyph(TFontInstance& F, std::u32string_view Text, TVisit&& Visit) {
+  size_t i = 0;
+  while (i < Text.size()) {
+    if (Text[i] == U' ') {
+      Visit(F.CharGlyph(Text[i]));
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < Text.size() && Text[end] != U' ') ++end;
+    const int32_t face = F.FaceOfRun(Text.substr(i, end - i));
+    for (; i < end; ++i) Visit(face >= 0 ? F.GlyphIn(face, Text[i]) : F.CharGlyph(Text[i]));
+  }
+}
+
+int64_t SumAdvancesW(TFontInstance& F, std::u32string_view Text) {
+  int64_t W = 0;
+  ForEachGlyph(F, Text, [&W](const TGlyphImage& G) { W += G.Advance; });
+  return W;
+}
+
+}  // namespace
+
+void TCanvas::TextOutW(int32_t X, int32_t Y, std::u32string_view Text) {
+  TFontInstance& F = ResolveFont(Font);
+  const int64_t W = SumAdvancesW(F, Text);
+  PenPos = {Wrap(X + W), Y};
+  if (Text.empty()) return;
+  const TRect C = ClipRect();
+  if (C.IsEmpty()) return;
+  if (Brush.Style == bsSolid)
+    Fill(FTarget, C, {X, Y, X + W, int64_t(Y) + F.Height()}, ColorToPixel(Brush.Color));
+
+  const uint32_t Color = ColorToPixel(Font.Color());
+  const int64_t Baseline = int64_t(Y) + F.Ascent();
+  int64_t PX = X;
+  ForEachGlyph(F, Text, [&](const TGlyphImage& G) {
+    if (G.Width > 0) BlendGlyph(FTarget, C, PX + G.Left, Baseline - G.Top, G, Color);
+    PX += G.Advance;
+  });
+  const TFontStyles Style = Font.Style();
+  for (TFontStyle S : {fsUnderline, fsStrikeOut}) {
+    if (!Style.Contains(S)) continue;
+    const TFontLine L = S == fsUnderline ? F.Underline() : F.StrikeOut();
+    Fill(FTarget, C, {X, Baseline + L.Offset, X + W, Baseline + L.Offset + L.Thickness}, Color);
+  }
+}
+
+int32_t TCanvas::TextWidthW(std::u32string_view Text) {
+  if (Text.empty()) return 0;
+  return int32_t(std::min<int64_t>(SumAdvancesW(ResolveFont(Font), Text),
+                                   std::numeric_limits<int32_t>::max()));
+}
+
+int32_t TCanvas::TextHeightW(std::u32string_view Text) {
+  if (Text.empty()) return 0;
+  return ResolveFont(Font).MetricsFor(Text).Height();
+}
+
+int32_t TCanvas::MissingGlyphs(std::u32string_view Text) {
+  TFontInstance& F = ResolveFont(Font);
+  int32_t n = 0;
+  for (char32_t Ch : Text)
+    if (F.FaceOf(Ch) < 0) ++n;
+  return n;
+}
+
+namespace {
+
 // Copies W x H pixels from (SX, SY) of Src to (DX, DY) of Dst, clipped to
 // both bitmaps and to DstClip (already inside Dst).
 void CopyArea(TBitmap& Dst, const TRect& DstClip, int64_t DX, int64_t DY, const TBitmap& Src,

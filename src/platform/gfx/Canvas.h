@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Graphics.h"
@@ -28,7 +29,8 @@ struct TBrush {
 // Text is 8-bit: each byte is shown as the Unicode character of the font's
 // code page (FontCodePage of its character set), measured and drawn on its own
 // (no kerning between bytes), anti-aliased and blended over what the bitmap
-// holds.
+// holds. The ...W operations take Unicode text, character by character in
+// the same way.
 class TCanvas {
  public:
   explicit TCanvas(TBitmap& Target);
@@ -70,6 +72,19 @@ class TCanvas {
   // The font's cell height (ascent + descent), the same for every non-empty
   // string; 0 for an empty one.
   int32_t TextHeight(const std::string& Text);
+
+  // Unicode text: each character drawn from the font's face, or where that
+  // face lacks it, from an installed face that has it; each word (a run
+  // between spaces) in one face where one face has all of it, so its letters
+  // match. Default-ignorable characters draw nothing and have no width.
+  // Placed, filled and decorated as TextOut does, with the font's own cell.
+  void TextOutW(int32_t X, int32_t Y, std::u32string_view Text);
+  int32_t TextWidthW(std::u32string_view Text);
+  // The cell height covering every face that draws Text (the font's own
+  // when it draws it all); 0 for an empty text.
+  int32_t TextHeightW(std::u32string_view Text);
+  // How many of Text's characters no installed face can draw.
+  int32_t MissingGlyphs(std::u32string_view Text);
 
   // Copies Source's rectangle SourceRect to this canvas's rectangle Dest of
   // the same size (the smaller of the two sizes is used). Both rectangles

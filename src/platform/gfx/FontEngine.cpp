@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <tuple>
 
+#include "platform/encoding/CharInfo.h"
 #include "platform/encoding/Nls.h"
 
 namespace {
@@ -163,7 +165,26 @@ class TFontRasterizer {
     }
   }
 
-  void Render(char32_t Ch, uint8_t Byte, TGlyphImage& G) {
+  bool HasChar(char32_t Ch) const {
+    return FFace != nullptr && FT_Get_Char_Index(FFace, FT_ULong(Ch)) != 0;
+  }
+  bool HasSymbolMap() const { return FFace != nullptr && FSymbolMap != nullptr; }
+  int64_t PixelEm() const { return FPixelEm; }
+
+  // The face's glyph of Ch; its missing glyph (.notdef) when it has none.
+  void RenderChar(char32_t Ch, TGlyphImage& G) {
+    G = TGlyphImage{};
+    if (FFace == nullptr) {
+      G.Advance = int32_t(FPixelEm / 2);
+      return;
+    }
+    FT_Activate_Size(FSize.get());
+    RenderIndex(FT_Get_Char_Index(FFace, FT_ULong(Ch)), G);
+  }
+
+  // What Byte of 8-bit text shows, Ch being its character in the text's
+  // code page: Ch's glyph, else in a symbol face the glyph of the byte.
+  void RenderByte(char32_t Ch, uint8_t Byte, TGlyphImage& G) {
     G = TGlyphImage{};
     if (FFace == nullptr) {
       G.Advance = int32_t(FPixelEm / 2);
@@ -178,6 +199,11 @@ class TFontRasterizer {
       if (Index == 0) Index = FT_Get_Char_Index(FFace, Byte);
       if (FUnicodeMap != nullptr) FT_Set_Charmap(FFace, FUnicodeMap);
     }
+    RenderIndex(Index, G);
+  }
+
+ private:
+  void RenderIndex(FT_UInt Index, TGlyphImage& G) {
     // Index 0 is the face's "missing glyph" (.notdef), drawn with its advance.
     if (FT_Load_Glyph(FFace, Index, FT_LOAD_DEFAULT) != 0) {
       if (Index == 0 || FT_Load_Glyph(FFace, 0, FT_LOAD_DEFAULT) != 0) return;
@@ -195,7 +221,6 @@ class TFontRasterizer {
     }
   }
 
- private:
   void CopyCoverage(const FT_Bitmap& Src, TGlyphImage& G) {
     if (Src.width == 0 || Src.rows == 0 || Src.buffer == nullptr) return;
     if (Src.pixel_mode == FT_PIXEL_MODE_GRAY && Src.num_grays == 256) {
@@ -237,18 +262,6 @@ class TFontRasterizer {
   FT_CharMap FSymbolMap = nullptr;
 };
 
-TFontInstance::TFontInstance(std::unique_ptr<TFontRasterizer> Rasterizer, uint32_t CodePage)
-    : FRasterizer(std::move(Rasterizer)), FCodePage(CodePage) {
-  FRasterizer->Metrics(FAscent, FDescent, FUnderline, FStrikeOut);
-}
-
-TFontInstance::~TFontInstance() = default;
-
-void TFontInstance::Load(uint8_t Byte) {
-  FRasterizer->Render(ByteToUnicode(FCodePage, Byte), Byte, FGlyphs[Byte]);
-  FLoaded[Byte] = true;
-}
-
 namespace {
 
 // What fontconfig chose for a font description.
@@ -258,6 +271,305 @@ struct TFaceChoice {
   bool Embolden = false;
   bool Oblique = false;
 };
+
+TPatternPtr MakePattern(const std::string& Name, uint8_t Style) {
+  TPatternPtr Pattern(FcPatternCreate());
+  if (!Pattern) return Pattern;
+  if (!Name.empty())
+    FcPatternAddString(Pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(Name.c_str()));
+  const bool Bold = (Style & fsBold) != 0;
+  const bool Italic = (Style & fsItalic) != 0;
+  FcPatternAddInteger(Pattern.get(), FC_WEIGHT, Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(Pattern.get(), FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(Pattern.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, Pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(Pattern.get());
+  return Pattern;
+}
+
+// What a matched pattern (the font's own values, with the configuration's
+// edits applied) says about the face to open and how to draw it.
+TFaceChoice ChoiceOf(FcPattern* Found, uint8_t Style) {
+  TFaceChoice Choice;
+  const bool Bold = (Style & fsBold) != 0;
+  const bool Italic = (Style & fsItalic) != 0;
+  FcChar8* File = nullptr;
+  if (FcPatternGetString(Found, FC_FILE, 0, &File) != FcResultMatch || File == nullptr)
+    return Choice;
+  Choice.File = reinterpret_cast<const char*>(File);
+  FcPatternGetInteger(Found, FC_INDEX, 0, &Choice.Index);
+  // The configuration says when a bold face must be made up from a lighter
+  // one; a slant is made up whenever the matched face stands upright.
+  FcBool Embolden = FcFalse;
+  if (FcPatternGetBool(Found, FC_EMBOLDEN, 0, &Embolden) == FcResultMatch)
+    Choice.Embolden = Bold && Embolden;
+  int Slant = FC_SLANT_ROMAN;
+  FcPatternGetInteger(Found, FC_SLANT, 0, &Slant);
+  Choice.Oblique = Italic && Slant == FC_SLANT_ROMAN;
+  return Choice;
+}
+
+// The faces preferred for a script's characters when the chosen face lacks
+// them, ahead of fontconfig's order for the chosen face, which may rank a
+// face that draws a script poorly (a sans face with a few Arabic letters)
+// before one made for it. Families that are not installed are passed over.
+struct TScriptFaces {
+  std::string_view Script;  // ISO 15924
+  std::array<const char*, 3> Families;
+};
+constexpr TScriptFaces ScriptFaces[] = {
+    {"Hani", {"Noto Sans CJK SC", "Noto Serif CJK SC", "Noto Sans CJK JP"}},
+    {"Hira", {"Noto Sans CJK JP", "Noto Serif CJK JP", nullptr}},
+    {"Kana", {"Noto Sans CJK JP", "Noto Serif CJK JP", nullptr}},
+    {"Hang", {"Noto Sans CJK KR", "Noto Serif CJK KR", nullptr}},
+    {"Bopo", {"Noto Sans CJK TC", "Noto Serif CJK TC", nullptr}},
+    {"Geor", {"Noto Sans Georgian", "Noto Serif Georgian", nullptr}},
+    {"Armn", {"Noto Sans Armenian", "Noto Serif Armenian", nullptr}},
+    {"Ethi", {"Noto Sans Ethiopic", "Noto Serif Ethiopic", nullptr}},
+    {"Arab", {"Noto Naskh Arabic", "Noto Sans Arabic", nullptr}},
+    {"Hebr", {"Noto Sans Hebrew", "Noto Serif Hebrew", nullptr}},
+    {"Deva", {"Noto Sans Devanagari", "Noto Serif Devanagari", nullptr}},
+    {"Beng", {"Noto Sans Bengali", "Noto Serif Bengali", nullptr}},
+    {"Guru", {"Noto Sans Gurmukhi", nullptr, nullptr}},
+    {"Gujr", {"Noto Sans Gujarati", nullptr, nullptr}},
+    {"Orya", {"Noto Sans Oriya", nullptr, nullptr}},
+    {"Taml", {"Noto Sans Tamil", nullptr, nullptr}},
+    {"Telu", {"Noto Sans Telugu", nullptr, nullptr}},
+    {"Knda", {"Noto Sans Kannada", nullptr, nullptr}},
+    {"Mlym", {"Noto Sans Malayalam", nullptr, nullptr}},
+    {"Sinh", {"Noto Sans Sinhala", nullptr, nullptr}},
+    {"Thai", {"Noto Sans Thai", "Noto Serif Thai", nullptr}},
+    {"Laoo", {"Noto Sans Lao", nullptr, nullptr}},
+    {"Khmr", {"Noto Sans Khmer", nullptr, nullptr}},
+    {"Mymr", {"Noto Sans Myanmar", nullptr, nullptr}},
+    {"Tibt", {"Noto Serif Tibetan", nullptr, nullptr}},
+};
+
+}  // namespace
+
+// The installed faces that may stand in for a chosen one: fontconfig's
+// sorted list for the chosen family and style, asked for once, on the first
+// character the chosen face lacks; each missing character then walks it,
+// checking coverage. Colour-only faces are left out: glyphs are drawn in the
+// text's colour.
+class TFallbackFaces {
+ public:
+  using TOpen = std::function<FT_Face(const TFaceChoice&)>;
+
+  TFallbackFaces(std::string Family, uint8_t Style, FT_Library Library, TOpen Open)
+      : FFamily(std::move(Family)), FStyle(Style), FLibrary(Library), FOpen(std::move(Open)) {}
+  ~TFallbackFaces() {
+    if (FSet != nullptr) FcFontSetDestroy(FSet);
+  }
+  TFallbackFaces(const TFallbackFaces&) = delete;
+  TFallbackFaces& operator=(const TFallbackFaces&) = delete;
+
+  // The faces to try for Ch, best first: those preferred for its script,
+  // then fontconfig's order. Numbers index the sorted list.
+  const std::vector<uint32_t>& OrderFor(char32_t Ch) {
+    Sort();
+    std::string_view script = ScriptCode(Ch);
+    const TScriptFaces* row = nullptr;
+    for (const TScriptFaces& r : ScriptFaces)
+      if (r.Script == script) row = &r;
+    const std::string key = row != nullptr ? std::string(script) : std::string();
+    auto it = FOrders.find(key);
+    if (it != FOrders.end()) return it->second;
+    std::vector<uint32_t> order;
+    std::vector<bool> taken(FUsable.size());
+    if (row != nullptr) {
+      for (const char* family : row->Families) {
+        if (family == nullptr) continue;
+        for (uint32_t i = 0; i < FUsable.size(); ++i)
+          if (!taken[i] && HasFamily(FUsable[i], family)) {
+            order.push_back(i);
+            taken[i] = true;
+          }
+      }
+    }
+    for (uint32_t i = 0; i < FUsable.size(); ++i)
+      if (!taken[i]) order.push_back(i);
+    return FOrders.emplace(key, std::move(order)).first->second;
+  }
+
+  bool Covers(uint32_t Index, char32_t Ch) const {
+    FcCharSet* set = nullptr;
+    return Index < FUsable.size() &&
+           FcPatternGetCharSet(FUsable[Index], FC_CHARSET, 0, &set) == FcResultMatch &&
+           set != nullptr && FcCharSetHasChar(set, FcChar32(Ch));
+  }
+
+  // Face Index at the chosen face's pixel em; null when it cannot be opened.
+  std::unique_ptr<TFontRasterizer> Open(uint32_t Index, int64_t PixelEm) {
+    if (Index >= FUsable.size() || !FPattern) return nullptr;
+    TPatternPtr prepared(FcFontRenderPrepare(nullptr, FPattern.get(), FUsable[Index]));
+    if (!prepared) return nullptr;
+    const TFaceChoice choice = ChoiceOf(prepared.get(), FStyle);
+    FT_Face face = FOpen(choice);
+    if (face == nullptr) return nullptr;
+    return std::make_unique<TFontRasterizer>(FLibrary, face, PixelEm, choice.Embolden,
+                                             choice.Oblique);
+  }
+
+ private:
+  void Sort() {
+    if (FSorted) return;
+    FSorted = true;
+    FPattern = MakePattern(FFamily, FStyle);
+    if (!FPattern) return;
+    FcResult result = FcResultNoMatch;
+    // Untrimmed: a face that adds nothing to fontconfig's idea of coverage
+    // may still be the one preferred for a script.
+    FSet = FcFontSort(nullptr, FPattern.get(), FcFalse, nullptr, &result);
+    if (FSet == nullptr) return;
+    for (int i = 0; i < FSet->nfont; ++i) {
+      FcBool color = FcFalse;
+      if (FcPatternGetBool(FSet->fonts[i], FC_COLOR, 0, &color) == FcResultMatch && color) continue;
+      FUsable.push_back(FSet->fonts[i]);
+    }
+  }
+
+  static bool HasFamily(FcPattern* Font, const char* Family) {
+    FcChar8* name = nullptr;
+    for (int n = 0; FcPatternGetString(Font, FC_FAMILY, n, &name) == FcResultMatch; ++n)
+      if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(Family)) == 0) return true;
+    return false;
+  }
+
+  std::string FFamily;
+  uint8_t FStyle;
+  FT_Library FLibrary;
+  TOpen FOpen;
+  bool FSorted = false;
+  TPatternPtr FPattern;
+  FcFontSet* FSet = nullptr;
+  std::vector<FcPattern*> FUsable;  // owned by FSet
+  std::map<std::string, std::vector<uint32_t>> FOrders;
+};
+
+TFontInstance::TFontInstance(std::unique_ptr<TFontRasterizer> Rasterizer, uint32_t CodePage,
+                             TFallbackFaces* Fallback)
+    : FRasterizer(std::move(Rasterizer)), FCodePage(CodePage), FFallback(Fallback) {
+  FRasterizer->Metrics(FAscent, FDescent, FUnderline, FStrikeOut);
+}
+
+TFontInstance::~TFontInstance() = default;
+
+void TFontInstance::LoadByte(uint8_t Byte) {
+  const char32_t ch = ByteToUnicode(FCodePage, Byte);
+  if (FRasterizer->HasSymbolMap() && !FRasterizer->HasChar(ch)) {
+    FRasterizer->RenderByte(ch, Byte, FSymbolGlyphs[Byte]);
+    FByteGlyphs[Byte] = &FSymbolGlyphs[Byte];
+  } else {
+    FByteGlyphs[Byte] = &LoadGlyph(0, ch);
+  }
+}
+
+TFontRasterizer* TFontInstance::Face(int32_t Index) {
+  if (Index <= 0) return FRasterizer.get();
+  const size_t slot = size_t(Index - 1);
+  if (slot >= FFallbackTried.size()) {
+    FFallbackTried.resize(slot + 1);
+    FFallbackFaces.resize(slot + 1);
+  }
+  if (!FFallbackTried[slot]) {
+    FFallbackTried[slot] = true;
+    if (FFallback != nullptr)
+      FFallbackFaces[slot] = FFallback->Open(uint32_t(slot), FRasterizer->PixelEm());
+  }
+  return FFallbackFaces[slot].get();
+}
+
+const TGlyphImage& TFontInstance::LoadGlyph(int32_t FaceIndex, char32_t Ch) {
+  TFontRasterizer* face = Face(FaceIndex);
+  if (face == nullptr) {
+    face = FRasterizer.get();
+    FaceIndex = 0;
+  }
+  if (FaceIndex == 0 && Ch < 256) {
+    if (!FLatinLoaded[Ch]) {
+      face->RenderChar(Ch, FLatin[Ch]);
+      FLatinLoaded[Ch] = true;
+    }
+    return FLatin[Ch];
+  }
+  const uint64_t key = (uint64_t(uint32_t(FaceIndex)) << 32) | Ch;
+  auto it = FGlyphs.find(key);
+  if (it != FGlyphs.end()) return it->second;
+  TGlyphImage& g = FGlyphs[key];
+  face->RenderChar(Ch, g);
+  return g;
+}
+
+int32_t TFontInstance::FaceOf(char32_t Ch) {
+  auto it = FFaceOf.find(Ch);
+  if (it != FFaceOf.end()) return it->second;
+  int32_t found = -1;
+  if (IsDefaultIgnorable(Ch) || FRasterizer->HasChar(Ch)) {
+    found = 0;
+  } else if (FFallback != nullptr) {
+    for (uint32_t i : FFallback->OrderFor(Ch)) {
+      if (!FFallback->Covers(i, Ch)) continue;
+      TFontRasterizer* face = Face(int32_t(i) + 1);
+      if (face != nullptr && face->HasChar(Ch)) {
+        found = int32_t(i) + 1;
+        break;
+      }
+    }
+  }
+  FFaceOf.emplace(Ch, found);
+  return found;
+}
+
+int32_t TFontInstance::FaceOfRun(std::u32string_view Text) {
+  char32_t lacking = 0;
+  for (char32_t ch : Text)
+    if (FaceOf(ch) != 0) {
+      lacking = ch;
+      break;
+    }
+  if (lacking == 0) return 0;
+  if (FaceOf(lacking) < 0 || FFallback == nullptr) return -1;
+  for (uint32_t i : FFallback->OrderFor(lacking)) {
+    bool all = true;
+    for (char32_t ch : Text)
+      if (!IsDefaultIgnorable(ch) && !FFallback->Covers(i, ch)) {
+        all = false;
+        break;
+      }
+    if (!all) continue;
+    TFontRasterizer* face = Face(int32_t(i) + 1);
+    if (face != nullptr && face->HasChar(lacking)) return int32_t(i) + 1;
+  }
+  return -1;
+}
+
+const TGlyphImage& TFontInstance::GlyphIn(int32_t FaceIndex, char32_t Ch) {
+  static const TGlyphImage Nothing;
+  if (IsDefaultIgnorable(Ch)) return Nothing;
+  return LoadGlyph(std::max(FaceIndex, 0), Ch);
+}
+
+TLineMetrics TFontInstance::MetricsFor(std::u32string_view Text) {
+  TLineMetrics m{FAscent, FDescent};
+  std::set<int32_t> faces;
+  for (char32_t ch : Text) {
+    const int32_t f = FaceOf(ch);
+    if (f > 0) faces.insert(f);
+  }
+  for (int32_t f : faces) {
+    TFontRasterizer* face = Face(f);
+    if (face == nullptr) continue;
+    int32_t a = 0, d = 0;
+    TFontLine u, so;
+    face->Metrics(a, d, u, so);
+    m.Ascent = std::max(m.Ascent, a);
+    m.Descent = std::max(m.Descent, d);
+  }
+  return m;
+}
+
+namespace {
 
 class TFontEngine {
  public:
@@ -323,8 +635,19 @@ class TFontEngine {
     auto Instance = std::make_unique<TFontInstance>(
         std::make_unique<TFontRasterizer>(FLibrary.get(), Face, PixelEm, std::get<3>(Key),
                                           std::get<4>(Key)),
-        CodePage);
+        CodePage, &FallbackFor(Font.Name(), Style));
     return *FInstances.emplace(std::move(Key), std::move(Instance)).first->second;
+  }
+
+  // One list for every size and code page of a family and style.
+  TFallbackFaces& FallbackFor(const std::string& Name, uint8_t Style) {
+    auto Key = std::make_pair(Name, Style);
+    auto It = FFallbacks.find(Key);
+    if (It != FFallbacks.end()) return *It->second;
+    auto List = std::make_unique<TFallbackFaces>(
+        Name, Style, FLibrary.get(),
+        [this](const TFaceChoice& Choice) { return OpenFace(Choice); });
+    return *FFallbacks.emplace(std::move(Key), std::move(List)).first->second;
   }
 
   // The face fontconfig chose cannot be opened (a font file damaged or gone
@@ -354,21 +677,6 @@ class TFontEngine {
     return nullptr;
   }
 
-  static TPatternPtr MakePattern(const std::string& Name, uint8_t Style) {
-    TPatternPtr Pattern(FcPatternCreate());
-    if (!Pattern) return Pattern;
-    if (!Name.empty())
-      FcPatternAddString(Pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(Name.c_str()));
-    const bool Bold = (Style & fsBold) != 0;
-    const bool Italic = (Style & fsItalic) != 0;
-    FcPatternAddInteger(Pattern.get(), FC_WEIGHT, Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(Pattern.get(), FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(Pattern.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, Pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(Pattern.get());
-    return Pattern;
-  }
-
   static TFaceChoice Match(const std::string& Name, uint8_t Style) {
     TPatternPtr Pattern = MakePattern(Name, Style);
     if (!Pattern) return TFaceChoice{};
@@ -376,28 +684,6 @@ class TFontEngine {
     TPatternPtr Found(FcFontMatch(nullptr, Pattern.get(), &Result));
     if (!Found) return TFaceChoice{};
     return ChoiceOf(Found.get(), Style);
-  }
-
-  // What a matched pattern (the font's own values, with the configuration's
-  // edits applied) says about the face to open and how to draw it.
-  static TFaceChoice ChoiceOf(FcPattern* Found, uint8_t Style) {
-    TFaceChoice Choice;
-    const bool Bold = (Style & fsBold) != 0;
-    const bool Italic = (Style & fsItalic) != 0;
-    FcChar8* File = nullptr;
-    if (FcPatternGetString(Found, FC_FILE, 0, &File) != FcResultMatch || File == nullptr)
-      return Choice;
-    Choice.File = reinterpret_cast<const char*>(File);
-    FcPatternGetInteger(Found, FC_INDEX, 0, &Choice.Index);
-    // The configuration says when a bold face must be made up from a lighter
-    // one; a slant is made up whenever the matched face stands upright.
-    FcBool Embolden = FcFalse;
-    if (FcPatternGetBool(Found, FC_EMBOLDEN, 0, &Embolden) == FcResultMatch)
-      Choice.Embolden = Bold && Embolden;
-    int Slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(Found, FC_SLANT, 0, &Slant);
-    Choice.Oblique = Italic && Slant == FC_SLANT_ROMAN;
-    return Choice;
   }
 
   FT_Face OpenFace(const TFaceChoice& Choice) {
@@ -438,6 +724,7 @@ class TFontEngine {
   // and faces before the library.
   TLibraryPtr FLibrary;
   std::map<std::pair<std::string, int>, TFacePtr> FFaces;
+  std::map<std::pair<std::string, uint8_t>, std::unique_ptr<TFallbackFaces>> FFallbacks;
   std::map<TInstanceKey, std::unique_ptr<TFontInstance>> FInstances;
   std::map<TFontKey, TFontInstance*> FResolved;
   std::array<TRecent, 4> FRecent;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What Unicode says about one character, for the layout and the font engine.
+
+// The character's script as its ISO 15924 code ("Latn", "Hani", "Hira",
+// "Geor"...); "Zyyy" for characters shared by scripts (digits, punctuation,
+// symbols, emoji) and "Zinh" for marks that take their base's script.
+std::string_view ScriptCode(char32_t Ch);
+
+// Default-ignorable code points (ZWJ, ZWNJ, ZWSP, variation selectors,
+// U+FEFF, the invisible operators...): they draw nothing and take no place of
+// their own in a line, but stay in the text for what follows them.
+bool IsDefaultIgnorable(char32_t Ch);
+
+// UTF-8 as code points; each ill-formed byte is "?".
+std::u32string DecodeUtf8(std::string_view Text);
