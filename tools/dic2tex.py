@@ -42,6 +42,23 @@ LANGUAGES = [
     ("uk_UA", 1251, "hyphen-uk"),
     ("bg_BG", 1251, "hyphen-bg"),
     ("el_GR", 1253, "hyphen-el"),
+    ("af_ZA", 1252, "hyphen-af"),
+    ("ca_ES", 1252, "hyphen-ca"),
+    ("da_DK", 1252, "hyphen-da"),
+    ("gl_ES", 1252, "hyphen-gl"),
+    ("id_ID", 1252, "hyphen-id"),
+    ("is_IS", 1252, "hyphen-is"),
+    ("nb_NO", 1252, "hyphen-no"),
+    ("sv_SE", 1252, "hyphen-sv"),
+    ("hr_HR", 1250, "hyphen-hr"),
+    ("ro_RO", 1250, "hyphen-ro"),
+    ("sl_SI", 1250, "hyphen-sl"),
+    ("sr-Latn_RS", 1250, "hyphen-sr"),
+    ("sr_RS", 1251, "hyphen-sr"),
+    ("be_BY", 1251, "hyphen-be"),
+    ("lt_LT", 1257, "hyphen-lt"),
+    ("lv_LV", 1257, "hyphen-lv"),
+    ("th_TH", 874, "hyphen-th"),
 ]
 
 # Lines of a dictionary that set options rather than give a pattern.

@@ -127,9 +127,9 @@ std::string GuessLanguage(const std::vector<std::string>& Words, TCodePage CodeP
   const auto strip = StrippedBytes(CodePage);
   const auto lists = CommonWordLists();
 
-  // Folded word -> the languages (a bit each) that list it. The lists are
+  // Folded word -> the languages (a bit each, at most 64) that list it. The lists are
   // read in the text's code page; a word with a letter it lacks is left out.
-  std::unordered_map<std::string, uint32_t> known;
+  std::unordered_map<std::string, uint64_t> known;
   for (size_t l = 0; l < lists.size(); ++l) {
     const std::array<uint8_t, 256> recode = RecodeTable(lists[l].CodePage, CodePage);
     std::string_view rest = lists[l].Words;
@@ -142,7 +142,7 @@ std::string GuessLanguage(const std::vector<std::string>& Words, TCodePage CodeP
         kept = kept && (b != '?' || c == '?');
         c = char(b);
       }
-      if (kept) known[Folded(word, map)] |= uint32_t(1) << l;
+      if (kept) known[Folded(word, map)] |= uint64_t(1) << l;
       rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
   }
@@ -156,7 +156,7 @@ std::string GuessLanguage(const std::vector<std::string>& Words, TCodePage CodeP
     auto it = known.find(Folded(std::string_view(w).substr(first, last - first), map));
     if (it == known.end()) continue;
     for (size_t l = 0; l < lists.size(); ++l)
-      if (it->second & (uint32_t(1) << l)) ++hits[l];
+      if (it->second & (uint64_t(1) << l)) ++hits[l];
   }
 
   size_t best = 0;

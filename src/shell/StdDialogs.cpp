@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/ui/Dialogs.h"
 #include "platform/gfx/Font.h"
+#include "platform/ui/Dialogs.h"
 #include "shell/QtText.h"
 
 QStringList QtNameFilters(const std::string& Filter) {
@@ -61,8 +61,12 @@ struct TScript {
   QFontDatabase::WritingSystem System;
 };
 
-constexpr std::array<TScript, 10> Scripts{{
-    {"Western", ANSI_CHARSET, QFontDatabase::Latin},
+// The default pins no script: each text keeps its own, whatever the face.
+// The Western character set has always meant the same, so it is shown as
+// the default too.
+constexpr const char* AnyScript = "Any script";
+
+constexpr std::array<TScript, 9> Scripts{{
     {"Central European", EASTEUROPE_CHARSET, QFontDatabase::Latin},
     {"Cyrillic", RUSSIAN_CHARSET, QFontDatabase::Cyrillic},
     {"Greek", GREEK_CHARSET, QFontDatabase::Greek},
@@ -74,15 +78,16 @@ constexpr std::array<TScript, 10> Scripts{{
     {"Thai", THAI_CHARSET, QFontDatabase::Thai},
 }};
 
-// Offers the scripts of a face and selects the one of Charset when the face
-// has it. A face with none of them (a symbol face) offers Western.
+// Offers the default first, then the scripts of a face, and selects the
+// one of Charset when the face has it, else the default: choosing a face
+// never pins a script of its own accord.
 void FillScripts(QComboBox& Combo, const QString& Family, int Charset) {
   QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(Family);
   Combo.clear();
+  Combo.addItem(QString::fromLatin1(AnyScript), int(DEFAULT_CHARSET));
   for (const TScript& s : Scripts)
     if (systems.contains(s.System)) Combo.addItem(QString::fromLatin1(s.Name), int(s.Charset));
-  if (Combo.count() == 0) Combo.addItem(QString::fromLatin1(Scripts[0].Name), int(ANSI_CHARSET));
-  int index = Combo.findData(Charset);
+  int index = Combo.findData(Charset == ANSI_CHARSET ? int(DEFAULT_CHARSET) : Charset);
   Combo.setCurrentIndex(index < 0 ? 0 : index);
 }
 
@@ -154,7 +159,7 @@ bool ExecuteFontDialog(TFontDialog& Dialog, QWidget* Parent) {
   const QFont shown = dialog.currentFont();
   const QString shownFamily = shown.family();
   TFontCharset charset = Dialog.Font.Charset();
-  const int shownScript = charset == DEFAULT_CHARSET ? ANSI_CHARSET : charset;
+  const int shownScript = charset == ANSI_CHARSET ? DEFAULT_CHARSET : charset;
   FillScripts(*script, shownFamily, shownScript);
   // Another face keeps the chosen script when it has it.
   QObject::connect(&dialog, &QFontDialog::currentFontChanged, script, [script](const QFont& f) {

@@ -214,3 +214,28 @@ TEST_F(TAppTest, TheOpenTextKeepsItsPlaceWhenItIsReadAnotherWay) {
   }
   EXPECT_EQ(f.TextFile(), Dir + "/anna.txt");
 }
+
+// A Chinese file name shows in the strip as it is, on an English desktop,
+// not as question marks.
+TEST_F(TAppTest, AFileNameOfAnyScriptShowsInTheStrip) {
+  SetUserAnsiCodePage(1252);
+  // The strip of a file of that name, every pixel, and its text.
+  auto stripOf = [this](const std::string& Name, std::string& Shown) {
+    WriteFile(Name, "Ein kurzer Text mit ein paar Worten.");
+    TCorvennaForm& f = Start();
+    f.OpenTextFile(Dir + "/" + Name, 1);
+    Paint();
+    Shown = f.StatusText();
+    std::vector<TColor> pixels;
+    TBitmap& strip = *f.StatusBitmap();
+    for (int32_t y = 0; y < strip.Height(); ++y)
+      for (int32_t x = 0; x < strip.Width(); ++x) pixels.push_back(strip.Canvas().Pixel(x, y));
+    Stop();
+    return pixels;
+  };
+  std::string chinese, marks;
+  const std::vector<TColor> a = stripOf("\xe4\xb8\xad\xe6\x96\x87.txt", chinese);
+  const std::vector<TColor> b = stripOf("??.txt", marks);
+  EXPECT_NE(chinese.find(" - \xe4\xb8\xad\xe6\x96\x87.txt"), std::string::npos) << chinese;
+  EXPECT_NE(a, b) << "the name is drawn as question marks";
+}

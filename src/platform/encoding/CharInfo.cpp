@@ -2,6 +2,10 @@
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
 
 std::string_view ScriptCode(char32_t Ch) {
   UErrorCode status = U_ZERO_ERROR;
@@ -13,4 +17,17 @@ std::string_view ScriptCode(char32_t Ch) {
 
 bool IsDefaultIgnorable(char32_t Ch) {
   return u_hasBinaryProperty(UChar32(Ch), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+std::u32string DecodeUtf8(std::string_view Text) {
+  std::u32string out;
+  out.reserve(Text.size());
+  const auto* p = reinterpret_cast<const uint8_t*>(Text.data());
+  const int32_t n = int32_t(std::min<size_t>(Text.size(), INT32_MAX));
+  for (int32_t i = 0; i < n;) {
+    UChar32 ch;
+    U8_NEXT(p, i, n, ch);
+    out += ch < 0 ? U'?' : char32_t(ch);
+  }
+  return out;
 }

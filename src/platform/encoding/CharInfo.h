@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // What Unicode says about one character, for the layout and the font engine.
@@ -13,3 +14,6 @@ std::string_view ScriptCode(char32_t Ch);
 // U+FEFF, the invisible operators...): they draw nothing and take no place of
 // their own in a line, but stay in the text for what follows them.
 bool IsDefaultIgnorable(char32_t Ch);
+
+// UTF-8 as code points; each ill-formed byte is "?".
+std::u32string DecodeUtf8(std::string_view Text);
