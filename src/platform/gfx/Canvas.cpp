@@ -7,6 +7,7 @@
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/FontEngine.h"
+#include "platform/gfx/ShapeFace.h"
 
 namespace {
 
@@ -299,6 +300,82 @@ int32_t TCanvas::MissingGlyphs(std::u32string_view Text) {
   for (char32_t Ch : Text)
     if (F.FaceOf(Ch) < 0) ++n;
   return n;
+}
+
+namespace {
+
+// The characters of UTF-8 text, U+FFFD for each byte that starts no valid
+// sequence.
+std::u32string DecodeUtf8(std::string_view Text) {
+  std::u32string out;
+  size_t i = 0;
+  while (i < Text.size()) {
+    const uint8_t lead = uint8_t(Text[i]);
+    size_t tail = 0;
+    char32_t ch = lead, least = 0;
+    if (lead >= 0xC2 && lead < 0xE0) {
+      tail = 1, ch = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+      tail = 2, ch = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead < 0xF5) {
+      tail = 3, ch = lead & 0x07, least = 0x10000;
+    }
+    bool ok = lead < 0x80 || tail > 0;
+    for (size_t k = 1; ok && k <= tail; ++k) {
+      ok = i + k < Text.size() && (uint8_t(Text[i + k]) & 0xC0) == 0x80;
+      if (ok) ch = (ch << 6) | (uint8_t(Text[i + k]) & 0x3F);
+    }
+    ok = ok && ch >= least && ch <= 0x10FFFF && !(ch >= 0xD800 && ch < 0xE000);
+    out.push_back(ok ? ch : U'\uFFFD');
+    i += ok ? tail + 1 : 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+TShapedRun TCanvas::ShapeText(std::string_view Text, uint32_t Start, uint32_t End,
+                              TTextDirection Direction, std::string_view Language) {
+  TFontInstance& F = ResolveFont(Font);
+  End = uint32_t(std::min<size_t>(End, Text.size()));
+  Start = std::min(Start, End);
+  const std::u32string run = DecodeUtf8(Text.substr(Start, End - Start));
+  int32_t face = F.FaceOfRun(run);
+  // No one face has it all: the face of its first character the chosen
+  // face lacks, so the run's script is drawn; the rest show as missing.
+  for (size_t i = 0; face < 0 && i < run.size(); ++i)
+    if (F.FaceOf(run[i]) > 0) face = F.FaceOf(run[i]);
+  return ShapeInFace(F, std::max(face, 0), Text, Start, End, Direction, Language);
+}
+
+void TCanvas::ShapedOut(int32_t X, int32_t Y, const TShapedRun& Run) {
+  TFontInstance& F = ResolveFont(Font);
+  const int64_t W = Run.Width();
+  PenPos = {Wrap(X + W), Y};
+  if (Run.Glyphs().empty()) return;
+  const TRect C = ClipRect();
+  if (C.IsEmpty()) return;
+  if (Brush.Style == bsSolid)
+    Fill(FTarget, C, {X, Y, X + W, int64_t(Y) + F.Height()}, ColorToPixel(Brush.Color));
+
+  const uint32_t Color = ColorToPixel(Font.Color());
+  const int64_t Baseline = int64_t(Y) + F.Ascent();
+  int64_t pen = 0;  // 1/64 pixel
+  for (const TShapedGlyph& g : Run.Glyphs()) {
+    const TGlyphImage& G = F.GlyphById(Run.Face(), g.Id);
+    if (G.Width > 0) {
+      const int64_t gx = X + ((pen + g.XOffset + 32) >> 6);
+      const int64_t gy = Baseline - ((int64_t(g.YOffset) + 32) >> 6);
+      BlendGlyph(FTarget, C, gx + G.Left, gy - G.Top, G, Color);
+    }
+    pen += g.XAdvance;
+  }
+  const TFontStyles Style = Font.Style();
+  for (TFontStyle S : {fsUnderline, fsStrikeOut}) {
+    if (!Style.Contains(S)) continue;
+    const TFontLine L = S == fsUnderline ? F.Underline() : F.StrikeOut();
+    Fill(FTarget, C, {X, Baseline + L.Offset, X + W, Baseline + L.Offset + L.Thickness}, Color);
+  }
 }
 
 namespace {

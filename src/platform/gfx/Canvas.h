@@ -6,6 +6,7 @@
 
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/gfx/Shaper.h"
 
 class TBitmap;
 
@@ -85,6 +86,19 @@ class TCanvas {
   int32_t TextHeightW(std::u32string_view Text);
   // How many of Text's characters no installed face can draw.
   int32_t MissingGlyphs(std::u32string_view Text);
+
+  // Complex text (see Shaper.h): the UTF-8 characters Text[Start, End)
+  // (byte offsets) shaped in the first face that draws all of them (the
+  // font's own where it can), read in Direction, the rest of Text serving as
+  // context: a letter joins a neighbour outside the run, and a run cut out
+  // of a word on its own takes the forms of a word's end. Language is a
+  // BCP 47 tag, empty for none; the same text shapes the same on every
+  // desktop.
+  TShapedRun ShapeText(std::string_view Text, uint32_t Start, uint32_t End,
+                       TTextDirection Direction, std::string_view Language = {});
+  // Draws a run this canvas's font shaped as one strip [X, X + Run.Width())
+  // with the top of the font's cell at Y, filled and decorated as TextOutW.
+  void ShapedOut(int32_t X, int32_t Y, const TShapedRun& Run);
 
   // Copies Source's rectangle SourceRect to this canvas's rectangle Dest of
   // the same size (the smaller of the two sizes is used). Both rectangles

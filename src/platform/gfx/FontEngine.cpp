@@ -21,6 +21,7 @@
 
 #include "platform/encoding/CharInfo.h"
 #include "platform/encoding/Nls.h"
+#include "platform/gfx/ShapeFace.h"
 
 namespace {
 
@@ -170,6 +171,16 @@ class TFontRasterizer {
   }
   bool HasSymbolMap() const { return FFace != nullptr && FSymbolMap != nullptr; }
   int64_t PixelEm() const { return FPixelEm; }
+  FT_Face Face() const { return FFace; }
+  bool Embolden() const { return FEmbolden; }
+
+  // The face's glyph number Index, as a shaper names it.
+  void RenderId(uint32_t Index, TGlyphImage& G) {
+    G = TGlyphImage{};
+    if (FFace == nullptr) return;
+    FT_Activate_Size(FSize.get());
+    RenderIndex(FT_UInt(Index), G);
+  }
 
   // The face's glyph of Ch; its missing glyph (.notdef) when it has none.
   void RenderChar(char32_t Ch, TGlyphImage& G) {
@@ -548,6 +559,32 @@ const TGlyphImage& TFontInstance::GlyphIn(int32_t FaceIndex, char32_t Ch) {
   static const TGlyphImage Nothing;
   if (IsDefaultIgnorable(Ch)) return Nothing;
   return LoadGlyph(std::max(FaceIndex, 0), Ch);
+}
+
+const TGlyphImage& TFontInstance::GlyphById(int32_t FaceIndex, uint32_t Id) {
+  TFontRasterizer* face = Face(FaceIndex);
+  if (face == nullptr) {
+    face = FRasterizer.get();
+    FaceIndex = 0;
+  }
+  const uint64_t key = (uint64_t(uint32_t(std::max(FaceIndex, 0))) << 32) | Id;
+  auto it = FGlyphsById.find(key);
+  if (it != FGlyphsById.end()) return it->second;
+  TGlyphImage& g = FGlyphsById[key];
+  face->RenderId(Id, g);
+  return g;
+}
+
+TFaceHandle FaceHandleOf(TFontInstance& Font, int32_t FaceIndex) {
+  TFontRasterizer* face = Font.Face(FaceIndex);
+  if (face == nullptr) face = Font.FRasterizer.get();
+  TFaceHandle handle;
+  handle.Face = face->Face();
+  handle.PixelEm = face->PixelEm();
+  // FreeType's synthetic bold widens each glyph by a 24th of the em.
+  if (face->Embolden() && handle.Face != nullptr)
+    handle.ExtraAdvance = int32_t(handle.PixelEm * 64 / 24);
+  return handle;
 }
 
 TLineMetrics TFontInstance::MetricsFor(std::u32string_view Text) {

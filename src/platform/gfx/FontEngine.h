@@ -47,6 +47,7 @@ struct TLineMetrics {
 
 class TFontRasterizer;
 class TFallbackFaces;
+struct TFaceHandle;
 
 // A resolved font: face, pixel size, synthetic style and code page. Instances
 // live until the process ends, so a reference may be kept across calls.
@@ -99,6 +100,11 @@ class TFontInstance {
   // Ascent and descent covering the chosen face and every face that draws
   // one of Text's characters: the cell height a line of that text needs.
   TLineMetrics MetricsFor(std::u32string_view Text);
+  // Glyph number Id of face Face (-1 being the chosen face), as a shaper
+  // names it; the face's missing glyph for a number it lacks.
+  const TGlyphImage& GlyphById(int32_t Face, uint32_t Id);
+
+  friend TFaceHandle FaceHandleOf(TFontInstance& Font, int32_t Face);
 
  private:
   void LoadByte(uint8_t Byte);
@@ -123,6 +129,7 @@ class TFontInstance {
   std::array<bool, 256> FLatinLoaded{};
   std::array<TGlyphImage, 256> FLatin;
   std::unordered_map<uint64_t, TGlyphImage> FGlyphs;
+  std::unordered_map<uint64_t, TGlyphImage> FGlyphsById;
   std::unordered_map<char32_t, int32_t> FFaceOf;
   // Faces 1 and up, opened as the text needs them.
   std::vector<std::unique_ptr<TFontRasterizer>> FFallbackFaces;
