@@ -166,6 +166,9 @@ class TCorvennaForm : public TForm {
   static constexpr uint16_t FastestTick = 1;
   static uint16_t TickInterval(uint32_t PixelsPerMinute);
   void ClockTick(TObject* Sender);
+  // The reader went away (the session locked, the window was minimized):
+  // scrolling stops as Space stops it.
+  void AppAway(TObject* Sender);
 
   // Keyboard, mouse and window (Input.cpp).
   void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);

@@ -7,11 +7,12 @@
 #include "dialogs/VerInfo.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "hyphen/TexHyphens.h"
-#include "platform/os/Exceptions.h"
-#include "platform/ui/Guarded.h"
-#include "platform/os/MMSystem.h"
 #include "platform/encoding/Nls.h"
+#include "platform/os/Exceptions.h"
+#include "platform/os/MMSystem.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Guarded.h"
+#include "platform/ui/WidgetSet.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 #include "timer/MMTimer.h"
@@ -156,6 +157,7 @@ void TCorvennaForm::CreateParts() {
   UpdateTitle();
   Application().OnActivate = [this](TObject* Sender) { AppActivate(Sender); };
   Application().OnDeactivate = [this](TObject* Sender) { AppDeactivate(Sender); };
+  Application().OnAway = [this](TObject* Sender) { AppAway(Sender); };
   FClock = std::make_unique<TMMTimer00>();
   FClock->SetEnabled(false);
   FClock->SetOnTimer([this](TObject* Sender) { ClockTick(Sender); });
@@ -179,6 +181,13 @@ void TCorvennaForm::FormDestroy(TObject*) {
   FStatusBitmap.reset();
   Application().OnActivate = nullptr;
   Application().OnDeactivate = nullptr;
+  Application().OnAway = nullptr;
+  // The clock is gone: the line no longer scrolls, and the session may
+  // blank the screen again.
+  if (!FPaused) {
+    FPaused = true;
+    if (TWidgetSet* ws = WidgetSet()) ws->KeepAwake(false);
+  }
   // A settings file that cannot be written is reported; the program still
   // ends. A window that was never built has nothing to save, and must not
   // overwrite what the file holds.

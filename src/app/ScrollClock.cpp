@@ -4,6 +4,7 @@
 
 #include "app/CorvennaForm.h"
 #include "platform/gfx/Canvas.h"
+#include "platform/ui/WidgetSet.h"
 #include "text/CharTrail.h"
 #include "timer/MMTimer.h"
 
@@ -40,9 +41,19 @@ void TCorvennaForm::ResetScrollClock() {
 
 void TCorvennaForm::SetPaused(bool Value) {
   if (!Value) ResetScrollClock();
+  const bool changed = Value != FPaused;
   FPaused = Value;
   if (FClock != nullptr) FClock->SetEnabled(!Value);
+  // Nobody touches the desktop while the line scrolls: the session is told,
+  // so that it does not blank or lock the screen mid-chapter.
+  if (changed)
+    if (TWidgetSet* ws = WidgetSet()) ws->KeepAwake(!Value);
   Invalidate();
+}
+
+void TCorvennaForm::AppAway(TObject*) {
+  // The line waits for the reader; it starts again only when asked to.
+  if (!FPaused) SetPaused(true);
 }
 
 void TCorvennaForm::ClockTick(TObject*) {

@@ -485,6 +485,14 @@ void TFormWindow::showEvent(QShowEvent*) {
   ReportPlace();
 }
 
+void TFormWindow::changeEvent(QEvent* Event) {
+  QWidget::changeEvent(Event);
+  // Minimized, by the strip's box or by the window system: nobody watches
+  // the line, so it waits.
+  if (Event->type() == QEvent::WindowStateChange && isMinimized())
+    RunGuarded([] { Application().Away(); });
+}
+
 void TFormWindow::ReportPlace() {
   // A Wayland compositor places windows itself and never tells a client
   // where: what Qt holds there is a guess that must not reach the settings.

@@ -47,6 +47,7 @@ class TFormWindow : public QWidget {
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;

@@ -21,6 +21,8 @@
 #include "platform/ui/Guarded.h"
 #include "shell/FormDialogs.h"
 #include "shell/FormWindow.h"
+#include "shell/IdleInhibitor.h"
+#include "shell/LockWatch.h"
 #include "shell/MenuPopup.h"
 #include "shell/QtText.h"
 #include "shell/StdDialogs.h"
@@ -79,6 +81,9 @@ TQtWidgetSet::TQtWidgetSet() : FWakeTarget(std::make_unique<QObject>()) {
 }
 
 TQtWidgetSet::~TQtWidgetSet() {
+  // The session may blank the screen again from here on.
+  FLockWatch.reset();
+  FInhibitor.reset();
   FCatchUp.reset();
   FTimerNotifier.reset();
   FWakeNotifier.reset();
@@ -252,6 +257,15 @@ std::string TQtWidgetSet::ClipboardText() {
 
 void TQtWidgetSet::MessageBeep(uint32_t) {
   QApplication::beep();
+}
+
+void TQtWidgetSet::KeepAwake(bool Reading) {
+  if (Reading && FInhibitor == nullptr) {
+    FInhibitor = std::make_unique<TIdleInhibitor>();
+    // A lock matters only to a line that moves by itself.
+    FLockWatch = std::make_unique<TLockWatch>();
+  }
+  if (FInhibitor != nullptr) FInhibitor->SetInhibited(Reading);
 }
 
 void TQtWidgetSet::WakeUp() {

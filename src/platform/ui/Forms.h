@@ -8,9 +8,9 @@
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
-#include "platform/ui/Controls.h"
 #include "platform/os/Messages.h"
 #include "platform/os/Object.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/StdCtrls.h"
 
 class TPopupMenu;
@@ -146,6 +146,10 @@ class TForm : public TObject, public TMessageTarget {
 class TApplication : public TObject {
  public:
   TNotifyEvent OnActivate, OnDeactivate;
+  // The reader cannot be watching: the session locked, its screen saver
+  // started, or the program's window was minimized. What reads on by
+  // itself should wait; nothing is to resume when the reader is back.
+  TNotifyEvent OnAway;
 
   void Initialize() {}
   // Creates a form; the first one created is the main form. The form's
@@ -176,6 +180,8 @@ class TApplication : public TObject {
   // Called by the host when the program becomes active or inactive.
   void Activate();
   void Deactivate();
+  // Called by the host when the reader has gone away (see OnAway).
+  void Away();
 
   ~TApplication() override;
 
