@@ -8,7 +8,7 @@ TPrefForm::TPrefForm() {
   Caption = "Preferences";
   Font = TFont("MS Sans Serif", 0);
   Font.SetSize(8);
-  SetBounds(0, 0, 272, 318);
+  SetBounds(0, 0, 272, 340);
 
   GroupBox1.Caption = "Text Length";
   GroupBox1.Visible = false;
@@ -101,13 +101,14 @@ std::vector<TLayoutItem> TPrefForm::DialogLayout() {
       {&StayOnTop, panel, LayoutRect(8, 92, inner, 20)},
       {&JoinLinesCheck, panel, LayoutRect(8, 116, inner, 20)},
       {&WordsCheck, panel, LayoutRect(8, 140, inner, 20)},
-      {&ColorBox, panel, LayoutRect(8, 164, inner, 82)},
+      {&ColorBox, panel, LayoutRect(8, 164, inner, 104)},
       {&TextColorButton, colors, LayoutRect(6, 20, 76, 25)},
       {&BackColorButton, colors, LayoutRect(86, 20, 76, 25)},
       {&UnderlineColorButton, colors, LayoutRect(166, 20, 76, 25)},
       {&LightButton, colors, LayoutRect(6, 50, 56, 25)},
       {&DarkButton, colors, LayoutRect(66, 50, 56, 25)},
-      {&ColorLabel, colors, LayoutRect(128, 52, inner - 134, 20)},
+      // A row of its own: three colours written out need the box's width.
+      {&ColorLabel, colors, LayoutRect(6, 80, inner - 12, 20)},
       {&Button1, -1, LayoutRect(w - 164, h - 33, 75, 25), lsDefaultButton},
       {&Button2, -1, LayoutRect(w - 84, h - 33, 75, 25)},
   };

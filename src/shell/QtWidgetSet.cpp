@@ -217,8 +217,9 @@ void TQtWidgetSet::ShowException(const std::exception& E) {
   std::string message = E.what();
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
   TModalScope modal(*this);
-  QMessageBox::critical(DialogParent(), QCoreApplication::applicationName(),
-                        MessageToQString(message));
+  // Titled with the program's name as the desktop shows it, not with the
+  // name of its file.
+  QMessageBox::critical(DialogParent(), QStringLiteral("Pelvance"), MessageToQString(message));
 }
 
 void TQtWidgetSet::PopupMenu(TPopupMenu& Menu, int32_t ScreenX, int32_t ScreenY) {

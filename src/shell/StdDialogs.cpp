@@ -1,5 +1,6 @@
 #include "shell/StdDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -14,8 +16,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/ui/Dialogs.h"
 #include "platform/gfx/Font.h"
+#include "platform/ui/Dialogs.h"
 #include "shell/QtText.h"
 
 QStringList QtNameFilters(const std::string& Filter) {
@@ -27,7 +29,13 @@ QStringList QtNameFilters(const std::string& Filter) {
       p = p.trimmed();
       if (p == u"*.*") p = QStringLiteral("*");
     }
-    filters << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    // The program's names come in parentheses ("(Text files)"); the dialog
+    // adds the patterns in parentheses of its own after the name.
+    QString name = parts[i].trimmed();
+    if (name.size() > 2 && name.startsWith(u'(') && name.endsWith(u')') &&
+        name.indexOf(u')') == name.size() - 1)
+      name = name.mid(1, name.size() - 2).trimmed();
+    filters << name + QStringLiteral(" (") + patterns.join(u' ') + u')';
   }
   return filters;
 }
@@ -194,10 +202,19 @@ bool ExecuteFontDialog(TFontDialog& Dialog, QWidget* Parent) {
 
 bool ExecuteInputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value,
                        QWidget* Parent) {
-  bool ok = false;
-  QString text = QInputDialog::getText(Parent, AnsiToQString(Caption), AnsiToQString(Prompt),
-                                       QLineEdit::Normal, QString::fromStdString(Value), &ok);
-  if (!ok) return false;
-  Value = text.toStdString();
+  QInputDialog dialog(Parent);
+  const QString title = AnsiToQString(Caption);
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(AnsiToQString(Prompt));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextValue(QString::fromStdString(Value));
+  // A window manager cuts a title longer than the box ("Enter ... string"):
+  // the box is made wide enough for its title beside the frame's buttons.
+  const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+  const int frameButtons = 8 * metrics.height();
+  dialog.setMinimumWidth(
+      std::max(dialog.sizeHint().width(), metrics.horizontalAdvance(title) * 3 / 2 + frameButtons));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  Value = dialog.textValue().toStdString();
   return true;
 }

@@ -13,7 +13,7 @@ class TPrefFormTest : public ::testing::Test {
 TEST_F(TPrefFormTest, DesignedControls) {
   EXPECT_EQ(Form->Caption, "Preferences");
   EXPECT_EQ(Form->ClientWidth(), 272);
-  EXPECT_EQ(Form->ClientHeight(), 318);  // with the colours and words per minute
+  EXPECT_EQ(Form->ClientHeight(), 340);  // with the colours, their label on a row of its own
   EXPECT_FALSE(Form->GroupBox1.Visible);
   EXPECT_EQ(Form->TrailSpin.MinValue, 1);
   EXPECT_EQ(Form->TrailSpin.MaxValue, 100);
