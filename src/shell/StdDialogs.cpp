@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <algorithm>
 #include <array>
 
@@ -210,10 +211,15 @@ bool ExecuteInputQuery(const std::string& Caption, const std::string& Prompt, st
   dialog.setTextValue(QString::fromStdString(Value));
   // A window manager cuts a title longer than the box ("Enter ... string"):
   // the box is made wide enough for its title beside the frame's buttons.
+  // The dialog's layout fixes its size from its controls, so the width is
+  // asked of the text field.
   const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
   const int frameButtons = 8 * metrics.height();
-  dialog.setMinimumWidth(
-      std::max(dialog.sizeHint().width(), metrics.horizontalAdvance(title) * 3 / 2 + frameButtons));
+  const int wanted = metrics.horizontalAdvance(title) * 3 / 2 + frameButtons;
+  if (auto* edit = dialog.findChild<QLineEdit*>()) {
+    const QMargins m = dialog.layout() != nullptr ? dialog.layout()->contentsMargins() : QMargins();
+    edit->setMinimumWidth(std::max(edit->minimumSizeHint().width(), wanted - m.left() - m.right()));
+  }
   if (dialog.exec() != QDialog::Accepted) return false;
   Value = dialog.textValue().toStdString();
   return true;
