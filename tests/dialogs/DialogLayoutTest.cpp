@@ -57,7 +57,7 @@ TEST(DialogLayoutTest, EveryControlIsPlacedOnceInsideItsParent) {
   TAboutForm* about = nullptr;
   Application().CreateForm(pref);
   Application().CreateForm(about);
-  CheckLayout(*pref, 20);
+  CheckLayout(*pref, 21);
   CheckLayout(*about, 3);
   EXPECT_TRUE(TForm().DialogLayout().empty());
 }
