@@ -88,6 +88,8 @@ function(pelvance_check_includes target dir local layers allow)
               -DPELVANCE_CHECK_DIR=${dir} -DPELVANCE_CHECK_LOCAL=${local}
               -DPELVANCE_CHECK_LAYERS=${layer_list} -DPELVANCE_CHECK_ALLOW=${allow_list}
               -P ${PROJECT_SOURCE_DIR}/cmake/Pelvance.cmake
+      # Only Ninja creates an output's folder by itself; Makefiles do not.
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/layers
       COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
       DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/Pelvance.cmake
       COMMENT "Checking the includes of ${dir}" VERBATIM)

@@ -46,12 +46,12 @@ std::string TCorvennaForm::ReadFileEncoding(const std::string& FileName) const {
 
 void TCorvennaForm::SetFileEncoding(const std::string& Encoding) {
   // Pasted text has no bytes to read again.
-  if (FTextFile.empty()) {
+  if (TextFile().empty()) {
     CheckEncodingItem("");
     return;
   }
   // Kept only once the file has been read that way.
-  const std::string file = FTextFile;
+  const std::string file = TextFile();
   RereadTextFile(Encoding);
   TIniFile ini(GetIniFileName());
   if (Encoding.empty())

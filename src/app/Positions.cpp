@@ -4,7 +4,6 @@
 
 #include "app/CorvennaForm.h"
 #include "platform/settings/IniFile.h"
-#include "text/CharTrail.h"
 
 namespace {
 const char* const Positions = "Positions";
@@ -102,22 +101,22 @@ TPositionSlot FindPositionSlot(const TIniFile& Ini, const std::string& FileName)
 }  // namespace
 
 void TCorvennaForm::SavePosition() {
-  if (FTextFile.empty()) return;
+  if (TextFile().empty()) return;
   const std::string fileName = GetIniFileName();
   // One replace for the position and its path, decided on the file as it
   // is under the save lock: another copy may have taken the key meanwhile.
   TIniUpdate update(fileName);
   TIniFile ini(fileName);
-  const TPositionSlot slot = FindPositionSlot(ini, FTextFile);
+  const TPositionSlot slot = FindPositionSlot(ini, TextFile());
   if (!slot.LastTextOwns.empty())
-    ini.WriteString(PositionFiles, MakePositionKey(FTextFile), slot.LastTextOwns);
+    ini.WriteString(PositionFiles, MakePositionKey(TextFile()), slot.LastTextOwns);
   if (!slot.Key.empty()) {
-    ini.WriteInteger(Positions, slot.Key, FTrail->CurrentPos());
-    ini.WriteString(PositionFiles, slot.Key, EscapeIniPath(FTextFile));
+    ini.WriteInteger(Positions, slot.Key, ReadingPos());
+    ini.WriteString(PositionFiles, slot.Key, EscapeIniPath(TextFile()));
   }
   update.Commit();
-  FPositionFile = FTextFile;
-  FPositionSaved = FTrail->CurrentPos();
+  FPositionFile = TextFile();
+  FPositionSaved = ReadingPos();
   FPositionSavedAt = std::chrono::steady_clock::now();
 }
 
@@ -129,17 +128,16 @@ int32_t TCorvennaForm::ReadPosition(const std::string& FileName, int32_t Default
 }
 
 void TCorvennaForm::SavePositionWhileReading() {
-  if (FTextFile.empty() || FTrail == nullptr) return;
+  if (TextFile().empty() || FLineView == nullptr) return;
   const auto now = std::chrono::steady_clock::now();
-  if (FPositionFile != FTextFile) {
+  if (FPositionFile != TextFile()) {
     // A new text: its minute starts now.
-    FPositionFile = FTextFile;
-    FPositionSaved = FTrail->CurrentPos();
+    FPositionFile = TextFile();
+    FPositionSaved = ReadingPos();
     FPositionSavedAt = now;
     return;
   }
-  if (FTrail->CurrentPos() == FPositionSaved || now - FPositionSavedAt < PositionSaveInterval())
-    return;
+  if (ReadingPos() == FPositionSaved || now - FPositionSavedAt < PositionSaveInterval()) return;
   // Not worth a message in the middle of reading: a failure is tried again
   // at the next interval, and the save at exit reports it.
   FPositionSavedAt = now;

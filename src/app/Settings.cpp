@@ -9,10 +9,10 @@
 #include "dialogs/VerInfo.h"
 #include "hyphen/DirScan.h"
 #include "platform/os/Exceptions.h"
-#include "platform/ui/Guarded.h"
-#include "platform/settings/IniFile.h"
 #include "platform/os/Paths.h"
+#include "platform/settings/IniFile.h"
 #include "platform/settings/SettingsLocation.h"
+#include "platform/ui/Guarded.h"
 #include "text/TextUtils.h"
 
 namespace {
@@ -64,10 +64,10 @@ void TCorvennaForm::LoadSettings() {
     // The values as stored: a key this run leaves as it found it is not
     // written back, so that another copy's change of it stays.
     FSavedMain = MainSettings();
-    if (FTextFile.empty()) FSavedMain.emplace_back("LastText", "");
+    if (TextFile().empty()) FSavedMain.emplace_back("LastText", "");
     for (auto& [key, value] : FSavedMain) value = ini.ReadString(Main, key, NoValue);
     lastPos = ini.ReadInteger(Main, "LastPos", 1);
-    FSpeed = ini.ReadInteger(Main, "Speed", 300);
+    SetSpeed(ini.ReadInteger(Main, "Speed", 300));
     const int32_t left = ini.ReadInteger(Main, "Left", Left());
     const int32_t top = ini.ReadInteger(Main, "Top", Top());
     // A first start is as wide as the designed window looks at 96 pixels per inch.
@@ -112,7 +112,7 @@ std::vector<std::pair<std::string, std::string>> TCorvennaForm::MainSettings() c
   const std::string hyphenFile =
       FHyphenIndex < 0 && !FUnreadHyphenFile.empty() ? FUnreadHyphenFile : GetHyphenFileName();
   std::vector<std::pair<std::string, std::string>> keys = {
-      {"Speed", std::to_string(FSpeed)},
+      {"Speed", std::to_string(Speed())},
       {"Width", std::to_string(Width())},
       {"FontName", Font.Name()},
       {"FontSize", std::to_string(Font.Size())},
@@ -137,7 +137,7 @@ std::vector<std::pair<std::string, std::string>> TCorvennaForm::MainSettings() c
   }
   // After pasted text, or when the last file did not exist, the file keeps
   // the last text it names.
-  if (!FTextFile.empty()) keys.emplace_back("LastText", EscapeIniPath(FTextFile));
+  if (!TextFile().empty()) keys.emplace_back("LastText", EscapeIniPath(TextFile()));
   return keys;
 }
 
@@ -159,7 +159,7 @@ void TCorvennaForm::SaveSettings() {
   // Every slot is written, so that a shorter list leaves no old names behind.
   for (size_t i = 0; i < MaxRecentTexts; ++i)
     ini.WriteString(Recent, std::to_string(i + 1),
-                    i < FRecentTexts.size() ? EscapeIniPath(FRecentTexts[i]) : std::string());
+                    i < RecentTexts().size() ? EscapeIniPath(RecentTexts()[i]) : std::string());
   update.Commit();
   FSavedMain = keys;
 }

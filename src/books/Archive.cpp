@@ -48,22 +48,24 @@ bool AppendMemberData(archive* A, TUnpackBudget& Budget, std::string& Out) {
 
 }  // namespace
 
-bool UnpackCompressed(const char* Data, size_t Size, TUnpackBudget& Budget, std::string& Out) {
+std::optional<std::string> UnpackCompressed(const char* Data, size_t Size, TUnpackBudget& Budget) {
   TArchive a(archive_read_new());
-  if (!a) return false;
+  if (!a) return std::nullopt;
   // Only the filters libarchive runs itself: the catch-all would also start
   // outside programs for formats it has no library for.
   archive_read_support_filter_gzip(a.get());
   archive_read_support_filter_bzip2(a.get());
   archive_read_support_filter_xz(a.get());
   archive_read_support_format_raw(a.get());
-  if (archive_read_open_memory(a.get(), Data, Size) != ARCHIVE_OK) return false;
+  if (archive_read_open_memory(a.get(), Data, Size) != ARCHIVE_OK) return std::nullopt;
   archive_entry* entry = nullptr;
-  if (archive_read_next_header(a.get(), &entry) != ARCHIVE_OK) return false;
+  if (archive_read_next_header(a.get(), &entry) != ARCHIVE_OK) return std::nullopt;
   // A header the filters do not take leaves the data as it is: not unpacked.
-  if (archive_filter_code(a.get(), 0) == ARCHIVE_FILTER_NONE) return false;
+  if (archive_filter_code(a.get(), 0) == ARCHIVE_FILTER_NONE) return std::nullopt;
   // A stream cut short still gives the text up to the damage.
-  return AppendMemberData(a.get(), Budget, Out) || (!Budget.Exceeded() && !Out.empty());
+  std::string out;
+  if (AppendMemberData(a.get(), Budget, out) || (!Budget.Exceeded() && !out.empty())) return out;
+  return std::nullopt;
 }
 
 bool ReadZipEntries(const char* Data, size_t Size,

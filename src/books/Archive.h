@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,9 @@ class TUnpackBudget {
 };
 
 // The data of a gzip, bzip2 or xz file (layers of them stacked), unpacked.
-// False when the data cannot be unpacked at all or the budget runs out
-// (Budget.Exceeded() tells which); Out then holds what was unpacked before.
-bool UnpackCompressed(const char* Data, size_t Size, TUnpackBudget& Budget, std::string& Out);
+// Nothing when the data cannot be unpacked at all or the budget runs out
+// (Budget.Exceeded() tells which).
+std::optional<std::string> UnpackCompressed(const char* Data, size_t Size, TUnpackBudget& Budget);
 
 // One member of a zip archive. Data is filled only for the members asked for.
 struct TZipEntry {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -274,11 +275,12 @@ TBookContent TBookReader::Read(std::string_view S, const std::string& Name, bool
                  "7zXZ")) {
     if (StartsWith(S, "BZh") && (S.size() < 4 || S[3] < '1' || S[3] > '9')) return bcText;
     if (!MayUnpack) RaiseNotReadable(FName, "compressed data inside compressed data");
-    std::string inner;
-    if (!UnpackCompressed(S.data(), S.size(), FBudget, inner)) {
+    std::optional<std::string> unpacked = UnpackCompressed(S.data(), S.size(), FBudget);
+    if (!unpacked) {
       if (FBudget.Exceeded()) RaiseTooLarge(FName, FBudget);
       RaiseDamaged(FName, "compressed", "it cannot be unpacked");
     }
+    std::string inner = std::move(*unpacked);
     // What is inside is named as the file without its last extension.
     std::string innerName = Name;
     if (const size_t dot = innerName.rfind('.'); dot != std::string::npos) innerName.resize(dot);
@@ -498,8 +500,9 @@ void TBookReader::ReadEpubDocument(const std::string& Doc, TTextSink& Sink) {
 
 }  // namespace
 
-TBookContent ReadBookFile(const char* Data, size_t Size, const std::string& FileName,
-                          std::string& Text) {
+TBookText ReadBookFile(const char* Data, size_t Size, const std::string& FileName) {
   TBookReader reader(FileName, Size);
-  return reader.Read(std::string_view(Data, Size), FileName, true, Text);
+  TBookText result;
+  result.Content = reader.Read(std::string_view(Data, Size), FileName, true, result.Text);
+  return result;
 }

@@ -25,7 +25,13 @@ TResult Read(const std::string& Bytes, const std::string& Name) {
   TResult r;
   r.Text = "untouched";
   try {
-    r.Content = ReadBookFile(Bytes.data(), Bytes.size(), "/some/dir/" + Name, r.Text);
+    TBookText book = ReadBookFile(Bytes.data(), Bytes.size(), "/some/dir/" + Name);
+    r.Content = book.Content;
+    // A text file's bytes are the text: nothing comes back in its place.
+    if (book.Content == bcText)
+      EXPECT_EQ(book.Text, "") << Name;
+    else
+      r.Text = std::move(book.Text);
   } catch (const EBookError& e) {
     r.Error = e.what();
   }
