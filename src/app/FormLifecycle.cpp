@@ -231,6 +231,7 @@ void TCorvennaForm::UpdateTitle() {
 }
 
 void TCorvennaForm::SetPosition(int32_t Pos) {
+  FTextEnded = false;
   FLineView->Trail().Restart(Pos);
   Rebuild();
 }

@@ -40,6 +40,7 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
   const int32_t before = ReadPercent();
   FLineView->SetLook(LineLook());
   const bool ok = FLineView->Step(Columns);
+  if (!ok) FTextEnded = true;
   if (RefreshTimeLeft(false) || ReadPercent() != before) InvalidateStatus();
   SavePositionWhileReading();
   if (!ok) {
