@@ -1,6 +1,7 @@
 # Installation and the Debian package.
 #
 #   PREFIX/lib/pelvance/pelvance            the program
+#   PREFIX/lib/pelvance/pelvance.installed  the mark of an installed copy
 #   PREFIX/lib/pelvance/hyphenation/*.tex   its pattern files (found below the program)
 #   PREFIX/bin/pelvance                     a link to the program
 #   PREFIX/share/applications, icons, metainfo, doc/pelvance, man/man1
@@ -18,6 +19,11 @@ if(TARGET pelvance)
   file(CREATE_LINK ../${PELVANCE_PROGRAM_DIR}/pelvance ${CMAKE_BINARY_DIR}/install/pelvance
        SYMBOLIC)
   install(FILES ${CMAKE_BINARY_DIR}/install/pelvance DESTINATION bin)
+  # Marks the copy as installed wherever the prefix is: its settings live in
+  # each user's configuration folder, even for a user who can write here.
+  file(WRITE ${CMAKE_BINARY_DIR}/install/pelvance.installed "")
+  install(FILES ${CMAKE_BINARY_DIR}/install/pelvance.installed
+          DESTINATION ${PELVANCE_PROGRAM_DIR})
 endif()
 
 if(TARGET pattern_files)

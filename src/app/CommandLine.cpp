@@ -50,8 +50,9 @@ std::string CommandLineUsage() {
   return "usage: pelvance [FILE]\n"
          "       pelvance --help | --version\n"
          "\n"
-         "Shows a plain-text book as one endless line. FILE opens at the position where its\n"
-         "reading stopped; without it the text of the last run opens again.\n"
+         "Shows a book (EPUB, FictionBook, HTML or plain text, also compressed) as one\n"
+         "endless line. FILE opens at the position where its reading stopped; without it\n"
+         "the text of the last run opens again.\n"
          "\n"
          "  -h, --help     print this help and exit\n"
          "  -v, --version  print the version and exit\n";

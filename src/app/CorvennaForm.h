@@ -137,6 +137,8 @@ class TCorvennaForm : public TForm {
   // Seconds to read the rest of the text at the current speed; -1 when
   // there is nothing to go by.
   int64_t SecondsLeft() const;
+  // Scrolling has come to the text's end: nothing is left, all is read.
+  bool TextEnded() const;
   // The time left shown in the strip is worked out anew at most once a
   // second unless Force; true when its text changed.
   bool RefreshTimeLeft(bool Force);
@@ -161,6 +163,9 @@ class TCorvennaForm : public TForm {
     return TScrollClock::TickInterval(PixelsPerMinute);
   }
   void ClockTick(TObject* Sender);
+  // The reader went away (the session locked, the window was minimized):
+  // scrolling stops as Space stops it.
+  void AppAway(TObject* Sender);
 
   // Keyboard, mouse and window (Input.cpp).
   void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
@@ -173,6 +178,8 @@ class TCorvennaForm : public TForm {
   void PopupAtWindow();
   // Changes the speed by Delta, never below one step of 30.
   void StepSpeed(int32_t Delta);
+  // Up and Down: the speed to the next round figure (see RoundSpeedStep).
+  void StepSpeedRound(bool Faster);
   // Changes the window font's size by Delta points, within what can be drawn.
   void StepFontSize(int32_t Delta);
   static constexpr int32_t MinFontSize = 1;
@@ -373,6 +380,8 @@ class TCorvennaForm : public TForm {
   TLineColors FColors;
   bool FSpeedInWords = false;  // the strip shows words per minute
   TTextSample FSample;
+  // The head stopped at the text's end; a new place clears it.
+  bool FTextEnded = false;
   std::string FTimeLeftText;
   int64_t FTimeLeftAt = 0;  // monotonic milliseconds of its last working out
   std::string FNotice;

@@ -13,6 +13,7 @@
 #include "platform/os/MMSystem.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Guarded.h"
+#include "platform/ui/WidgetSet.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 
@@ -156,6 +157,7 @@ void TCorvennaForm::CreateParts() {
   UpdateTitle();
   Application().OnActivate = [this](TObject* Sender) { AppActivate(Sender); };
   Application().OnDeactivate = [this](TObject* Sender) { AppDeactivate(Sender); };
+  Application().OnAway = [this](TObject* Sender) { AppAway(Sender); };
   FScrollClock.Start([this](TObject* Sender) { ClockTick(Sender); });
 }
 
@@ -176,6 +178,13 @@ void TCorvennaForm::FormDestroy(TObject*) {
   if (FLineView != nullptr) FLineView->FreePictures();
   Application().OnActivate = nullptr;
   Application().OnDeactivate = nullptr;
+  Application().OnAway = nullptr;
+  // The clock is gone: the line no longer scrolls, and the session may
+  // blank the screen again.
+  if (!Paused()) {
+    FScrollClock.SetPaused(true);
+    if (TWidgetSet* ws = WidgetSet()) ws->KeepAwake(false);
+  }
   // A settings file that cannot be written is reported; the program still
   // ends. A window that was never built has nothing to save, and must not
   // overwrite what the file holds.
@@ -230,6 +239,7 @@ void TCorvennaForm::UpdateTitle() {
 }
 
 void TCorvennaForm::SetPosition(int32_t Pos) {
+  FTextEnded = false;
   FLineView->Trail().Restart(Pos);
   Rebuild();
 }

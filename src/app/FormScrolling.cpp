@@ -1,5 +1,6 @@
 #include "app/CorvennaForm.h"
 #include "platform/gfx/Canvas.h"
+#include "platform/ui/WidgetSet.h"
 
 uint32_t TCorvennaForm::PixelsPerMinute() {
   Canvas().Font = DrawingFont();
@@ -14,8 +15,18 @@ void TCorvennaForm::ResetScrollClock() {
 
 void TCorvennaForm::SetPaused(bool Value) {
   if (!Value) ResetScrollClock();
+  const bool changed = Value != FScrollClock.Paused();
   FScrollClock.SetPaused(Value);
+  // Nobody touches the desktop while the line scrolls: the session is told,
+  // so that it does not blank or lock the screen mid-chapter.
+  if (changed)
+    if (TWidgetSet* ws = WidgetSet()) ws->KeepAwake(!Value);
   Invalidate();
+}
+
+void TCorvennaForm::AppAway(TObject*) {
+  // The line waits for the reader; it starts again only when asked to.
+  if (!Paused()) SetPaused(true);
 }
 
 void TCorvennaForm::ClockTick(TObject*) {
@@ -29,6 +40,7 @@ void TCorvennaForm::ScrollStep(int32_t Columns) {
   const int32_t before = ReadPercent();
   FLineView->SetLook(LineLook());
   const bool ok = FLineView->Step(Columns);
+  if (!ok) FTextEnded = true;
   if (RefreshTimeLeft(false) || ReadPercent() != before) InvalidateStatus();
   SavePositionWhileReading();
   if (!ok) {

@@ -2,12 +2,11 @@
 #include <limits>
 
 #include "app/CorvennaForm.h"
+#include "app/ReadingFigures.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/Guarded.h"
 
 namespace {
-constexpr int32_t SpeedStep = 30;
-constexpr int32_t FastSpeedStep = 300;  // Up and Down: ten steps at once
 constexpr int32_t PageStep = 100;
 constexpr int32_t EdgeWidth = 3;
 // The square of the status strip's drag zone that must stay on a screen for
@@ -22,6 +21,13 @@ int32_t MinWidthFor(int32_t S) {
 
 void TCorvennaForm::StepSpeed(int32_t Delta) {
   if (FScrollClock.StepSpeed(Delta, SpeedStep)) ResetScrollClock();
+}
+
+void TCorvennaForm::StepSpeedRound(bool Faster) {
+  const int32_t speed = RoundSpeedStep(Speed(), Faster);
+  if (speed == Speed()) return;
+  FScrollClock.SetSpeed(speed);
+  ResetScrollClock();
 }
 
 void TCorvennaForm::StepFontSize(int32_t Delta) {
@@ -50,10 +56,8 @@ void TCorvennaForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
       StepSpeed(-SpeedStep);
       break;
     case VK_UP:
-      StepSpeed(FastSpeedStep);
-      break;
     case VK_DOWN:
-      StepSpeed(-FastSpeedStep);
+      StepSpeedRound(Key == VK_UP);
       break;
     case VK_HOME:
       Gostart1Click(this);

@@ -67,6 +67,13 @@ int32_t TLineView::CurrentPos() const {
   return FTrail->CurrentPos();
 }
 
+int32_t TLineView::HeadPos() const {
+  const TCharTrailBuffer& t = *FTrail;
+  if (FHeadCell < 0 || FHeadCell >= t.FCount) return t.CurrentPos();
+  const TTrailCell& head = t.FItems[FHeadCell];
+  return FHeadRemain > 0 ? head.TextPos : head.TextPos + 1;
+}
+
 int32_t TLineView::TextLength() const {
   return FTrail->TextLength();
 }

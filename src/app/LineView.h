@@ -107,6 +107,9 @@ class TLineView {
 
   // The reading position and the text's length, as the trail has them.
   int32_t CurrentPos() const;
+  // The text position of the next character the head reveals: that of the
+  // head cell while columns of it are still to come, else the one after it.
+  int32_t HeadPos() const;
   int32_t TextLength() const;
   // Where the head stands: the cell it reveals, that cell's columns still
   // hidden, and the columns revealed since the first cell was last dropped.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CorvennaForm.h"
+#include "app/ReadingFigures.h"
 #include "platform/encoding/CharInfo.h"
 #include "platform/gfx/Canvas.h"
 #include "text/OneLineText.h"
@@ -90,11 +91,11 @@ void TCorvennaForm::InvalidateStatus() {
 }
 
 int32_t TCorvennaForm::ReadPercent() const {
-  int32_t n = FLineView->TextLength();
-  if (n == 0) return 0;
-  int32_t p = std::min(FLineView->CurrentPos(), n);
-  // 64-bit: a text of more than 21 million characters would overflow p * 100.
-  return int32_t(int64_t(p) * 100 / n);
+  return PercentRead(FLineView->CurrentPos(), FLineView->TextLength(), TextEnded());
+}
+
+bool TCorvennaForm::TextEnded() const {
+  return FTextEnded && FLineView->TextLength() > 0;
 }
 
 int32_t TCorvennaForm::ColumnDistance(int32_t A, int32_t B) const {
@@ -217,22 +218,18 @@ TColor TCorvennaForm::StatusTextColor() const {
 }
 
 std::string TCorvennaForm::SpeedText() const {
-  if (FSpeedInWords && FSample.Words > 0 && FSample.Pixels > 0) {
-    // Characters a minute at the real mean advance, over characters a word.
-    const double chars =
-        FScrollClock.ColumnsPerMinute() * double(FSample.Chars) / double(FSample.Pixels);
-    const double perWord = double(FSample.Chars) / double(FSample.Words);
-    return std::to_string(std::llround(chars / perWord)) + " words/min";
-  }
+  // As the set speed in characters, so that every step of it shows.
+  if (const int64_t words = WordsPerMinute(Speed(), FSample.Chars, FSample.Words);
+      FSpeedInWords && words >= 0)
+    return std::to_string(words) + " words/min";
   return std::to_string(Speed()) + " ch/min";
 }
 
 int64_t TCorvennaForm::SecondsLeft() const {
   const double columnsPerMinute = FScrollClock.ColumnsPerMinute();
   if (FLineView == nullptr || FSample.Chars == 0 || columnsPerMinute <= 0) return -1;
-  const int64_t n = FLineView->TextLength();
-  const int64_t left =
-      std::max<int64_t>(n - std::min<int64_t>(FLineView->CurrentPos(), n + 1) + 1, 0);
+  // From the head: what is on the line behind it has been read.
+  const int64_t left = TextEnded() ? 0 : CharsLeft(FLineView->HeadPos(), FLineView->TextLength());
   const double pixels = double(left) * double(FSample.Pixels) / double(FSample.Chars);
   return std::llround(pixels * 60.0 / columnsPerMinute);
 }

@@ -8,7 +8,7 @@ TPrefForm::TPrefForm() {
   Caption = "Preferences";
   Font = TFont("MS Sans Serif", 0);
   Font.SetSize(8);
-  SetBounds(0, 0, 272, 318);
+  SetBounds(0, 0, 272, 364);
 
   GroupBox1.Caption = "Text Length";
   GroupBox1.Visible = false;
@@ -23,6 +23,7 @@ TPrefForm::TPrefForm() {
   StayOnTop.Caption = "Always stay on top of other windows";
   JoinLinesCheck.Caption = "Join wrapped lines";
   WordsCheck.Caption = "Show speed in words per minute";
+  PaceCheck.Caption = "Slow down at sentence ends";
   ColorBox.Caption = "Colours";
   TextColorButton.Caption = "Text...";
   TextColorButton.OnClick = [this](TObject*) { PickColor(&TLineColors::Text, "Text colour"); };
@@ -57,6 +58,7 @@ bool TPrefForm::Execute(TPreferences& Prefs) {
   UnderLineCheck.Checked = Prefs.Underline;
   JoinLinesCheck.Checked = Prefs.JoinLines;
   WordsCheck.Checked = Prefs.SpeedInWords;
+  PaceCheck.Checked = Prefs.SlowAtSentenceEnds;
   UpdateColorLabel();
   bool ok = ShowModal() == mrOk;
   if (ok) {
@@ -65,6 +67,7 @@ bool TPrefForm::Execute(TPreferences& Prefs) {
     Prefs.Underline = UnderLineCheck.Checked;
     Prefs.JoinLines = JoinLinesCheck.Checked;
     Prefs.SpeedInWords = WordsCheck.Checked;
+    Prefs.SlowAtSentenceEnds = PaceCheck.Checked;
   }
   return ok;
 }
@@ -88,7 +91,7 @@ std::vector<TLayoutItem> TPrefForm::DialogLayout() {
   const int32_t w = ClientWidth(), h = ClientHeight();
   const int32_t buttons = 41;  // the strip of OK and Cancel
   const int32_t inner = w - 8 - 16;
-  const int32_t panel = 0, length = 1, font = 4, colors = 11;
+  const int32_t panel = 0, length = 1, font = 4, colors = 12;
   return {
       {TSunkenPanel{}, -1, LayoutRect(4, 4, w - 8, h - buttons - 4)},
       {&GroupBox1, panel, LayoutRect(8, 8, inner, 52)},
@@ -101,13 +104,15 @@ std::vector<TLayoutItem> TPrefForm::DialogLayout() {
       {&StayOnTop, panel, LayoutRect(8, 92, inner, 20)},
       {&JoinLinesCheck, panel, LayoutRect(8, 116, inner, 20)},
       {&WordsCheck, panel, LayoutRect(8, 140, inner, 20)},
-      {&ColorBox, panel, LayoutRect(8, 164, inner, 82)},
+      {&PaceCheck, panel, LayoutRect(8, 164, inner, 20)},
+      {&ColorBox, panel, LayoutRect(8, 188, inner, 104)},
       {&TextColorButton, colors, LayoutRect(6, 20, 76, 25)},
       {&BackColorButton, colors, LayoutRect(86, 20, 76, 25)},
       {&UnderlineColorButton, colors, LayoutRect(166, 20, 76, 25)},
       {&LightButton, colors, LayoutRect(6, 50, 56, 25)},
       {&DarkButton, colors, LayoutRect(66, 50, 56, 25)},
-      {&ColorLabel, colors, LayoutRect(128, 52, inner - 134, 20)},
+      // A row of its own: three colours written out need the box's width.
+      {&ColorLabel, colors, LayoutRect(6, 80, inner - 12, 20)},
       {&Button1, -1, LayoutRect(w - 164, h - 33, 75, 25), lsDefaultButton},
       {&Button2, -1, LayoutRect(w - 84, h - 33, 75, 25)},
   };

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "common/LineColors.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/gfx/Font.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -16,8 +16,9 @@ struct TPreferences {
   TFont Font;
   bool OnTop = false;
   bool Underline = true;
-  bool JoinLines = true;      // join the lines of hard-wrapped texts
-  bool SpeedInWords = false;  // the strip shows words per minute
+  bool JoinLines = true;            // join the lines of hard-wrapped texts
+  bool SpeedInWords = false;        // the strip shows words per minute
+  bool SlowAtSentenceEnds = false;  // the head dwells after sentences and paragraphs
   TLineColors Colors;
 };
 
@@ -38,6 +39,7 @@ class TPrefForm : public TForm {
   TCheckBox StayOnTop;
   TCheckBox JoinLinesCheck;
   TCheckBox WordsCheck;  // "Show speed in words per minute"
+  TCheckBox PaceCheck;   // "Slow down at sentence ends"
   TGroupBox ColorBox;    // "Colours"
   TButton TextColorButton;
   TButton BackColorButton;

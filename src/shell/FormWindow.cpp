@@ -22,6 +22,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Guarded.h"
 #include "shell/QtText.h"
+#include "shell/WindowPlace.h"
 
 namespace {
 
@@ -111,10 +112,6 @@ bool CopyBackBuffer(TForm& Form, QImage& Image, const QRegion& Area) {
       for (int x = 0; x < r.width(); ++x) to[x] = from[x] | 0xFF000000u;
     }
   return true;
-}
-
-bool IsWayland() {
-  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 }  // namespace
@@ -330,6 +327,9 @@ void TFormWindow::ShowAsMainWindow() {
 }
 
 void TFormWindow::paintEvent(QPaintEvent* Event) {
+  // The first paint after the map: a window that the window system left
+  // where it was asked to be has had no move to report its place.
+  if (FPlaceWanted) ReportPlace();
   FSinceRepaint.start();
   FFrameTimer.stop();
   const QRegion area = Event->region();
@@ -480,18 +480,31 @@ void TFormWindow::moveEvent(QMoveEvent*) {
 }
 
 void TFormWindow::showEvent(QShowEvent*) {
-  // Mapped: the place is the window system's from now on, even when it is
-  // just the one asked for.
+  // The window is about to be mapped: its place is the window system's once
+  // it is, which the first move or paint after this reports.
+  FPlaceWanted = true;
   ReportPlace();
 }
 
+void TFormWindow::changeEvent(QEvent* Event) {
+  QWidget::changeEvent(Event);
+  // Minimized, by the strip's box or by the window system: nobody watches
+  // the line, so it waits.
+  if (Event->type() == QEvent::WindowStateChange && isMinimized())
+    RunGuarded([] { Application().Away(); });
+}
+
 void TFormWindow::ReportPlace() {
-  // A Wayland compositor places windows itself and never tells a client
-  // where: what Qt holds there is a guess that must not reach the settings.
-  if (IsWayland()) return;
+  // Only a place the window system gave a mapped window reaches the form:
+  // what Qt holds before that (a window manager has not placed the frame
+  // yet, an error box held the start up, the program ends before the map)
+  // or on Wayland, where compositors never say, is a guess that must not
+  // reach the settings.
   RunGuarded([&] {
-    const QRect g = geometry();
-    FForm.HostMoved(g.x(), g.y());
+    if (const std::optional<QPoint> place = WindowSystemPlace(*this)) {
+      FPlaceWanted = false;
+      FForm.HostMoved(place->x(), place->y());
+    }
   });
 }
 

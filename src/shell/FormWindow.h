@@ -47,6 +47,7 @@ class TFormWindow : public QWidget {
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
@@ -65,7 +66,7 @@ class TFormWindow : public QWidget {
   // take them now, and Qt's own paint cycle must.
   bool PresentDirtyRects();
   // The place the window system gives the window, for the form; nothing
-  // where the window system does not say (Wayland).
+  // where it has given none (see WindowSystemPlace).
   void ReportPlace();
   int32_t HitTest(QPoint Local) const;
   void PressButton(QMouseEvent* Event);
@@ -76,6 +77,8 @@ class TFormWindow : public QWidget {
   QPoint FDragStart;    // screen position of the press
   QRect FDragGeometry;  // the window's geometry at the press
   bool FPainting = false;
+  // Shown, and no place from the window system reported since.
+  bool FPlaceWanted = false;
   // The pacing of repaints: when the last one started, the shortest time
   // between two (one refresh of the screen), and the timer that hands
   // waiting rectangles to Qt when nothing else does.

@@ -21,6 +21,8 @@
 #include "platform/ui/Guarded.h"
 #include "shell/FormDialogs.h"
 #include "shell/FormWindow.h"
+#include "shell/IdleInhibitor.h"
+#include "shell/LockWatch.h"
 #include "shell/MenuPopup.h"
 #include "shell/QtText.h"
 #include "shell/StdDialogs.h"
@@ -79,6 +81,9 @@ TQtWidgetSet::TQtWidgetSet() : FWakeTarget(std::make_unique<QObject>()) {
 }
 
 TQtWidgetSet::~TQtWidgetSet() {
+  // The session may blank the screen again from here on.
+  FLockWatch.reset();
+  FInhibitor.reset();
   FCatchUp.reset();
   FTimerNotifier.reset();
   FWakeNotifier.reset();
@@ -212,8 +217,9 @@ void TQtWidgetSet::ShowException(const std::exception& E) {
   std::string message = E.what();
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
   TModalScope modal(*this);
-  QMessageBox::critical(DialogParent(), QCoreApplication::applicationName(),
-                        MessageToQString(message));
+  // Titled with the program's name as the desktop shows it, not with the
+  // name of its file.
+  QMessageBox::critical(DialogParent(), QStringLiteral("Pelvance"), MessageToQString(message));
 }
 
 void TQtWidgetSet::PopupMenu(TPopupMenu& Menu, int32_t ScreenX, int32_t ScreenY) {
@@ -252,6 +258,15 @@ std::string TQtWidgetSet::ClipboardText() {
 
 void TQtWidgetSet::MessageBeep(uint32_t) {
   QApplication::beep();
+}
+
+void TQtWidgetSet::KeepAwake(bool Reading) {
+  if (Reading && FInhibitor == nullptr) {
+    FInhibitor = std::make_unique<TIdleInhibitor>();
+    // A lock matters only to a line that moves by itself.
+    FLockWatch = std::make_unique<TLockWatch>();
+  }
+  if (FInhibitor != nullptr) FInhibitor->SetInhibited(Reading);
 }
 
 void TQtWidgetSet::WakeUp() {

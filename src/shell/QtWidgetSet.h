@@ -11,6 +11,8 @@ class QObject;
 class QSocketNotifier;
 class QWidget;
 class TFormWindow;
+class TIdleInhibitor;
+class TLockWatch;
 
 // The desktop's widget set, made of Qt widgets. The main form gets a window
 // of its own for its whole life; dialog forms become Qt dialogs only while
@@ -49,6 +51,7 @@ class TQtWidgetSet final : public TWidgetSet {
   bool ClipboardHasText() override;
   std::string ClipboardText() override;
   void MessageBeep(uint32_t Type) override;
+  void KeepAwake(bool Reading) override;
 
   void WakeUp() override;
 
@@ -65,6 +68,10 @@ class TQtWidgetSet final : public TWidgetSet {
   QWidget* DialogParent() const;
 
   std::unique_ptr<TFormWindow> FMainWindow;
+  // Made when the line first scrolls: a program that is only looked at
+  // never talks to the session's buses.
+  std::unique_ptr<TIdleInhibitor> FInhibitor;
+  std::unique_ptr<TLockWatch> FLockWatch;
   // Receives the queued calls that drain the posted messages on the Qt thread.
   std::unique_ptr<QObject> FWakeTarget;
   // One wake-up call in flight is enough: it drains everything posted so far.

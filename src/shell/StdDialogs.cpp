@@ -1,5 +1,6 @@
 #include "shell/StdDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -7,10 +8,12 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <algorithm>
 #include <array>
 
@@ -27,7 +30,13 @@ QStringList QtNameFilters(const std::string& Filter) {
       p = p.trimmed();
       if (p == u"*.*") p = QStringLiteral("*");
     }
-    filters << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    // The program's names come in parentheses ("(Text files)"); the dialog
+    // adds the patterns in parentheses of its own after the name.
+    QString name = parts[i].trimmed();
+    if (name.size() > 2 && name.startsWith(u'(') && name.endsWith(u')') &&
+        name.indexOf(u')') == name.size() - 1)
+      name = name.mid(1, name.size() - 2).trimmed();
+    filters << name + QStringLiteral(" (") + patterns.join(u' ') + u')';
   }
   return filters;
 }
@@ -199,10 +208,24 @@ bool ExecuteFontDialog(TFontDialog& Dialog, QWidget* Parent) {
 
 bool ExecuteInputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value,
                        QWidget* Parent) {
-  bool ok = false;
-  QString text = QInputDialog::getText(Parent, AnsiToQString(Caption), AnsiToQString(Prompt),
-                                       QLineEdit::Normal, QString::fromStdString(Value), &ok);
-  if (!ok) return false;
-  Value = text.toStdString();
+  QInputDialog dialog(Parent);
+  const QString title = AnsiToQString(Caption);
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(AnsiToQString(Prompt));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextValue(QString::fromStdString(Value));
+  // A window manager cuts a title longer than the box ("Enter ... string"):
+  // the box is made wide enough for its title beside the frame's buttons.
+  // The dialog's layout fixes its size from its controls, so the width is
+  // asked of the text field.
+  const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+  const int frameButtons = 8 * metrics.height();
+  const int wanted = metrics.horizontalAdvance(title) * 3 / 2 + frameButtons;
+  if (auto* edit = dialog.findChild<QLineEdit*>()) {
+    const QMargins m = dialog.layout() != nullptr ? dialog.layout()->contentsMargins() : QMargins();
+    edit->setMinimumWidth(std::max(edit->minimumSizeHint().width(), wanted - m.left() - m.right()));
+  }
+  if (dialog.exec() != QDialog::Accepted) return false;
+  Value = dialog.textValue().toStdString();
   return true;
 }

@@ -25,8 +25,8 @@ TEST_F(TAppTest, KeysRunTheMenuCommandsAndStepTheSpeed) {
   struct {
     uint16_t Key;
     int32_t Speed;
-  } speeds[] = {{VK_UP, 600},  {VK_RIGHT, 630}, {VK_DOWN, 330}, {VK_DOWN, 30},
-                {VK_DOWN, 30}, {VK_UP, 330},    {VK_LEFT, 300}};
+  } speeds[] = {{VK_UP, 600},  {VK_RIGHT, 630}, {VK_DOWN, 600}, {VK_DOWN, 300},
+                {VK_DOWN, 30}, {VK_DOWN, 30},   {VK_UP, 300},   {VK_LEFT, 270}};
   for (const auto& s : speeds) {
     Press(f, s.Key);
     EXPECT_EQ(f.Speed(), s.Speed) << s.Key;
@@ -151,18 +151,20 @@ TEST_F(TAppTest, TimeLeftFollowsTheTextTheSpeedAndTheCharacters) {
   // Wider characters take longer at the same speed in widths of "n".
   f.SetReadingText(wide, 8001);
   EXPECT_GT(f.SecondsLeft(), 2 * all / 4);
-  // Words per minute: the same words take as long, wide ones are fewer a minute.
+  // Words per minute, from the set speed as characters a minute are: four
+  // characters a word (with its space) make a quarter of them, whatever
+  // their width, and every step of the speed shows.
   f.SetSpeedInWords(true);
-  const std::string wideSpeed = f.SpeedText();
+  EXPECT_EQ(f.SpeedText(), "150 words/min");
   f.SetReadingText(narrow, 1);
-  const std::string narrowSpeed = f.SpeedText();
-  EXPECT_NE(narrowSpeed.find(" words/min"), std::string::npos);
-  EXPECT_GT(std::stoi(narrowSpeed), std::stoi(wideSpeed));
-  // Four characters a word: a quarter of the real characters a minute.
-  const TTextSample& s = f.TextSample();
-  const double cpm = 180000.0 / TCorvennaForm::TickInterval(f.PixelsPerMinute()) * double(s.Chars) /
-                     double(s.Pixels);
-  EXPECT_NEAR(std::stoi(narrowSpeed), cpm / 4, 1);
+  EXPECT_EQ(f.SpeedText(), "150 words/min");
+  for (const auto& [key, shown] : {std::pair{VK_LEFT, "143 words/min"},
+                                   {VK_LEFT, "135 words/min"},
+                                   {VK_RIGHT, "143 words/min"}}) {
+    uint16_t k = key;
+    f.KeyDown(k, 0);
+    EXPECT_EQ(f.SpeedText(), shown);
+  }
   // While scrolling it is worked out at most once a second.
   EXPECT_FALSE(f.RefreshTimeLeft(false));
 }
@@ -421,4 +423,24 @@ TEST_F(TAppTest, PatternFilesOfTheUsersDataFolderFollowTheProgramsOwn) {
   f.Hyphenation1->Items(f.FirstHyphenItem() + 1)->Click();
   EXPECT_EQ(f.GetHyphenFileName(), user + "a.tex");
   std::filesystem::remove_all(data);
+}
+
+// At the end of a short text: all read, nothing left; the time left counts
+// from the head, not from the oldest character on the line.
+TEST_F(TAppTest, TheEndOfTheTextShowsAllReadAndNothingLeft) {
+  TCorvennaForm& f = Start();
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "word ";
+  f.SetReadingText(text + text, 1);
+  f.SetPaused(false);
+  for (int i = 0; i < 5000 && !f.Paused(); ++i) f.ScrollStep(3);
+  ASSERT_TRUE(f.Paused());
+  f.RefreshTimeLeft(true);
+  EXPECT_EQ(f.ReadPercent(), 100);
+  EXPECT_EQ(f.TimeLeftText(), "0 min left");
+  EXPECT_NE(f.StatusText().find(" 100% 300 ch/min 0 min left"), std::string::npos)
+      << f.StatusText();
+  // A new place reads as before.
+  f.GoToPosition(1);
+  EXPECT_EQ(f.ReadPercent(), 0);
 }

@@ -7,6 +7,7 @@
 
 #include "dialogs/AboutForm.h"
 #include "dialogs/PrefForm.h"
+#include "platform/gfx/Bitmap.h"
 #include "support/TestWidgetSet.h"
 
 namespace {
@@ -56,9 +57,29 @@ TEST(DialogLayoutTest, EveryControlIsPlacedOnceInsideItsParent) {
   TAboutForm* about = nullptr;
   Application().CreateForm(pref);
   Application().CreateForm(about);
-  CheckLayout(*pref, 20);
+  CheckLayout(*pref, 21);
   CheckLayout(*about, 3);
   EXPECT_TRUE(TForm().DialogLayout().empty());
+}
+
+// The colour label names three colours of its own in full.
+TEST(DialogLayoutTest, TheColourLabelHoldsThreeColours) {
+  TTestWidgetSet host;
+  TPrefForm* pref = nullptr;
+  Application().CreateForm(pref);
+  TBitmap measure;
+  measure.SetSize(1, 1);
+  measure.Canvas().Font = pref->Font;
+  const int32_t needed = measure.Canvas().TextWidth("#FFFFFF on #FFFFFF, #FFFFFF");
+  bool found = false;
+  for (const TLayoutItem& item : pref->DialogLayout()) {
+    const auto* label = std::get_if<TLabel*>(&item.Control);
+    if (label == nullptr || *label != &pref->ColorLabel) continue;
+    found = true;
+    EXPECT_GE(item.Bounds.Width(), needed);
+  }
+  EXPECT_TRUE(found);
+  Application().DestroyForms();
 }
 
 }  // namespace

@@ -13,13 +13,14 @@ class TPrefFormTest : public ::testing::Test {
 TEST_F(TPrefFormTest, DesignedControls) {
   EXPECT_EQ(Form->Caption, "Preferences");
   EXPECT_EQ(Form->ClientWidth(), 272);
-  EXPECT_EQ(Form->ClientHeight(), 318);  // with the colours and words per minute
+  EXPECT_EQ(Form->ClientHeight(), 364);  // with the colours, their label and the pace
   EXPECT_FALSE(Form->GroupBox1.Visible);
   EXPECT_EQ(Form->TrailSpin.MinValue, 1);
   EXPECT_EQ(Form->TrailSpin.MaxValue, 100);
   EXPECT_EQ(Form->UnderLineCheck.Caption, "Underline place of reading");
   EXPECT_EQ(Form->StayOnTop.Caption, "Always stay on top of other windows");
   EXPECT_EQ(Form->JoinLinesCheck.Caption, "Join wrapped lines");
+  EXPECT_EQ(Form->PaceCheck.Caption, "Slow down at sentence ends");
   EXPECT_EQ(Form->Button1.ModalResult, mrOk);
   EXPECT_EQ(Form->Button2.ModalResult, mrCancel);
   EXPECT_EQ(Form->Button3.Caption, "Font...");
@@ -41,10 +42,12 @@ TEST_F(TPrefFormTest, OkCopiesTheControlsBackAndCancelDoesNot) {
       EXPECT_FALSE(d.StayOnTop.Checked);
       EXPECT_TRUE(d.UnderLineCheck.Checked);
       EXPECT_TRUE(d.JoinLinesCheck.Checked);
+      EXPECT_FALSE(d.PaceCheck.Checked);
       label = d.FontLabel.Caption;
       d.StayOnTop.Checked = true;
       d.UnderLineCheck.Checked = false;
       d.JoinLinesCheck.Checked = false;
+      d.PaceCheck.Checked = true;
       return result;
     };
     bool ok = Form->Execute(prefs);
@@ -53,6 +56,7 @@ TEST_F(TPrefFormTest, OkCopiesTheControlsBackAndCancelDoesNot) {
     EXPECT_EQ(prefs.OnTop, ok);
     EXPECT_EQ(prefs.Underline, !ok);
     EXPECT_EQ(prefs.JoinLines, !ok);
+    EXPECT_EQ(prefs.SlowAtSentenceEnds, ok);
     EXPECT_EQ(prefs.TrailPercent, 100);
     if (!ok) {
       prefs.OnTop = false;

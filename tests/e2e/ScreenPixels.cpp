@@ -10,6 +10,8 @@
 //   e2e-pixels edge SRC X Y H RRGGBB       rows down from X,Y before the first of
 //                                          another colour (H when there is none)
 //   e2e-pixels digest SRC X Y W H          a checksum of the rectangle
+//   e2e-pixels saver                       the X screen saver's state and the
+//                                          input's idle time: "on 5230", "off 12"
 //
 // SRC is a file written by "grab", or "live" for the screen as it is now (only
 // the rectangle is read). Parts of a rectangle outside the picture count as
@@ -17,6 +19,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/scrnsaver.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -126,6 +129,22 @@ bool IsInk(uint32_t V) {
   return luma * 2 <= 255 * 1000;
 }
 
+// The screen saver extension's view: whether the saver is on now, and the
+// milliseconds since the last input.
+std::string SaverState() {
+  std::unique_ptr<Display, int (*)(Display*)> d(XOpenDisplay(nullptr), &XCloseDisplay);
+  if (d == nullptr) Die("no X display");
+  int event = 0, error = 0;
+  if (!XScreenSaverQueryExtension(d.get(), &event, &error)) Die("no screen saver extension");
+  std::unique_ptr<XScreenSaverInfo, int (*)(void*)> info(XScreenSaverAllocInfo(), &XFree);
+  if (info == nullptr || !XScreenSaverQueryInfo(d.get(), DefaultRootWindow(d.get()), info.get()))
+    Die("the screen saver extension does not answer");
+  const char* state = info->state == ScreenSaverOn    ? "on"
+                      : info->state == ScreenSaverOff ? "off"
+                                                      : "disabled";
+  return std::string(state) + " " + std::to_string(info->idle);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,12 +152,17 @@ int main(int argc, char** argv) {
   auto need = [&](int n) {
     if (argc != n) Die("wrong arguments for \"" + op + "\" (see the head of ScreenPixels.cpp)");
   };
+  if (op == "saver") {
+    need(2);
+    std::printf("%s\n", SaverState().c_str());
+    return 0;
+  }
   if (op == "grab") {
     need(3);
     Save(Grab(0, 0, 0, 0, true), argv[2]);
     return 0;
   }
-  if (argc < 5) Die("usage: e2e-pixels grab|pixel|count|other|ink|edge|digest ...");
+  if (argc < 5) Die("usage: e2e-pixels saver|grab|pixel|count|other|ink|edge|digest ...");
   const int32_t x = Number(argv[3]), y = Number(argv[4]);
   int32_t w = 1, h = 1;
   if (op == "count" || op == "other" || op == "ink" || op == "digest") {

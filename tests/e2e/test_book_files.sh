@@ -15,7 +15,7 @@ shown=$(region_digest $line_rect)
 
 for refused in paper.pdf program; do
   open_file_via_menu "$WORK/$refused"
-  wait_named_window pelvance
+  wait_named_window Pelvance
   keys Return
   wait_named_window_gone pelvance
   reader_running || fail "the reader ended after $refused"

@@ -58,7 +58,7 @@ exit_via_menu
 
 # A missing file: the error box, then the last text as usual.
 start_reader_with "$WORK/missing.txt"
-wait_named_window pelvance
+wait_named_window Pelvance
 reader_running || fail "the program ended at a missing file"
 keys Return
 await_window

@@ -7,7 +7,7 @@ mkdir "$INI"  # a folder where the settings file should be
 start_reader
 open_menu
 keys Up Return  # Exit
-wait_named_window pelvance
+wait_named_window Pelvance
 reader_running || fail "the program ended without showing the error"
 keys Return
 wait_exit

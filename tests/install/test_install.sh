@@ -49,7 +49,7 @@ wait_until() {
 # --- the installed tree ------------------------------------------------------
 P=$WORK/prefix
 cmake --install "$BUILD" --prefix "$P" >/dev/null
-for f in lib/pelvance/pelvance share/applications/pelvance.desktop \
+for f in lib/pelvance/pelvance lib/pelvance/pelvance.installed share/applications/pelvance.desktop \
   share/icons/hicolor/scalable/apps/pelvance.svg share/metainfo/org.pelvance.Pelvance.metainfo.xml \
   share/doc/pelvance/README.md lib/pelvance/hyphenation/en_US.tex \
   share/doc/pelvance/copyright share/doc/pelvance/changelog.gz share/man/man1/pelvance.1.gz \

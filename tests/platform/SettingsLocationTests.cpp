@@ -146,4 +146,33 @@ TEST_F(TSettingsLocation, AFileBesideTheProgramIsUsedOnlyWhenWritable) {
   EXPECT_EQ(locate(Portable), Portable + "pelvance.ini|[MAIN] portable");
 }
 
+// An installed copy keeps every user's settings in their own folder, even
+// for a user who can write beside it (root, say); only a copy of one's own
+// keeps them beside it.
+TEST_F(TSettingsLocation, AnInstalledCopyAlwaysUsesTheUserFolder) {
+  const std::string own = Home + "/.config/pelvance/pelvance.ini";
+  const std::string marked = Dir + "/marked/";
+  mkdir(marked.c_str(), 0777);
+  std::ofstream(marked + "pelvance.installed");
+  // Run as whoever runs the tests: a folder they can write, marked.
+  EXPECT_EQ(LocateSettingsFile(marked, "pelvance", "pelvance.ini"), own);
+  EXPECT_EQ(LocateSettingsFile(Portable, "pelvance", "pelvance.ini"), Portable + "pelvance.ini");
+
+  const struct {
+    std::string Folder;
+    bool Installed;
+  } rows[] = {
+      {"/usr/lib/pelvance/", true},
+      {"/usr/local/lib/pelvance/", true},
+      {"/usr/", true},
+      {marked, true},
+      {Portable, false},
+      {"/usrlocal/pelvance/", false},
+      {"/opt/pelvance/", false},
+      {"/home/reader/pelvance/", false},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(IsInstalledCopy(r.Folder, "pelvance"), r.Installed) << r.Folder;
+}
+
 }  // namespace

@@ -47,7 +47,8 @@ class TTestWidgetSet : public TWidgetSet {
   std::vector<TOpenDialog*> OpenDialogs;  // dialogs executed, in order
   int32_t TerminateCount = 0;
   int32_t MinimizeCount = 0;
-  std::atomic<int32_t> WakeUps{0};  // counted on the posting threads
+  std::vector<bool> KeepAwakeCalls;  // the values KeepAwake was called with, in order
+  std::atomic<int32_t> WakeUps{0};   // counted on the posting threads
 
   // Answers. ShowModal calls OnShowModal, which may edit the form's controls
   // and returns the modal result (mrCancel when unset). The dialogs' handlers
@@ -100,6 +101,7 @@ class TTestWidgetSet : public TWidgetSet {
   bool ClipboardHasText() override;
   std::string ClipboardText() override;
   void MessageBeep(uint32_t Type) override;
+  void KeepAwake(bool Reading) override { KeepAwakeCalls.push_back(Reading); }
   void WakeUp() override;
 
  private:

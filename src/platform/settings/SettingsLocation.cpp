@@ -18,13 +18,22 @@ std::string HomeFolder() {
 
 }  // namespace
 
+bool IsInstalledCopy(const std::string& ProgramFolder, const std::string& AppName) {
+  // Below /usr lives only what the system's packages put there.
+  if (ProgramFolder.rfind("/usr/", 0) == 0) return true;
+  return PathState(ProgramFolder + AppName + InstalledMark) == psExists;
+}
+
 std::string LocateSettingsFile(const std::string& ProgramFolder, const std::string& AppName,
                                const std::string& FileName) {
   const std::string beside = ProgramFolder + FileName;
   // The file is replaced by a new one renamed over it: the folder must be
-  // writable as well as the file.
+  // writable as well as the file. An installed copy is shared by every user
+  // of the machine: that root can write there does not make it root's.
   const bool besideExists = PathState(beside) == psExists;
-  if (CanWrite(ProgramFolder, true) && (!besideExists || CanWrite(beside))) return beside;
+  if (!IsInstalledCopy(ProgramFolder, AppName) && CanWrite(ProgramFolder, true) &&
+      (!besideExists || CanWrite(beside)))
+    return beside;
 
   std::string config;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); IsAbsolute(xdg)) {

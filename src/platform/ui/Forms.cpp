@@ -320,6 +320,10 @@ void TApplication::Deactivate() {
   if (OnDeactivate) RunGuarded([&] { OnDeactivate(this); });
 }
 
+void TApplication::Away() {
+  if (OnAway) RunGuarded([&] { OnAway(this); });
+}
+
 TApplication& Application() {
   static TApplication application;
   return application;

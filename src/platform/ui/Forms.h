@@ -146,6 +146,10 @@ class TForm : public TObject, public TMessageTarget {
 class TApplication : public TObject {
  public:
   TNotifyEvent OnActivate, OnDeactivate;
+  // The reader cannot be watching: the session locked, its screen saver
+  // started, or the program's window was minimized. What reads on by
+  // itself should wait; nothing is to resume when the reader is back.
+  TNotifyEvent OnAway;
 
   void Initialize() {}
   // Creates a form; the first one created is the main form. The form's
@@ -182,6 +186,8 @@ class TApplication : public TObject {
   // Called by the host when the program becomes active or inactive.
   void Activate();
   void Deactivate();
+  // Called by the host when the reader has gone away (see OnAway).
+  void Away();
 
   ~TApplication() override;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Controls.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/ui/Controls.h"
 
 class TForm;
 class TPopupMenu;
@@ -61,6 +61,11 @@ class TWidgetSet {
   // The clipboard's text as UTF-8.
   virtual std::string ClipboardText() = 0;
   virtual void MessageBeep(uint32_t Type) = 0;
+  // Whether the program reads on by itself now (the line scrolls): while
+  // it does, the host keeps the session from blanking or locking the screen
+  // for being idle. Called on every change of it, and only then; a host
+  // lets go of the screen by itself when the program ends, however it ends.
+  virtual void KeepAwake(bool) {}
 
   // A message was posted (from any thread): schedule ProcessPostedMessages.
   virtual void WakeUp() = 0;
