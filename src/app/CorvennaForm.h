@@ -10,6 +10,7 @@
 
 #include "app/LineView.h"
 #include "app/OpenText.h"
+#include "app/ReaderSettings.h"
 #include "app/RecentTexts.h"
 #include "app/ScrollClock.h"
 #include "common/LineColors.h"
@@ -24,6 +25,7 @@ class TCharTrailBuffer;
 class THyphenBuffer;
 class TMMTimer00;
 class TAbstractHyphenator;
+class TPositionSaver;
 struct TTextPlace;
 
 // The window's private messages, always posted with both parameters 0.
@@ -216,7 +218,7 @@ class TCorvennaForm : public TForm {
   // the order written. SaveSettings writes only the keys whose value is not
   // what LoadSettings found in the file (or the last save wrote), so keys
   // another copy changed meanwhile stay as that copy left them.
-  std::vector<std::pair<std::string, std::string>> MainSettings() const;
+  TReaderSettings MainSettings() const;
 
   // Reading positions (Positions.cpp).
   static std::string MakePositionKey(const std::string& Name);
@@ -380,12 +382,10 @@ class TCorvennaForm : public TForm {
   // FormCreate has built the whole window, and FormDestroy not yet begun.
   bool FCreated = false;
   // The "MAIN" values the settings file holds as far as this run knows.
-  std::vector<std::pair<std::string, std::string>> FSavedMain;
+  TReaderSettings FSavedMain;
   // The selected pattern file, when it could not be read and hyphenation
   // went off: still the choice that is saved.
   std::string FUnreadHyphenFile;
-  // The last position saved, of which file, and when.
-  std::string FPositionFile;
-  int32_t FPositionSaved = 0;
-  std::chrono::steady_clock::time_point FPositionSavedAt;
+  // Saves the position while the line scrolls, off this thread.
+  std::unique_ptr<TPositionSaver> FPositionSaver;
 };

@@ -2,6 +2,8 @@
 #include <exception>
 
 #include "app/CorvennaForm.h"
+#include "app/PositionSaver.h"
+#include "app/PositionStore.h"
 #include "app/Program.h"
 #include "dialogs/VerInfo.h"
 #include "hyphen/HyphenCatalogue.h"
@@ -26,7 +28,8 @@ TFont DesignedFont() {
 }
 }  // namespace
 
-TCorvennaForm::TCorvennaForm() {
+TCorvennaForm::TCorvennaForm()
+    : FPositionSaver(std::make_unique<TPositionSaver>(TPositionStore::SaveInterval())) {
   Caption = "Corvenna Inline";
   Color = clWhite;
   Font = DesignedFont();
@@ -59,6 +62,7 @@ TCorvennaForm::~TCorvennaForm() {
   // Normally FormDestroy has freed everything; a form destroyed without it
   // still stops its timer before the rest goes.
   FScrollClock.Stop();
+  FPositionSaver.reset();
   FLineView.reset();
   // The reading window is the first form created and the last destroyed:
   // with it the program's forms are gone.
