@@ -73,16 +73,17 @@ void TCorvennaForm::OpenTextFile(const std::string& FileName, int32_t DefaultPos
     // Read before anything changes: a file that cannot be read leaves the
     // current text, its position and the file name as they were.
     const std::string encoding = ReadFileEncoding(FileName);
-    TDecodedText content =
-        TOpenText::Read(FileName, TDecodeRequest{ScriptCodePage(), LocaleCodePage(), encoding});
-    SetReadingText(std::move(content.Text), position, content.CodePage);
-    FOpenText->SetFile(FileName, content.Encoding);
+    TDecodedText content = TOpenText::Read(
+        FileName,
+        TDecodeRequest{ScriptCodePage(), LocaleCodePage(), EncodingChoiceFromName(encoding)});
+    SetReadingText(std::move(content.Text), position, content.Reading.CodePage);
+    FOpenText->SetFile(FileName, content.Reading);
     AddRecentText(FileName);
     CheckEncodingItem(encoding);
     UpdateTitle();
   } else {
     // The place reached in the replaced text is not kept for its file.
-    FOpenText->SetFile({}, {});
+    FOpenText->ForgetFile();
     SetReadingText("", 0);
     UpdateTitle();
   }
@@ -302,16 +303,17 @@ void TCorvennaForm::ReinstallText() {
   }
   TRereadText now = FOpenText->Reconvert(
       [this](const std::string& Utf8) { return UnicodeCodePage(Utf8); }, ReadingPos());
-  SetReadingText(std::move(now.Content.Text), now.Place, now.Content.CodePage);
+  SetReadingText(std::move(now.Content.Text), now.Place, now.Content.Reading.CodePage);
   UpdateTitle();
 }
 
 void TCorvennaForm::RereadTextFile(const std::string& Encoding) {
   const std::string file = TextFile();
-  TRereadText now =
-      FOpenText->Reread(TDecodeRequest{ScriptCodePage(), LocaleCodePage(), Encoding}, ReadingPos());
-  SetReadingText(std::move(now.Content.Text), now.Place, now.Content.CodePage);
-  FOpenText->SetFile(file, now.Content.Encoding);
+  TRereadText now = FOpenText->Reread(
+      TDecodeRequest{ScriptCodePage(), LocaleCodePage(), EncodingChoiceFromName(Encoding)},
+      ReadingPos());
+  SetReadingText(std::move(now.Content.Text), now.Place, now.Content.Reading.CodePage);
+  FOpenText->SetFile(file, now.Content.Reading);
   CheckEncodingItem(Encoding);
   UpdateTitle();
 }

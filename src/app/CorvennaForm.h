@@ -315,7 +315,7 @@ class TCorvennaForm : public TForm {
   TFont DrawingFont() const;
   // What the open file was read as ("UTF-8", "windows-1251"); empty for
   // pasted text and no text.
-  const std::string& TextEncoding() const;
+  std::string TextEncoding() const;
   // A file name as the status strip shows it: a UTF-8 name converted into
   // the drawing code page, any other name as its bytes.
   // A file name as the strip shows it, in UTF-8.

@@ -257,9 +257,8 @@ const std::string& TCorvennaForm::TextFile() const {
   return FOpenText != nullptr ? FOpenText->File() : none;
 }
 
-const std::string& TCorvennaForm::TextEncoding() const {
-  static const std::string none;
-  return FOpenText != nullptr ? FOpenText->Encoding() : none;
+std::string TCorvennaForm::TextEncoding() const {
+  return FOpenText != nullptr ? FOpenText->Encoding() : std::string();
 }
 
 void TCorvennaForm::GoToPosition(int32_t Pos) {

@@ -14,24 +14,34 @@ TDecodedText TOpenText::Read(const std::string& FileName, const TDecodeRequest& 
 
 void TOpenText::SetText(std::string Text, TCodePage CodePage, bool JoinLines) {
   FTextCodePage = CodePage;
-  FTextEncoding.clear();
+  FReading = TReading{};
   FText->SetText(std::move(Text), JoinLines);
   FTextFile.clear();
 }
 
-void TOpenText::SetFile(const std::string& FileName, const std::string& Encoding) {
+void TOpenText::SetFile(const std::string& FileName, const TReading& Reading) {
   FTextFile = FileName;
-  FTextEncoding = Encoding;
+  FReading = Reading;
+}
+
+void TOpenText::ForgetFile() {
+  FTextFile.clear();
+  FReading = TReading{};
+}
+
+std::string TOpenText::Encoding() const {
+  return FTextFile.empty() ? std::string() : ReadingName(FReading);
 }
 
 TRereadText TOpenText::Reread(const TDecodeRequest& Request, int32_t Pos) const {
   const TTextPlace place = PlaceInLine(FText->Line(), Pos);
-  const TTextReading before{FTextEncoding, FTextCodePage};
+  TReading before = FReading;
+  before.CodePage = FTextCodePage;
   // One read of the file gives both the new text and the bytes the place
   // is carried through.
   const TTextSource source = ReadTextSource(FTextFile);
   TRereadText result{DecodeTextSource(source, Request), place};
-  const TTextReading after{result.Content.Encoding, result.Content.CodePage};
+  const TReading& after = result.Content.Reading;
   // Another reading gives other characters: the place goes through the
   // byte of the file it came from.
   if (after != before)
@@ -47,11 +57,10 @@ TRereadText TOpenText::Reconvert(
   const TTextPlace place = PlaceInLine(FText->Line(), Pos);
   const std::string utf8 = AnsiToUtf8(FText->Line(), FTextCodePage);
   const TCodePage codePage = CodePageFor(utf8);
-  const int64_t offset = SourceOffsetOfPlace(utf8, TTextReading{"UTF-8", FTextCodePage}, place);
+  const int64_t offset = SourceOffsetOfPlace(utf8, TReading{bfUtf8, 0, FTextCodePage}, place);
   TRereadText result;
-  result.Place =
-      PlaceAtSourceOffset(utf8, TTextReading{"UTF-8", codePage}, offset, place.AtSeparator);
+  result.Content.Reading = TReading{bfUtf8, 0, codePage};
+  result.Place = PlaceAtSourceOffset(utf8, result.Content.Reading, offset, place.AtSeparator);
   result.Content.Text = Utf8ToCodePage(utf8, codePage);
-  result.Content.CodePage = codePage;
   return result;
 }

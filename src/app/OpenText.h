@@ -35,14 +35,16 @@ class TOpenText {
   TCodePage CodePage() const { return FTextCodePage; }
   // What the file was read as ("UTF-8", "windows-1251"); empty for pasted
   // text and no text.
-  const std::string& Encoding() const { return FTextEncoding; }
+  std::string Encoding() const;
 
   // Reads a file as Request asks, to be installed.
   static TDecodedText Read(const std::string& FileName, const TDecodeRequest& Request);
   // Installs Text (8-bit, in CodePage) as the line, as the text of no file.
   void SetText(std::string Text, TCodePage CodePage, bool JoinLines);
-  // The installed text is FileName's, read as Encoding.
-  void SetFile(const std::string& FileName, const std::string& Encoding);
+  // The installed text is FileName's, read as Reading.
+  void SetFile(const std::string& FileName, const TReading& Reading);
+  // The installed text is no file's: its place is kept for none.
+  void ForgetFile();
 
   // Reads the open file once more as Request asks; Pos, the reading
   // position in the line now, goes to the same character of the file.
@@ -56,5 +58,5 @@ class TOpenText {
   std::unique_ptr<TOneLineText> FText;
   std::string FTextFile;
   TCodePage FTextCodePage = 0;
-  std::string FTextEncoding;
+  TReading FReading;  // how the file's bytes were read
 };

@@ -83,42 +83,37 @@ size_t DecodeTextInPlace(char* Data, size_t Size, TCodePage CodePage) {
 
 namespace {
 
-std::string WindowsName(TCodePage CodePage) {
-  return "windows-" + std::to_string(CodePage);
-}
-
 // The code page for Unicode text with these characters.
 TCodePage UnicodeTarget(const TDecodeRequest& Request, const TCharCounts& Counts) {
   return Request.Script != 0 ? Request.Script : FitCodePage(Counts, Request.Locale);
 }
 
-size_t DecodeUtf8(char* Data, size_t Size, size_t Mark, const TDecodeRequest& Request,
-                  TCodePage& CodePage) {
-  if (Request.Script != 0) {
-    CodePage = Request.Script;
-  } else {
-    TCharCounts counts;
-    CountUtf8Characters(Data + Mark, Size - Mark, false, counts);
-    CodePage = FitCodePage(counts, Request.Locale);
-  }
-  return ConvertUtf8ToCodePage(Data + Mark, Size - Mark, CodePage, Data);
-}
-
-size_t DecodeUtf16(char* Data, size_t Size, bool BigEndian, size_t Mark,
-                   const TDecodeRequest& Request, TCodePage& CodePage) {
+// Unicode in Reading's form, from behind its mark, into the code page the
+// request gives it.
+size_t DecodeUnicode(char* Data, size_t Size, const TDecodeRequest& Request, TReading& Reading) {
+  const size_t mark = ReadingMarkLength(Reading, Data, Size);
+  const char* from = Data + mark;
+  const size_t n = Size - mark;
   TCharCounts counts;
-  if (Request.Script == 0) CountUtf16Characters(Data + Mark, Size - Mark, BigEndian, counts);
-  CodePage = UnicodeTarget(Request, counts);
-  return ConvertUtf16ToCodePage(Data + Mark, Size - Mark, BigEndian, CodePage, Data);
+  if (Reading.Form == bfUtf8) {
+    if (Request.Script == 0) CountUtf8Characters(from, n, false, counts);
+    Reading.CodePage = UnicodeTarget(Request, counts);
+    return ConvertUtf8ToCodePage(from, n, Reading.CodePage, Data);
+  }
+  const bool bigEndian = Reading.Form == bfUtf16BE;
+  if (Request.Script == 0) CountUtf16Characters(from, n, bigEndian, counts);
+  Reading.CodePage = UnicodeTarget(Request, counts);
+  return ConvertUtf16ToCodePage(from, n, bigEndian, Reading.CodePage, Data);
 }
 
 // 8-bit text in Encoding, converted byte by byte into the script's code page
 // or the Windows code page of the same script.
 size_t DecodeBytes(char* Data, size_t Size, const TByteEncoding& Encoding,
-                   const TDecodeRequest& Request, TCodePage& CodePage) {
-  CodePage = Request.Script != 0 ? Request.Script : Encoding.WindowsCodePage;
-  if (Encoding.Code == CodePage || !IsSingleByteCodePage(CodePage)) return Size;
-  const std::array<uint8_t, 256> table = RecodeTable(Encoding.Code, CodePage);
+                   const TDecodeRequest& Request, TReading& Reading) {
+  Reading = TReading{bfBytes, Encoding.Code,
+                     Request.Script != 0 ? Request.Script : Encoding.WindowsCodePage};
+  if (!ReadingRecodes(Reading)) return Size;
+  const std::array<uint8_t, 256> table = RecodeTable(Reading.Source, Reading.CodePage);
   auto* p = reinterpret_cast<uint8_t*>(Data);
   for (size_t i = 0; i < Size; ++i) p[i] = table[p[i]];
   return Size;
@@ -128,61 +123,70 @@ size_t DecodeBytes(char* Data, size_t Size, const TByteEncoding& Encoding,
 // chosen script keeps 8-bit text as it is, as it always has (the Encoding
 // menu reads it otherwise).
 size_t DecodeUnknownBytes(char* Data, size_t Size, const TDecodeRequest& Request,
-                          TCodePage& CodePage, std::string& Encoding) {
+                          TReading& Reading) {
   const TByteEncoding* e = Request.Script == 0 ? DetectByteEncoding(Data, Size) : nullptr;
-  if (e != nullptr) {
-    Encoding = e->Name;
-    return DecodeBytes(Data, Size, *e, Request, CodePage);
-  }
-  CodePage = Request.Script != 0 ? Request.Script : Request.Locale;
+  if (e != nullptr) return DecodeBytes(Data, Size, *e, Request, Reading);
+  const TCodePage codePage = Request.Script != 0 ? Request.Script : Request.Locale;
   const bool ascii = std::all_of(Data, Data + Size, [](char c) { return uint8_t(c) < 0x80; });
-  Encoding = ascii ? "ASCII" : WindowsName(CodePage);
+  Reading = TReading{bfBytes, ascii ? 0 : codePage, codePage};
   return Size;
 }
 
+const TByteEncoding* ByteEncodingOf(TCodePage Code) {
+  for (const TByteEncoding& e : ByteEncodings())
+    if (e.Code == Code) return &e;
+  return nullptr;
+}
+
+size_t DecodeInPlace(char* Data, size_t Size, const TDecodeRequest& Request, TReading& Reading);
+
 // The encoding the user chose for the text.
-size_t DecodeAs(char* Data, size_t Size, const TDecodeRequest& Request, TCodePage& CodePage,
-                std::string& Encoding) {
+size_t DecodeAs(char* Data, size_t Size, const TDecodeRequest& Request, TReading& Reading) {
   const TTextEncoding mark = DetectTextEncoding(Data, Size);
-  if (Request.Encoding == "UTF-8") {
-    Encoding = "UTF-8";
-    return DecodeUtf8(Data, Size, mark == teUtf8Bom ? 3 : 0, Request, CodePage);
+  switch (Request.Encoding.Kind) {
+    case TEncodingChoice::ecUtf8:
+      Reading.Form = bfUtf8;
+      return DecodeUnicode(Data, Size, Request, Reading);
+    case TEncodingChoice::ecUtf16:
+      Reading.Form = mark == teUtf16BE ? bfUtf16BE : bfUtf16LE;
+      return DecodeUnicode(Data, Size, Request, Reading);
+    case TEncodingChoice::ecBytes:
+      if (const TByteEncoding* e = ByteEncodingOf(Request.Encoding.Code))
+        return DecodeBytes(Data, Size, *e, Request, Reading);
+      break;
+    default:
+      break;
   }
-  if (Request.Encoding == "UTF-16") {
-    const bool bigEndian = mark == teUtf16BE;
-    Encoding = bigEndian ? "UTF-16BE" : "UTF-16LE";
-    const size_t skip = mark == teUtf16BE || mark == teUtf16LE ? 2 : 0;
-    return DecodeUtf16(Data, Size, bigEndian, skip, Request, CodePage);
+  return DecodeInPlace(Data, Size, TDecodeRequest{Request.Script, Request.Locale, {}}, Reading);
+}
+
+size_t DecodeInPlace(char* Data, size_t Size, const TDecodeRequest& Request, TReading& Reading) {
+  if (Request.Encoding.Kind != TEncodingChoice::ecAuto)
+    return DecodeAs(Data, Size, Request, Reading);
+  switch (DetectTextEncoding(Data, Size)) {
+    case teUtf8Bom:
+    case teUtf8:
+      Reading.Form = bfUtf8;
+      return DecodeUnicode(Data, Size, Request, Reading);
+    case teUtf16LE:
+      Reading.Form = bfUtf16LE;
+      return DecodeUnicode(Data, Size, Request, Reading);
+    case teUtf16BE:
+      Reading.Form = bfUtf16BE;
+      return DecodeUnicode(Data, Size, Request, Reading);
+    default:
+      return DecodeUnknownBytes(Data, Size, Request, Reading);
   }
-  if (const TByteEncoding* e = FindByteEncoding(Request.Encoding)) {
-    Encoding = e->Name;
-    return DecodeBytes(Data, Size, *e, Request, CodePage);
-  }
-  return DecodeText(Data, Size, TDecodeRequest{Request.Script, Request.Locale, {}}, CodePage,
-                    Encoding);
 }
 
 }  // namespace
 
-size_t DecodeText(char* Data, size_t Size, const TDecodeRequest& Request, TCodePage& CodePage,
-                  std::string& Encoding) {
-  if (!Request.Encoding.empty()) return DecodeAs(Data, Size, Request, CodePage, Encoding);
-  switch (DetectTextEncoding(Data, Size)) {
-    case teUtf8Bom:
-      Encoding = "UTF-8";
-      return DecodeUtf8(Data, Size, 3, Request, CodePage);
-    case teUtf8:
-      Encoding = "UTF-8";
-      return DecodeUtf8(Data, Size, 0, Request, CodePage);
-    case teUtf16LE:
-    case teUtf16BE: {
-      const bool bigEndian = DetectTextEncoding(Data, Size) == teUtf16BE;
-      Encoding = bigEndian ? "UTF-16BE" : "UTF-16LE";
-      return DecodeUtf16(Data, Size, bigEndian, 2, Request, CodePage);
-    }
-    default:
-      return DecodeUnknownBytes(Data, Size, Request, CodePage, Encoding);
-  }
+TDecodedText DecodeText(std::string Bytes, const TDecodeRequest& Request) {
+  TDecodedText result;
+  result.Text = std::move(Bytes);
+  result.Text.resize(
+      DecodeInPlace(result.Text.data(), result.Text.size(), Request, result.Reading));
+  return result;
 }
 
 namespace {
@@ -217,22 +221,24 @@ bool ChooseUtf8CodePage(const char* Block, size_t Size, const TDecodeRequest& Re
 // the UTF-8 rules in their first lines, so little is read twice.
 using TRestoreBytes = std::function<void(char* Block, size_t Size)>;
 size_t DecodeFileBlock(const TRestoreBytes& Restore, char* Block, size_t Size,
-                       const TDecodeRequest& Request, TCodePage& CodePage, std::string& Encoding) {
-  if (!Request.Encoding.empty() || ByteOrderMarkLength(DetectMark(Block, Size)) > 0)
-    return DecodeText(Block, Size, Request, CodePage, Encoding);
+                       const TDecodeRequest& Request, TReading& Reading) {
+  if (Request.Encoding.Kind != TEncodingChoice::ecAuto ||
+      ByteOrderMarkLength(DetectMark(Block, Size)) > 0)
+    return DecodeInPlace(Block, Size, Request, Reading);
   TCodePage codePage = 0;
   if (!ChooseUtf8CodePage(Block, Size, Request, codePage))
-    return DecodeUnknownBytes(Block, Size, Request, CodePage, Encoding);
+    return DecodeUnknownBytes(Block, Size, Request, Reading);
   size_t length = 0, stop = 0;
   if (ConvertValidUtf8ToCodePage(Block, Size, codePage, length, stop)) {
     // Every non-ASCII sequence gives fewer bytes than it has.
-    CodePage = codePage;
-    Encoding = length < Size ? "UTF-8" : "ASCII";
-    if (length == Size && Request.Script == 0) CodePage = Request.Locale;
+    if (length < Size)
+      Reading = TReading{bfUtf8, 0, codePage};
+    else
+      Reading = TReading{bfBytes, 0, Request.Script == 0 ? Request.Locale : codePage};
     return length;
   }
   if (stop > 0) Restore(Block, stop);
-  return DecodeUnknownBytes(Block, Size, Request, CodePage, Encoding);
+  return DecodeUnknownBytes(Block, Size, Request, Reading);
 }
 
 }  // namespace
@@ -262,20 +268,18 @@ TDecodedText DecodeRead(std::string Text, TBookContent Content, const TDecodeReq
   result.Text = std::move(Text);
   std::string& text = result.Text;
   if (text.empty()) {
-    result.CodePage = Request.Script != 0 ? Request.Script : Request.Locale;
-    result.Encoding = "ASCII";
+    result.Reading = TReading{bfBytes, 0, Request.Script != 0 ? Request.Script : Request.Locale};
     return result;
   }
   if (Content != bcText) {
     // A book's text is UTF-8 whatever encoding was asked for; an unpacked
     // text file is read as any text file is.
     TDecodeRequest request = Request;
-    if (Content == bcBook) request.Encoding = "UTF-8";
-    text.resize(DecodeText(text.data(), text.size(), request, result.CodePage, result.Encoding));
+    if (Content == bcBook) request.Encoding = TEncodingChoice{TEncodingChoice::ecUtf8, 0};
+    text.resize(DecodeInPlace(text.data(), text.size(), request, result.Reading));
     return result;
   }
-  text.resize(
-      DecodeFileBlock(Restore, text.data(), text.size(), Request, result.CodePage, result.Encoding));
+  text.resize(DecodeFileBlock(Restore, text.data(), text.size(), Request, result.Reading));
   return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include "books/BookFile.h"
 #include "platform/encoding/Nls.h"
+#include "text/Reading.h"
 
 // How the bytes of a text file are to be read.
 enum TTextEncoding : uint8_t {
@@ -39,26 +40,18 @@ struct TDecodeRequest {
   // nothing tells (plain ASCII, 8-bit text no letter statistics recognise)
   // gets it.
   TCodePage Locale = 1252;
-  // What the bytes are read as: "UTF-8", "UTF-16" (little-endian unless a
-  // byte-order mark says otherwise) or the name of one of ByteEncodings.
-  // Empty: recognised from the bytes.
-  std::string Encoding;
+  // What the bytes are read as; Auto: recognised from the bytes.
+  TEncodingChoice Encoding;
 };
 
 // A text decoded into one code page.
 struct TDecodedText {
-  std::string Text;  // 8-bit, in CodePage
-  TCodePage CodePage = 0;
-  // What the bytes were read as: "UTF-8", "UTF-16LE", "UTF-16BE", "ASCII"
-  // or the name of one of ByteEncodings ("windows-1251", "KOI8-R").
-  std::string Encoding;
+  std::string Text;  // 8-bit, in Reading.CodePage
+  TReading Reading;  // how the bytes were read
 };
 
-// Decodes a whole text's bytes in place as Request asks (see LoadTextFile)
-// and returns the result's length, never longer than Size; CodePage and
-// Encoding tell what was chosen.
-size_t DecodeText(char* Data, size_t Size, const TDecodeRequest& Request, TCodePage& CodePage,
-                  std::string& Encoding);
+// Decodes a whole text's bytes as Request asks (see LoadTextFile).
+TDecodedText DecodeText(std::string Bytes, const TDecodeRequest& Request);
 
 // Reads a text file once and decodes it into one code page:
 //  - a byte-order mark, or text that is all well-formed UTF-8 with some

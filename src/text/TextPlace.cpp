@@ -21,29 +21,18 @@ int64_t CountNonSeparators(const uint8_t* P, size_t N) {
 // stay in the cache, large enough that a 100 MB book takes few calls.
 constexpr size_t Piece = size_t(64) << 10;
 
-enum TReadKind : uint8_t { rkBytes, rkUtf8, rkUtf16LE, rkUtf16BE };
-
 // A source read one way: where its characters start and how many
 // non-separators any run of whole characters gives.
 class TSourceReader {
  public:
-  TSourceReader(const std::string& Source, const TTextReading& Reading)
+  TSourceReader(const std::string& Source, const TReading& Reading)
       : FData(reinterpret_cast<const uint8_t*>(Source.data())),
         FSize(Source.size()),
-        FCodePage(Reading.CodePage) {
-    if (Reading.Encoding == "UTF-8") {
-      FKind = rkUtf8;
-      if (FSize >= 3 && FData[0] == 0xEF && FData[1] == 0xBB && FData[2] == 0xBF) FStart = 3;
-    } else if (Reading.Encoding == "UTF-16LE" || Reading.Encoding == "UTF-16BE") {
-      FKind = Reading.Encoding == "UTF-16LE" ? rkUtf16LE : rkUtf16BE;
-      if (FSize >= 2 &&
-          ((FData[0] == 0xFF && FData[1] == 0xFE) || (FData[0] == 0xFE && FData[1] == 0xFF)))
-        FStart = 2;
-    } else if (const TByteEncoding* e = FindByteEncoding(Reading.Encoding);
-               e != nullptr && e->Code != FCodePage && IsSingleByteCodePage(FCodePage)) {
-      FTable = RecodeTable(e->Code, FCodePage);
-      FRecode = true;
-    }
+        FCodePage(Reading.CodePage),
+        FKind(Reading.Form),
+        FStart(ReadingMarkLength(Reading, Source.data(), Source.size())),
+        FRecode(ReadingRecodes(Reading)) {
+    if (FRecode) FTable = RecodeTable(Reading.Source, FCodePage);
   }
 
   size_t Start() const { return FStart; }
@@ -54,9 +43,9 @@ class TSourceReader {
     if (At >= FSize) return FSize;
     if (At <= FStart) return FStart;
     switch (FKind) {
-      case rkBytes:
+      case bfBytes:
         return At;
-      case rkUtf8:
+      case bfUtf8:
         return Utf8CharStart(At);
       default:
         return Utf16CharStart(At);
@@ -72,19 +61,19 @@ class TSourceReader {
   // Non-separators of the whole characters in [From, To).
   int64_t Count(size_t From, size_t To) {
     const size_t n = To - From;
-    if (FKind == rkBytes && !FRecode) return CountNonSeparators(FData + From, n);
+    if (FKind == bfBytes && !FRecode) return CountNonSeparators(FData + From, n);
     FOut.resize(n);
     size_t length = n;
     const char* src = reinterpret_cast<const char*>(FData + From);
     switch (FKind) {
-      case rkBytes:
+      case bfBytes:
         for (size_t i = 0; i < n; ++i) FOut[i] = char(FTable[FData[From + i]]);
         break;
-      case rkUtf8:
+      case bfUtf8:
         length = ConvertUtf8ToCodePage(src, n, FCodePage, FOut.data());
         break;
       default:
-        length = ConvertUtf16ToCodePage(src, n, FKind == rkUtf16BE, FCodePage, FOut.data());
+        length = ConvertUtf16ToCodePage(src, n, FKind == bfUtf16BE, FCodePage, FOut.data());
         break;
     }
     return CountNonSeparators(reinterpret_cast<const uint8_t*>(FOut.data()), length);
@@ -114,7 +103,7 @@ class TSourceReader {
   }
 
   uint16_t Unit(size_t At) const {
-    return FKind == rkUtf16BE ? uint16_t(FData[At] << 8 | FData[At + 1])
+    return FKind == bfUtf16BE ? uint16_t(FData[At] << 8 | FData[At + 1])
                               : uint16_t(FData[At + 1] << 8 | FData[At]);
   }
   size_t Utf16CharStart(size_t At) const {
@@ -127,10 +116,10 @@ class TSourceReader {
 
   const uint8_t* FData;
   size_t FSize;
-  size_t FStart = 0;
   TCodePage FCodePage;
-  TReadKind FKind = rkBytes;
-  bool FRecode = false;
+  TByteForm FKind;
+  size_t FStart;
+  bool FRecode;
   std::array<uint8_t, 256> FTable{};
   std::vector<char> FOut;
 };
@@ -156,7 +145,7 @@ int32_t PositionInLine(const std::string& Line, const TTextPlace& Place) {
   return std::max<int32_t>(1, int32_t(Line.size()));
 }
 
-int64_t SourceOffsetOfPlace(const std::string& Source, const TTextReading& Reading,
+int64_t SourceOffsetOfPlace(const std::string& Source, const TReading& Reading,
                             const TTextPlace& Place) {
   TSourceReader reader(Source, Reading);
   int64_t left = Place.NonSeparators;
@@ -185,8 +174,8 @@ int64_t SourceOffsetOfPlace(const std::string& Source, const TTextReading& Readi
   return int64_t(Source.size());
 }
 
-TTextPlace PlaceAtSourceOffset(const std::string& Source, const TTextReading& Reading,
-                               int64_t Offset, bool AtSeparator) {
+TTextPlace PlaceAtSourceOffset(const std::string& Source, const TReading& Reading, int64_t Offset,
+                               bool AtSeparator) {
   TSourceReader reader(Source, Reading);
   const size_t end =
       reader.CharStart(size_t(std::clamp<int64_t>(Offset, 0, int64_t(Source.size()))));

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/encoding/Nls.h"
+#include "text/Reading.h"
 
 // A place in a text that survives reading the text another way: in another
 // encoding, into another code page, or with its wrapped lines joined or not.
@@ -18,16 +18,6 @@ struct TTextPlace {
   bool AtSeparator = false;
 };
 
-// How a source's bytes were turned into a line: read as Encoding (what
-// TDecodedText::Encoding reports: "UTF-8", "UTF-16LE", "UTF-16BE", "ASCII",
-// or the name of an 8-bit encoding) into CodePage.
-struct TTextReading {
-  std::string Encoding;
-  TCodePage CodePage = 0;
-
-  bool operator==(const TTextReading&) const = default;
-};
-
 // The place of position Pos (from 1) of Line.
 TTextPlace PlaceInLine(const std::string& Line, int32_t Pos);
 // The position in Line of Place; past the last non-separator it is the
@@ -35,11 +25,12 @@ TTextPlace PlaceInLine(const std::string& Line, int32_t Pos);
 int32_t PositionInLine(const std::string& Line, const TTextPlace& Place);
 
 // The byte offset in Source of the character that holds Place when Source is
-// read as Reading; Source's size when the place lies past its end.
-int64_t SourceOffsetOfPlace(const std::string& Source, const TTextReading& Reading,
+// read as Reading (what the decoder reported for it); Source's size when the place lies past its
+// end.
+int64_t SourceOffsetOfPlace(const std::string& Source, const TReading& Reading,
                             const TTextPlace& Place);
 // The place, in Source read as Reading, of the character that holds byte
 // Offset; AtSeparator is passed through (whether the place
 // stood on the separator before that character).
-TTextPlace PlaceAtSourceOffset(const std::string& Source, const TTextReading& Reading,
-                               int64_t Offset, bool AtSeparator);
+TTextPlace PlaceAtSourceOffset(const std::string& Source, const TReading& Reading, int64_t Offset,
+                               bool AtSeparator);

@@ -9,9 +9,10 @@
 
 namespace {
 std::string Install(TOpenText& Open, const std::string& File, const std::string& Encoding) {
-  TDecodedText content = TOpenText::Read(File, TDecodeRequest{0, 1252, Encoding});
-  Open.SetText(std::move(content.Text), content.CodePage, true);
-  Open.SetFile(File, content.Encoding);
+  TDecodedText content =
+      TOpenText::Read(File, TDecodeRequest{0, 1252, EncodingChoiceFromName(Encoding)});
+  Open.SetText(std::move(content.Text), content.Reading.CodePage, true);
+  Open.SetFile(File, content.Reading);
   return Open.Encoding();
 }
 }  // namespace
@@ -29,12 +30,14 @@ TEST(OpenTextTest, ReadingAgainKeepsThePlaceThroughTheFile) {
   const int32_t pos = int32_t(open.Text().Line().find("marker")) + 1;
   ASSERT_GT(pos, 1);
 
-  const TRereadText bytes = open.Reread(TDecodeRequest{0, 1252, "windows-1252"}, pos);
-  EXPECT_EQ(bytes.Content.Encoding, "windows-1252");
+  const TRereadText bytes =
+      open.Reread(TDecodeRequest{0, 1252, EncodingChoiceFromName("windows-1252")}, pos);
+  EXPECT_EQ(ReadingName(bytes.Content.Reading), "windows-1252");
   const std::string& line = bytes.Content.Text;
   EXPECT_EQ(line.compare(size_t(PositionInLine(line, bytes.Place)) - 1, 6, "marker"), 0) << line;
   // Read the same way: the same place.
-  const TRereadText same = open.Reread(TDecodeRequest{0, 1252, "UTF-8"}, pos);
+  const TRereadText same =
+      open.Reread(TDecodeRequest{0, 1252, EncodingChoiceFromName("UTF-8")}, pos);
   EXPECT_EQ(PositionInLine(same.Content.Text, same.Place), pos);
 }
 

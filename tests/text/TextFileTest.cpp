@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/os/Exceptions.h"
 #include "platform/encoding/Nls.h"
+#include "platform/os/Exceptions.h"
 #include "support/Paths.h"
 #include "text/OneLineText.h"
 #include "text/TextFile.h"
@@ -276,19 +276,15 @@ TEST(TextCodePageTest, EachTextGetsItsOwnCodePage) {
     SCOPED_TRACE(r.Name);
     const TDecodedText got =
         LoadTextFile(WriteTemp("t.txt", r.Bytes), TDecodeRequest{r.Script, r.Locale, {}});
-    EXPECT_EQ(got.CodePage, r.WantPage);
+    EXPECT_EQ(got.Reading.CodePage, r.WantPage);
     EXPECT_EQ(got.Text, r.Want);
     if (*r.Encoding) {
-      EXPECT_EQ(got.Encoding, r.Encoding);
+      EXPECT_EQ(ReadingName(got.Reading), r.Encoding);
     }
-    // The same through the in-place decoding.
-    std::string s = r.Bytes;
-    TCodePage page = 0;
-    std::string encoding;
-    s.resize(
-        DecodeText(s.data(), s.size(), TDecodeRequest{r.Script, r.Locale, {}}, page, encoding));
-    EXPECT_EQ(s, r.Want);
-    EXPECT_EQ(page, r.WantPage);
+    // The same through the decoding of bytes in memory.
+    const TDecodedText decoded = DecodeText(r.Bytes, TDecodeRequest{r.Script, r.Locale, {}});
+    EXPECT_EQ(decoded.Text, r.Want);
+    EXPECT_EQ(decoded.Reading.CodePage, r.WantPage);
   }
 }
 
@@ -309,10 +305,11 @@ TEST(TextCodePageTest, AChosenEncodingIsHowTheBytesAreRead) {
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.Encoding);
-    const TDecodedText got = LoadTextFile(path, TDecodeRequest{0, 1252, r.Encoding});
-    EXPECT_EQ(got.CodePage, r.WantPage);
+    const TDecodedText got =
+        LoadTextFile(path, TDecodeRequest{0, 1252, EncodingChoiceFromName(r.Encoding)});
+    EXPECT_EQ(got.Reading.CodePage, r.WantPage);
     EXPECT_EQ(got.Text, r.Want);
-    EXPECT_EQ(got.Encoding, r.WantName);
+    EXPECT_EQ(ReadingName(got.Reading), r.WantName);
   }
 }
 

@@ -57,35 +57,60 @@ std::string Encode(const std::string& Utf8, const std::string& Form) {
 
 struct TRead {
   std::string Line;
-  TTextReading Reading;
+  TReading Reading;
   int32_t MarkerPos;
 };
+
+// A request as the Encoding menu names its choice ("" for Auto).
+TDecodeRequest Request(TCodePage Script, TCodePage Locale, const char* Encoding) {
+  return TDecodeRequest{Script, Locale, EncodingChoiceFromName(Encoding)};
+}
+
+std::string ChoiceName(const TEncodingChoice& Choice) {
+  switch (Choice.Kind) {
+    case TEncodingChoice::ecAuto:
+      return "auto";
+    case TEncodingChoice::ecUtf8:
+      return "UTF-8";
+    case TEncodingChoice::ecUtf16:
+      return "UTF-16";
+    default:
+      return ReadingName(TReading{bfBytes, Choice.Code, Choice.Code});
+  }
+}
 
 // Reads Bytes the way the reader does and finds the marker in the line by
 // its own bytes under the same reading.
 TRead Read(const std::string& Bytes, const std::string& MarkerBytes, const TDecodeRequest& Request,
            bool Join) {
   TRead r;
-  std::string text = Bytes;
-  text.resize(
-      DecodeText(text.data(), text.size(), Request, r.Reading.CodePage, r.Reading.Encoding));
+  TDecodedText text = DecodeText(Bytes, Request);
+  r.Reading = text.Reading;
   TOneLineText line;
-  line.SetText(text, Join);
+  line.SetText(text.Text, Join);
   r.Line = line.Line();
   // The marker's bytes read alone the same way, without a byte-order mark.
   std::string marker = MarkerBytes;
   TDecodeRequest same = Request;
   same.Script = r.Reading.CodePage;
-  same.Encoding = r.Reading.Encoding.rfind("UTF-16", 0) == 0 ? "UTF-16" : r.Reading.Encoding;
-  if (r.Reading.Encoding == "ASCII") same.Encoding.clear();
-  TCodePage ignored = 0;
-  std::string name;
-  if (r.Reading.Encoding == "UTF-16BE") marker = "\xFE\xFF" + marker;
-  marker.resize(DecodeText(marker.data(), marker.size(), same, ignored, name));
+  switch (r.Reading.Form) {
+    case bfUtf8:
+      same.Encoding = {TEncodingChoice::ecUtf8, 0};
+      break;
+    case bfUtf16LE:
+    case bfUtf16BE:
+      same.Encoding = {TEncodingChoice::ecUtf16, 0};
+      break;
+    default:
+      same.Encoding = r.Reading.Source == 0
+                          ? TEncodingChoice{}
+                          : TEncodingChoice{TEncodingChoice::ecBytes, r.Reading.Source};
+  }
+  if (r.Reading.Form == bfUtf16BE) marker = "\xFE\xFF" + marker;
   TOneLineText m;
-  m.SetText(marker, false);
+  m.SetText(DecodeText(marker, same).Text, false);
   const size_t at = r.Line.find(m.Line());
-  EXPECT_NE(at, std::string::npos) << "marker not in the line read as " << r.Reading.Encoding;
+  EXPECT_NE(at, std::string::npos) << "marker not in the line read as " << ReadingName(r.Reading);
   EXPECT_EQ(r.Line.find(m.Line(), at + 1), std::string::npos);
   r.MarkerPos = int32_t(at + 1);
   return r;
@@ -110,23 +135,23 @@ TEST(TextPlace, StaysAtTheSameCharacterWhateverTheReading) {
     bool JoinB;
   };
   const std::vector<TCase> cases = {
-      {"UTF-8", {0, 1252, ""}, true, {0, 1252, "windows-1252"}, true},
-      {"UTF-8", {0, 1252, ""}, true, {0, 1252, ""}, false},
-      {"UTF-8", {0, 1252, ""}, true, {1250, 1252, ""}, true},
-      {"UTF-8 BOM", {0, 1252, ""}, false, {0, 1252, "IBM866"}, true},
-      {"UTF-16LE", {0, 1252, ""}, true, {0, 1252, "windows-1252"}, false},
-      {"UTF-16BE", {0, 1251, ""}, true, {0, 1251, "UTF-8"}, true},
-      {"UTF-16LE", {0, 1252, ""}, true, {1253, 1252, ""}, true},
-      {"KOI8-R", {0, 1252, ""}, true, {0, 1252, "windows-1251"}, false},
-      {"windows-1251", {0, 1252, ""}, true, {0, 1252, "UTF-8"}, true},
-      {"IBM866", {0, 1251, ""}, false, {0, 1251, "KOI8-R"}, true},
+      {"UTF-8", Request(0, 1252, ""), true, Request(0, 1252, "windows-1252"), true},
+      {"UTF-8", Request(0, 1252, ""), true, Request(0, 1252, ""), false},
+      {"UTF-8", Request(0, 1252, ""), true, Request(1250, 1252, ""), true},
+      {"UTF-8 BOM", Request(0, 1252, ""), false, Request(0, 1252, "IBM866"), true},
+      {"UTF-16LE", Request(0, 1252, ""), true, Request(0, 1252, "windows-1252"), false},
+      {"UTF-16BE", Request(0, 1251, ""), true, Request(0, 1251, "UTF-8"), true},
+      {"UTF-16LE", Request(0, 1252, ""), true, Request(1253, 1252, ""), true},
+      {"KOI8-R", Request(0, 1252, ""), true, Request(0, 1252, "windows-1251"), false},
+      {"windows-1251", Request(0, 1252, ""), true, Request(0, 1252, "UTF-8"), true},
+      {"IBM866", Request(0, 1251, ""), false, Request(0, 1251, "KOI8-R"), true},
   };
   std::string utf8;
   for (int i = 0; i < 300; ++i) utf8 += Paragraph;
   utf8 += Last;
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Form) + " as " + (c.A.Encoding.empty() ? "auto" : c.A.Encoding) +
-                 " then " + (c.B.Encoding.empty() ? "auto" : c.B.Encoding));
+    SCOPED_TRACE(std::string(c.Form) + " as " + ChoiceName(c.A.Encoding) + " then " +
+                 ChoiceName(c.B.Encoding));
     const std::string bytes = Encode(utf8, c.Form);
     std::string marker = Encode(Marker, c.Form);
     if (marker.rfind("\xEF\xBB\xBF", 0) == 0 || marker.rfind("\xFF\xFE", 0) == 0 ||
@@ -159,7 +184,7 @@ TEST(TextPlace, EndsOfTheLine) {
   EXPECT_EQ(PositionInLine("", TTextPlace{3, false}), 1);
   EXPECT_EQ(PositionInLine(line, PlaceInLine(line, -5)), 1);
   const std::string source = "\xEF\xBB\xBF\xD0\xB0 b";
-  const TTextReading utf8{"UTF-8", 1251};
+  const TReading utf8{bfUtf8, 0, 1251};
   EXPECT_EQ(SourceOffsetOfPlace(source, utf8, TTextPlace{0, false}), 3);
   EXPECT_EQ(SourceOffsetOfPlace(source, utf8, TTextPlace{1, false}), 6);
   EXPECT_EQ(SourceOffsetOfPlace(source, utf8, TTextPlace{2, false}), 7);

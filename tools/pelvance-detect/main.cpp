@@ -112,10 +112,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "pelvance-detect: %s\n", E.what());
       return 2;
     }
-    const int32_t best = DetectHyphenation(text, decoded.CodePage, catalogue, DetectionSteps);
+    const int32_t best =
+        DetectHyphenation(text, decoded.Reading.CodePage, catalogue, DetectionSteps);
     std::printf("%s\t%s", t.c_str(), best < 0 ? "None" : catalogue.FileName(best).c_str());
     if (verbose)
-      std::printf("\tcode page %u (from %s)", unsigned(decoded.CodePage), decoded.Encoding.c_str());
+      std::printf("\tcode page %u (from %s)", unsigned(decoded.Reading.CodePage),
+                  ReadingName(decoded.Reading).c_str());
     std::printf("\n");
   }
   return std::fflush(stdout) == 0 ? 0 : 1;

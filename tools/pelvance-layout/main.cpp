@@ -22,9 +22,9 @@
 #include <utility>
 
 #include "hyphen/TexHyphens.h"
+#include "platform/encoding/Nls.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
-#include "platform/encoding/Nls.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 #include "text/TextFile.h"
@@ -106,9 +106,9 @@ int main(int argc, char** argv) {
     const TCodePage locale = GetACP();
     TDecodedText decoded = LoadTextFile(o.File, TDecodeRequest{0, locale, {}});
     if (o.Verbose)
-      std::fprintf(stderr, "code page %u (from %s)\n", unsigned(decoded.CodePage),
-                   decoded.Encoding.c_str());
-    canvas.Font.SetCodePage(decoded.CodePage);
+      std::fprintf(stderr, "code page %u (from %s)\n", unsigned(decoded.Reading.CodePage),
+                   ReadingName(decoded.Reading).c_str());
+    canvas.Font.SetCodePage(decoded.Reading.CodePage);
     TOneLineText text;
     text.SetText(std::move(decoded.Text), o.Join);
     std::unique_ptr<TTexHyphens> hyphens;
