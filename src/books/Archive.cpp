@@ -13,7 +13,7 @@ TUnpackBudget::TUnpackBudget(size_t FileSize) {
 }
 
 bool TUnpackBudget::Take(size_t N) {
-  if (N > FLimit - FUsed) {
+  if (!Fits(N)) {
     FExceeded = true;
     return false;
   }
@@ -28,66 +28,131 @@ struct TArchiveFree {
 };
 using TArchive = std::unique_ptr<archive, TArchiveFree>;
 
-// Appends the data of the current member to Out, in pieces, as long as the
-// budget lasts. False on a damaged member or when the budget runs out.
-bool AppendMemberData(archive* A, TUnpackBudget& Budget, std::string& Out) {
-  constexpr size_t piece = size_t(256) << 10;
+// What reading a member's data came to.
+enum TMemberRead : uint8_t { mrWhole, mrDamaged, mrOverBudget };
+
+// Hands the data of the current member to Add in pieces read into one small
+// buffer, so that what is kept grows with what the member holds. Add says
+// false to stop.
+template <typename TAdd>
+TMemberRead ReadMemberData(archive* A, TAdd&& Add) {
+  constexpr size_t piece = size_t(64) << 10;
+  const std::unique_ptr<char[]> buffer(new char[piece]);
   for (;;) {
-    const size_t old = Out.size();
-    Out.resize(old + piece);
-    const la_ssize_t n = archive_read_data(A, Out.data() + old, piece);
-    if (n < 0) {
-      Out.resize(old);
-      return false;
-    }
-    Out.resize(old + size_t(n));
-    if (n == 0) return true;
-    if (!Budget.Take(size_t(n))) return false;
+    const la_ssize_t n = archive_read_data(A, buffer.get(), piece);
+    if (n < 0) return mrDamaged;
+    if (n == 0) return mrWhole;
+    if (!Add(buffer.get(), size_t(n))) return mrOverBudget;
   }
 }
 
-}  // namespace
+// Appends the current member to Out as long as the budget lasts: each
+// piece is taken from the budget before it is kept.
+TMemberRead AppendMemberData(archive* A, TUnpackBudget& Budget, std::string& Out) {
+  return ReadMemberData(A, [&](const char* P, size_t N) {
+    if (!Budget.Take(N)) return false;
+    Out.append(P, N);
+    return true;
+  });
+}
 
-bool UnpackCompressed(const char* Data, size_t Size, TUnpackBudget& Budget, std::string& Out) {
+TArchive OpenCompressed(const char* Data, size_t Size) {
   TArchive a(archive_read_new());
-  if (!a) return false;
+  if (!a) return a;
   // Only the filters libarchive runs itself: the catch-all would also start
   // outside programs for formats it has no library for.
   archive_read_support_filter_gzip(a.get());
   archive_read_support_filter_bzip2(a.get());
   archive_read_support_filter_xz(a.get());
   archive_read_support_format_raw(a.get());
-  if (archive_read_open_memory(a.get(), Data, Size) != ARCHIVE_OK) return false;
+  if (archive_read_open_memory(a.get(), Data, Size) != ARCHIVE_OK) return nullptr;
   archive_entry* entry = nullptr;
-  if (archive_read_next_header(a.get(), &entry) != ARCHIVE_OK) return false;
+  if (archive_read_next_header(a.get(), &entry) != ARCHIVE_OK) return nullptr;
   // A header the filters do not take leaves the data as it is: not unpacked.
-  if (archive_filter_code(a.get(), 0) == ARCHIVE_FILTER_NONE) return false;
-  // A stream cut short still gives the text up to the damage.
-  return AppendMemberData(a.get(), Budget, Out) || (!Budget.Exceeded() && !Out.empty());
+  if (archive_filter_code(a.get(), 0) == ARCHIVE_FILTER_NONE) return nullptr;
+  return a;
 }
 
-bool ReadZipEntries(const char* Data, size_t Size,
-                    const std::function<bool(const std::string&)>& Want, TUnpackBudget& Budget,
-                    std::vector<TZipEntry>& Entries) {
+}  // namespace
+
+std::optional<TUnpacked> UnpackCompressed(const char* Data, size_t Size, TUnpackBudget& Budget) {
+  // First the size: a bomb stops here, having held no more than a piece.
+  size_t total = 0;
+  TMemberRead counted = mrWhole;
+  {
+    TArchive a = OpenCompressed(Data, Size);
+    if (!a) return std::nullopt;
+    counted = ReadMemberData(a.get(), [&](const char*, size_t N) {
+      if (!Budget.Fits(total + N)) return false;
+      total += N;
+      return true;
+    });
+  }
+  if (counted == mrOverBudget) {
+    Budget.MarkExceeded();
+    return std::nullopt;
+  }
+  // A stream cut short still gives the text up to the damage.
+  if (total == 0) return std::nullopt;
+  TArchive a = OpenCompressed(Data, Size);
+  if (!a) return std::nullopt;
+  TUnpacked out;
+  out.Data.reserve(total);
+  size_t kept = 0;
+  ReadMemberData(a.get(), [&](const char* P, size_t N) {
+    N = std::min(N, total - kept);
+    out.Data.append(P, N);
+    kept += N;
+    return kept < total;
+  });
+  Budget.Take(out.Data.size());
+  out.Damaged = counted == mrDamaged;
+  return out;
+}
+
+TZipEntries ReadZipEntries(const char* Data, size_t Size,
+                           const std::function<bool(const std::string&)>& Want,
+                           TUnpackBudget& Budget) {
+  TZipEntries out;
   TArchive a(archive_read_new());
-  if (!a) return false;
+  if (!a) return out;
   archive_read_support_format_zip(a.get());
-  if (archive_read_open_memory(a.get(), Data, Size) != ARCHIVE_OK) return false;
+  if (archive_read_open_memory(a.get(), Data, Size) != ARCHIVE_OK) return out;
   for (;;) {
     archive_entry* entry = nullptr;
     const int status = archive_read_next_header(a.get(), &entry);
-    if (status == ARCHIVE_EOF) return true;
+    if (status == ARCHIVE_EOF) {
+      out.Ok = true;
+      return out;
+    }
     // A warning still gives the member; anything worse ends the walk, since
     // the reader cannot be trusted to find the next member.
-    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return !Entries.empty();
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+      out.Ok = !out.Entries.empty();
+      return out;
+    }
     const char* name = archive_entry_pathname(entry);
     TZipEntry member;
     member.Name = name != nullptr ? name : "";
     if (archive_entry_filetype(entry) == AE_IFREG && Want(member.Name)) {
-      member.Read = AppendMemberData(a.get(), Budget, member.Data);
-      if (Budget.Exceeded()) return false;
-      if (!member.Read) member.Data.clear();
+      // The size the archive states sizes the block once; a member that
+      // states more than the budget has left is not unpacked at all.
+      if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
+        const auto stated = size_t(archive_entry_size(entry));
+        if (!Budget.Fits(stated)) {
+          Budget.MarkExceeded();
+          return out;
+        }
+        member.Data.reserve(stated);
+      }
+      const TMemberRead read = AppendMemberData(a.get(), Budget, member.Data);
+      if (read == mrOverBudget) return out;
+      member.Read = read == mrWhole;
+      if (!member.Read) {
+        member.Data.clear();
+        member.Data.shrink_to_fit();
+      }
     }
-    Entries.push_back(std::move(member));
+    out.Entries.push_back(std::move(member));
   }
 }

@@ -265,10 +265,10 @@ TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Req
     result.Encoding = "ASCII";
     return result;
   }
-  std::string book;
-  const TBookContent content = ReadBookFile(text.data(), text.size(), FileName, book);
+  TBookText book = ReadBookFile(text.data(), text.size(), FileName);
+  const TBookContent content = book.Content;
   if (content != bcText) {
-    text = std::move(book);
+    text = std::move(book.Text);
     // A book's text is UTF-8 whatever encoding was asked for; an unpacked
     // text file is read as any text file is.
     TDecodeRequest request = Request;
@@ -286,8 +286,8 @@ std::string LoadTextSource(const std::string& FileName) {
   std::string text;
   ReadWholeFile(stream, FileName, text);
   if (text.empty()) return text;
-  std::string book;
-  if (ReadBookFile(text.data(), text.size(), FileName, book) != bcText) return book;
+  TBookText book = ReadBookFile(text.data(), text.size(), FileName);
+  if (book.Content != bcText) return std::move(book.Text);
   return text;
 }
 

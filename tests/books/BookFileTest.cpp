@@ -25,7 +25,13 @@ TResult Read(const std::string& Bytes, const std::string& Name) {
   TResult r;
   r.Text = "untouched";
   try {
-    r.Content = ReadBookFile(Bytes.data(), Bytes.size(), "/some/dir/" + Name, r.Text);
+    TBookText book = ReadBookFile(Bytes.data(), Bytes.size(), "/some/dir/" + Name);
+    r.Content = book.Content;
+    // A text file's bytes are the text: nothing comes back in its place.
+    if (book.Content == bcText)
+      EXPECT_EQ(book.Text, "") << Name;
+    else
+      r.Text = std::move(book.Text);
   } catch (const EBookError& e) {
     r.Error = e.what();
   }
@@ -109,7 +115,7 @@ TEST(BookFile, RefusesFilesThatHoldNoText) {
     const char* Error;
   } rows[] = {
       {"paper.pdf", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n",
-       "paper.pdf is not a text or book file that Pelvance can read (it looks like PDF)"},
+       "paper.pdf is a damaged PDF file that Pelvance cannot read (it cannot be opened)"},
       {"a.txt",
        "\x7F"
        "ELF\x02\x01\x01" +

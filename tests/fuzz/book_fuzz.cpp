@@ -34,18 +34,17 @@ void CheckBookText(const std::string& Text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string name = Size > 0 ? Names[Data[Size - 1] % std::size(Names)] : "book.txt";
-  std::string text = "unchanged";
   try {
-    const TBookContent content =
-        ReadBookFile(reinterpret_cast<const char*>(Data), Size, name, text);
-    if (content == bcText) FUZZ_CHECK(text == "unchanged");
+    const TBookText book = ReadBookFile(reinterpret_cast<const char*>(Data), Size, name);
+    const TBookContent content = book.Content;
+    const std::string& text = book.Text;
+    if (content == bcText) FUZZ_CHECK(text.empty());
     if (content == bcBook) CheckBookText(text);
     // No more than the budget: 200 times the file, at least 1 MiB.
     FUZZ_CHECK(text.size() <= std::max<size_t>(Size * 200, size_t(1) << 20));
   } catch (const EBookError& e) {
     // The message names the file and leaves the text alone.
     FUZZ_CHECK(std::string(e.what()).rfind(name + " ", 0) == 0);
-    FUZZ_CHECK(text == "unchanged");
   }
   return 0;
 }
