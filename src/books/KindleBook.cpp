@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "books/BookJob.h"
 #include "platform/encoding/Nls.h"
@@ -20,6 +24,62 @@ struct TRawmlFree {
 struct TFileClose {
   void operator()(FILE* F) const { std::fclose(F); }
 };
+
+// The contents page that an older Kindle book's guide names: from its
+// anchor to the next page break. Empty when there is none.
+struct TContentsPage {
+  size_t Begin = 0, End = 0;
+  std::vector<std::pair<std::string, std::string>> Links;  // anchor, label
+};
+
+std::string_view Between(std::string_view S, std::string_view Open, std::string_view Close,
+                         size_t& At) {
+  const size_t begin = S.find(Open, At);
+  if (begin == std::string_view::npos) return {};
+  const size_t end = S.find(Close, begin + Open.size());
+  if (end == std::string_view::npos) return {};
+  At = end + Close.size();
+  return S.substr(begin + Open.size(), end - begin - Open.size());
+}
+
+TContentsPage FindContentsPage(std::string_view Html) {
+  TContentsPage page;
+  const size_t guideEnd = Html.find("</guide>");
+  if (guideEnd == std::string_view::npos) return page;
+  const std::string_view guide = Html.substr(0, guideEnd);
+  const size_t toc = guide.find("type=\"toc\"");
+  if (toc == std::string_view::npos) return page;
+  size_t at = guide.rfind('<', toc);
+  const std::string_view anchor = Between(guide, "href=\"#", "\"", at);
+  if (anchor.empty()) return page;
+  const std::string target = "<a id=\"" + std::string(anchor) + "\"";
+  const size_t begin = Html.find(target, guideEnd);
+  if (begin == std::string_view::npos) return page;
+  size_t end = Html.find("<mbp:pagebreak", begin);
+  if (end == std::string_view::npos) return page;
+  page.Begin = begin;
+  page.End = end;
+  // Its links, each the anchor of a chapter and its title.
+  const std::string_view body = Html.substr(begin, end - begin);
+  for (size_t i = 0;;) {
+    const std::string_view id = Between(body, "<a href=\"#", "\">", i);
+    if (id.empty()) break;
+    const size_t close = body.find("</a>", i);
+    if (close == std::string_view::npos) break;
+    std::string label;
+    bool inTag = false;
+    for (char c : body.substr(i, close - i)) {
+      if (c == '<') inTag = true;
+      if (!inTag) label += c;
+      if (c == '>') inTag = false;
+    }
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    while (!label.empty() && label.front() == ' ') label.erase(0, 1);
+    page.Links.emplace_back(std::string(id), label);
+    i = close;
+  }
+  return page;
+}
 
 }  // namespace
 
@@ -53,18 +113,45 @@ TBookText ReadKindleBook(std::string_view Data, TBookJob& Job) {
   TTextSink sink = Job.NewSink(markup);
   sink.Text().reserve(std::min(markup, sink.Limit()));
   size_t passed = 0;
+  std::unordered_set<std::string> anchors;
+  std::vector<std::pair<std::string, std::string>> contents;
   for (const MOBIPart* p = parts; p != nullptr; p = p->next) {
     if (p->type != T_HTML || p->data == nullptr || p->size == 0) continue;
-    const auto* data = reinterpret_cast<const char*>(p->data);
-    const TMarkupEncoding encoding = IsValidUtf8(data, p->size) ? meUtf8 : meDeclared;
+    std::string_view html(reinterpret_cast<const char*>(p->data), p->size);
+    std::string rest;
+    const bool kf8 = mobi_is_rawml_kf8(rawml.get());
+    if (!kf8) {
+      // An older book has lost the marks of its contents page; its guide
+      // still names it, and its links name the chapters.
+      const TContentsPage page = FindContentsPage(html);
+      if (page.End > page.Begin) {
+        rest.reserve(html.size() - (page.End - page.Begin));
+        rest.append(html.substr(0, page.Begin)).append(html.substr(page.End));
+        html = rest;
+        contents = page.Links;
+        for (const auto& link : contents) anchors.insert("#" + link.first);
+        sink.SetAnchors(&anchors, "");
+      }
+    }
+    const TMarkupEncoding encoding = IsValidUtf8(html.data(), html.size()) ? meUtf8 : meDeclared;
     const size_t before = sink.Text().size();
-    if (rawml->markup != nullptr) ReadXmlText(data, p->size, mkHtml, encoding, sink);
+    if (kf8) ReadXmlText(html.data(), html.size(), mkHtml, encoding, sink);
     if (sink.Text().size() == before && !sink.Stopped())
-      ReadHtmlText(data, p->size, encoding, sink);
+      ReadHtmlText(html.data(), html.size(), encoding, sink);
     if (sink.Stopped()) break;
     sink.EndParagraph();
     passed += p->size;
     Job.Report(passed, markup);
   }
-  return Job.FinishBook(sink, "Kindle");
+  sink.SetAnchors(nullptr, {});
+  const std::unordered_map<std::string, uint32_t> places = sink.Anchors();
+  TBookText book = Job.FinishBook(sink, "Kindle");
+  if (!contents.empty()) {
+    book.Chapters.clear();
+    for (const auto& [id, label] : contents)
+      if (const auto it = places.find("#" + id);
+          it != places.end() && it->second < book.Text.size())
+        book.Chapters.push_back({label, it->second, 1});
+  }
+  return book;
 }

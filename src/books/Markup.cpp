@@ -213,6 +213,8 @@ struct TAttrs {
   std::string_view Id;        // id: an anchor
   std::string_view EpubType;  // epub:type
   std::string_view Role;      // role (ARIA)
+  std::string_view Class;     // class
+  bool Hidden = false;        // hidden: not shown
 };
 
 // What a book marks as not part of the reading text: its contents and
@@ -230,7 +232,12 @@ bool IsApparatus(const TAttrs& A) {
   if (!A.Role.empty())
     for (std::string_view r : roles)
       if (HasToken(A.Role, r)) return true;
-  return false;
+  // Notes as pandoc marks them where EPUB 2 has no epub:type.
+  static constexpr std::string_view classes[] = {"footnote-ref", "footnote-back", "footnotes"};
+  if (!A.Class.empty())
+    for (std::string_view c : classes)
+      if (HasToken(A.Class, c)) return true;
+  return A.Hidden;
 }
 
 // An entity libxml2 inlines as it stands, as it does &amp;: how the HTML
@@ -452,6 +459,10 @@ void OnStartElementNs(void* Ctx, const xmlChar* LocalName, const xmlChar*, const
       if (name == "name") attrs.Name = value;
       if (name == "id") attrs.Id = value;
       if (name == "role") attrs.Role = value;
+      if (name == "class") attrs.Class = value;
+      if (name == "hidden") attrs.Hidden = true;
+      // Kindle books keep epub:type without its prefix.
+      if (name == "type" && attrs.EpubType.empty()) attrs.EpubType = value;
     } else if (name == "type" && (uri == OpsNamespace || prefix == "epub")) {
       attrs.EpubType = value;
     } else if (name == "id" && prefix == "xml") {
@@ -472,7 +483,9 @@ void OnStartElement(void* Ctx, const xmlChar* Name, const xmlChar** Atts) {
     if (name == "name") attrs.Name = value;
     if (name == "id") attrs.Id = value;
     if (name == "role") attrs.Role = value;
-    if (name == "epub:type") attrs.EpubType = value;
+    if (name == "class") attrs.Class = value;
+    if (name == "hidden") attrs.Hidden = true;
+    if (name == "epub:type" || (name == "type" && attrs.EpubType.empty())) attrs.EpubType = value;
   }
   ReaderOf(Ctx).Start(View(Name), attrs);
 }

@@ -82,6 +82,12 @@ std::string HeadKey(const std::string& Line) {
   return key;
 }
 
+size_t Characters(const std::string& S) {
+  size_t n = 0;
+  for (char c : S) n += (uint8_t(c) & 0xC0) != 0x80;
+  return n;
+}
+
 bool EndsWithLetter(const std::string& S, size_t End) {
   if (End == 0) return false;
   const auto c = uint8_t(S[End - 1]);
@@ -165,26 +171,35 @@ TBookText ReadPdfBook(std::string_view Data, TBookJob& Job) {
     return it != seen.end() && it->second >= often;
   };
 
-  // The kept lines; a line well short of the page's usual width ends a
-  // paragraph, and a word broken at a line's end is joined.
+  // The kept lines joined into paragraphs, one a line: a PDF's line ends
+  // are the typesetter's, never the author's. A line well short of the
+  // page's usual one ends a paragraph, and a word broken at a line's end is
+  // joined.
   std::string text;
   text.reserve(total);
   std::vector<uint32_t> lineStarts;
+  bool paragraphEnds = false;
   for (const auto& page : lines) {
-    size_t width = 0;
-    for (const std::string& l : page) width = std::max(width, l.size());
+    // The page's usual line: the median, in characters.
+    std::vector<size_t> widths;
+    for (const std::string& l : page) widths.push_back(Characters(l));
+    std::nth_element(widths.begin(), widths.begin() + ptrdiff_t(widths.size() / 2), widths.end());
+    const size_t width = widths.empty() ? 0 : widths[widths.size() / 2];
     for (size_t k = 0; k < page.size(); ++k) {
       if (running(page, k)) continue;
       const std::string& line = page[k];
-      if (!text.empty() && text.back() == '-' && text.size() >= 2 &&
-          EndsWithLetter(text, text.size() - 1) && StartsLower(line)) {
-        text.pop_back();
-      } else if (!text.empty()) {
+      if (text.empty()) {
+      } else if (paragraphEnds) {
         text += '\n';
+      } else if (text.back() == '-' && text.size() >= 2 && EndsWithLetter(text, text.size() - 1) &&
+                 StartsLower(line)) {
+        text.pop_back();
+      } else {
+        text += ' ';
       }
       lineStarts.push_back(uint32_t(std::min<size_t>(text.size(), UINT32_MAX)));
       text += line;
-      if (line.size() * 10 < width * 7 && k + 1 < page.size()) text += '\n';
+      paragraphEnds = Characters(line) * 4 < width * 3;
     }
   }
   while (!text.empty() && text.back() == '\n') text.pop_back();
