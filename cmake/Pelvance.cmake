@@ -24,6 +24,7 @@ set(PELVANCE_ALLOW_QT Q)
 set(PELVANCE_ALLOW_X11 xcb/ X11/)
 set(PELVANCE_ALLOW_LIBARCHIVE archive.h archive_entry.h)
 set(PELVANCE_ALLOW_LIBXML2 libxml/)
+set(PELVANCE_ALLOW_ZLIB zlib.h)
 set(PELVANCE_ALLOW_POPPLER poppler/cpp/)
 set(PELVANCE_ALLOW_LIBMOBI mobi.h)
 

@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -73,33 +74,79 @@ TArchive OpenCompressed(const char* Data, size_t Size) {
   return a;
 }
 
+struct TInflateEnd {
+  void operator()(z_stream* Z) const { inflateEnd(Z); }
+};
+
+// Hands what gzip data (one member or several in a row) inflates to to Add
+// in pieces. zlib gives every byte decoded before damage or a cut, where
+// libarchive drops the block it was filling.
+template <typename TAdd>
+TMemberRead InflateGzip(const char* Data, size_t Size, TAdd&& Add) {
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return mrDamaged;
+  const std::unique_ptr<z_stream, TInflateEnd> owner(&z);
+  constexpr size_t piece = size_t(64) << 10;
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[piece]);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data));
+  size_t left = Size;
+  for (;;) {
+    if (z.avail_in == 0) {
+      const auto n = uInt(std::min<size_t>(left, 1u << 30));
+      z.avail_in = n;
+      left -= n;
+    }
+    z.next_out = buffer.get();
+    z.avail_out = uInt(piece);
+    const int status = inflate(&z, Z_NO_FLUSH);
+    const size_t made = piece - z.avail_out;
+    if (made > 0 && !Add(reinterpret_cast<const char*>(buffer.get()), made)) return mrOverBudget;
+    if (status == Z_STREAM_END) {
+      // Another member may follow; anything else after the end is ignored,
+      // as gzip does with trailing zeros.
+      if (z.avail_in == 0 && left == 0) return mrWhole;
+      if (z.avail_in < 2 || z.next_in[0] != 0x1F || z.next_in[1] != 0x8B) return mrWhole;
+      if (inflateReset(&z) != Z_OK) return mrDamaged;
+      continue;
+    }
+    if (status != Z_OK) return mrDamaged;
+    if (made == 0 && z.avail_in == 0 && left == 0) return mrDamaged;  // cut short
+  }
+}
+
+// Reads the data of a compressed file for Add: gzip through zlib, bzip2 and
+// xz through libarchive. Nothing when it is none of them.
+template <typename TAdd>
+std::optional<TMemberRead> ReadCompressed(const char* Data, size_t Size, TAdd&& Add) {
+  if (Size >= 2 && uint8_t(Data[0]) == 0x1F && uint8_t(Data[1]) == 0x8B)
+    return InflateGzip(Data, Size, Add);
+  TArchive a = OpenCompressed(Data, Size);
+  if (!a) return std::nullopt;
+  return ReadMemberData(a.get(), Add);
+}
+
 }  // namespace
 
 std::optional<TUnpacked> UnpackCompressed(const char* Data, size_t Size, TUnpackBudget& Budget) {
   // First the size: a bomb stops here, having held no more than a piece.
   size_t total = 0;
-  TMemberRead counted = mrWhole;
-  {
-    TArchive a = OpenCompressed(Data, Size);
-    if (!a) return std::nullopt;
-    counted = ReadMemberData(a.get(), [&](const char*, size_t N) {
-      if (!Budget.Fits(total + N)) return false;
-      total += N;
-      return true;
-    });
-  }
+  const std::optional<TMemberRead> read = ReadCompressed(Data, Size, [&](const char*, size_t N) {
+    if (!Budget.Fits(total + N)) return false;
+    total += N;
+    return true;
+  });
+  if (!read) return std::nullopt;
+  const TMemberRead counted = *read;
   if (counted == mrOverBudget) {
     Budget.MarkExceeded();
     return std::nullopt;
   }
   // A stream cut short still gives the text up to the damage.
   if (total == 0) return std::nullopt;
-  TArchive a = OpenCompressed(Data, Size);
-  if (!a) return std::nullopt;
   TUnpacked out;
   out.Data.reserve(total);
   size_t kept = 0;
-  ReadMemberData(a.get(), [&](const char* P, size_t N) {
+  ReadCompressed(Data, Size, [&](const char* P, size_t N) {
     N = std::min(N, total - kept);
     out.Data.append(P, N);
     kept += N;

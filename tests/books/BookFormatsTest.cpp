@@ -174,3 +174,110 @@ TEST(BookFormats, AByteOrderMarkMakesAText) {
     }
   }
 }
+
+// What markup makes of notes, contents and headings, in memory.
+TEST(BookFormats, NotesAndContentsAreLeftOutAndHeadingsStartChapters) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Text;
+    std::vector<std::string> Chapters;
+  } rows[] = {
+      {"a.xhtml",
+       "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+       "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol><li>"
+       "<a href=\"#c\">Contents</a></li></ol></nav><h1 id=\"c\">One</h1><p>His wife<a "
+       "epub:type=\"noteref\" href=\"#n1\">1</a> came.</p><aside epub:type=\"footnote\" "
+       "id=\"n1\"><p>A note.</p></aside><h2>Two <em>and</em> a half</h2><p>End<a "
+       "role=\"doc-noteref\">2</a>.</p><section role=\"doc-endnotes\"><p>Notes<a "
+       "role=\"doc-backlink\">back</a></p></section></body></html>",
+       "One\nHis wife came.\nTwo and a half\nEnd.",
+       {"One", "Two and a half"}},
+      // HTML without XML: the same marks; a DOCTYPE's subset is not text.
+      {"b.html",
+       "<!DOCTYPE html [<!ENTITY xxe \"bad\">]><html><body><h1>Head</h1><p>Text<a "
+       "epub:type=\"noteref\">3</a>.</p><div hidden>No</div></body></html>",
+       "Head\nText.",
+       {"Head"}},
+      {"c.fb2",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body><title><p>Book</p></title>"
+       "<section><title><p>Part</p><p>One</p></title><section><title><p>Chapter</p></title><p>"
+       "Text</p></section></section></body></FictionBook>",
+       "Book\nPart\nOne\nChapter\nText",
+       {"Part One", "Chapter"}},
+  };
+  for (const auto& r : rows) {
+    const TRead got = Read(r.Bytes, r.Name);
+    ASSERT_EQ(got.Error, "") << r.Name;
+    EXPECT_EQ(got.Book.Text, r.Text) << r.Name;
+    std::vector<std::string> titles;
+    for (const TBookChapter& c : got.Book.Chapters) titles.push_back(c.Title);
+    EXPECT_EQ(titles, r.Chapters) << r.Name;
+  }
+}
+
+// Files made to stall or mislead the reader read past the trap, quickly.
+TEST(BookFormats, HostileAndOddFilesAreReadSafely) {
+  // A DTD entity referenced a hundred thousand times is not expanded.
+  std::string fb2 = "<?xml version=\"1.0\"?><!DOCTYPE FictionBook [<!ENTITY big \"" +
+                    std::string(1000, 'x') + "\">]><FictionBook><body><p>Start ";
+  for (int i = 0; i < 100000; ++i) fb2 += "&big;";
+  fb2 += " end</p></body></FictionBook>";
+  // A DTD subset longer than 64 KiB still makes a FictionBook.
+  const std::string longSubset = "<?xml version=\"1.0\"?><!DOCTYPE FictionBook [<!-- " +
+                                 std::string(70000, '-').replace(0, 70000, 70000, 'c') +
+                                 " -->]><FictionBook><body><p>Long subset</p></body></FictionBook>";
+  // "encoding" in a comment declares nothing: the 8-bit bytes stay.
+  const std::string comment =
+      "<?xml version=\"1.0\"?><!-- any encoding will do --><FictionBook><body><p>\xCF\xF0\xE8"
+      "</p></body></FictionBook>";
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    TBookContent Content;
+    std::string Text;
+  } rows[] = {
+      {"entity.fb2", fb2, bcBook, "Start end"},
+      {"subset.fb2", longSubset, bcBook, "Long subset"},
+      {"comment.fb2", comment, bcUnpacked, "\xCF\xF0\xE8"},
+      // The package's attribute with 50 000 references is read without them.
+      {"entity-attribute.epub", Fixture("entity-attribute.epub"), bcBook, "Safe."},
+      // A member named "a%20b.xhtml" is found by its escaped name only.
+      {"member-names.epub", Fixture("member-names.epub"), bcBook, "One.\nTwo."},
+      // Deleted text, comments and note marks are no part of a document.
+      {"revisions.docx", Fixture("revisions.docx"), bcBook,
+       "Chapter One\nKept inserted text.\nSecond paragraph."},
+  };
+  for (const auto& r : rows) {
+    const TRead got = Read(r.Bytes, r.Name);
+    EXPECT_EQ(got.Error, "") << r.Name;
+    EXPECT_EQ(got.Book.Content, r.Content) << r.Name;
+    EXPECT_EQ(got.Book.Text, r.Text) << r.Name;
+  }
+  // A gzip cut short gives the text up to the damage, and says so.
+  const std::string gz = Fixture("alice.txt.gz");
+  const TRead cut = Read(gz.substr(0, gz.size() * 2 / 3), "alice.txt.gz");
+  ASSERT_EQ(cut.Error, "");
+  EXPECT_EQ(cut.Book.Content, bcUnpacked);
+  const std::string alice =
+      ReadFile(std::string(PELVANCE_SOURCE_DIR) + "/tests/data/text/alice.utf8.txt");
+  EXPECT_GT(cut.Book.Text.size(), alice.size() / 3);
+  EXPECT_EQ(alice.compare(0, cut.Book.Text.size(), cut.Book.Text), 0);
+  EXPECT_EQ(cut.Book.Notice,
+            "alice.txt.gz is damaged: Pelvance shows the text up to the damage, the rest is lost");
+}
+
+// Reading can be cancelled from another thread, and reports how far it got.
+TEST(BookFormats, ReadingReportsProgressAndCanBeCancelled) {
+  const std::string epub = Fixture("real/pandoc3.epub");
+  TReadProgress done;
+  ReadBookFile(epub.data(), epub.size(), "a.epub", &done);
+  EXPECT_EQ(done.Percent(), 100);
+  for (const char* name : {"real/pandoc3.epub", "real/groff.pdf", "real/calibre.azw3"}) {
+    const std::string bytes = Fixture(name);
+    TReadProgress cancelled;
+    cancelled.Cancel();
+    EXPECT_THROW(ReadBookFile(bytes.data(), bytes.size(), name, &cancelled), EBookCancelled)
+        << name;
+  }
+}
