@@ -35,11 +35,19 @@ void ExpandLigatures(std::string& Line) {
       Line.replace(at, from.size(), to);
 }
 
+// A line with its white space collapsed to single spaces, none at its ends.
 std::string Trim(std::string_view S) {
-  const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f'; };
-  while (!S.empty() && white(S.front())) S.remove_prefix(1);
-  while (!S.empty() && white(S.back())) S.remove_suffix(1);
-  return std::string(S);
+  std::string out;
+  out.reserve(S.size());
+  for (char c : S) {
+    const bool white = c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v' || c == '\n';
+    if (!white)
+      out += c;
+    else if (!out.empty() && out.back() != ' ')
+      out += ' ';
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 std::vector<std::string> PageLines(const std::string& Text) {
