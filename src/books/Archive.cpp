@@ -15,7 +15,7 @@ TUnpackBudget::TUnpackBudget(size_t FileSize) {
 
 bool TUnpackBudget::Take(size_t N) {
   if (!Fits(N)) {
-    FExceeded = true;
+    MarkExceeded(FLimit == AbsoluteLimit);
     return false;
   }
   FUsed += N;
@@ -35,6 +35,7 @@ enum TMemberRead : uint8_t { mrWhole, mrDamaged, mrOverBudget };
 // Hands the data of the current member to Add in pieces read into one small
 // buffer, so that what is kept grows with what the member holds. Add says
 // false to stop.
+// Add also learns how many bytes of the archive have been read so far.
 template <typename TAdd>
 TMemberRead ReadMemberData(archive* A, TAdd&& Add) {
   constexpr size_t piece = size_t(64) << 10;
@@ -43,14 +44,15 @@ TMemberRead ReadMemberData(archive* A, TAdd&& Add) {
     const la_ssize_t n = archive_read_data(A, buffer.get(), piece);
     if (n < 0) return mrDamaged;
     if (n == 0) return mrWhole;
-    if (!Add(buffer.get(), size_t(n))) return mrOverBudget;
+    const la_int64_t consumed = archive_filter_bytes(A, -1);
+    if (!Add(buffer.get(), size_t(n), size_t(consumed > 0 ? consumed : 0))) return mrOverBudget;
   }
 }
 
 // Appends the current member to Out as long as the budget lasts: each
 // piece is taken from the budget before it is kept.
 TMemberRead AppendMemberData(archive* A, TUnpackBudget& Budget, std::string& Out) {
-  return ReadMemberData(A, [&](const char* P, size_t N) {
+  return ReadMemberData(A, [&](const char* P, size_t N, size_t) {
     if (!Budget.Take(N)) return false;
     Out.append(P, N);
     return true;
@@ -100,7 +102,9 @@ TMemberRead InflateGzip(const char* Data, size_t Size, TAdd&& Add) {
     z.avail_out = uInt(piece);
     const int status = inflate(&z, Z_NO_FLUSH);
     const size_t made = piece - z.avail_out;
-    if (made > 0 && !Add(reinterpret_cast<const char*>(buffer.get()), made)) return mrOverBudget;
+    const size_t consumed = Size - left - z.avail_in;
+    if (made > 0 && !Add(reinterpret_cast<const char*>(buffer.get()), made, consumed))
+      return mrOverBudget;
     if (status == Z_STREAM_END) {
       // Another member may follow; anything else after the end is ignored,
       // as gzip does with trailing zeros.
@@ -129,16 +133,24 @@ std::optional<TMemberRead> ReadCompressed(const char* Data, size_t Size, TAdd&& 
 
 std::optional<TUnpacked> UnpackCompressed(const char* Data, size_t Size, TUnpackBudget& Budget) {
   // First the size: a bomb stops here, having held no more than a piece.
+  // A bomb shows its ratio from the start: what has been read so far may
+  // not unpack to more than the ratio allows for the whole file.
   size_t total = 0;
-  const std::optional<TMemberRead> read = ReadCompressed(Data, Size, [&](const char*, size_t N) {
-    if (!Budget.Fits(total + N)) return false;
-    total += N;
-    return true;
-  });
+  bool absolute = false;
+  const std::optional<TMemberRead> read =
+      ReadCompressed(Data, Size, [&](const char*, size_t N, size_t Consumed) {
+        if (!TUnpackBudget(Consumed).Fits(total + N)) return false;
+        if (!Budget.Fits(total + N)) {
+          absolute = Budget.Limit() == TUnpackBudget::AbsoluteLimit;
+          return false;
+        }
+        total += N;
+        return true;
+      });
   if (!read) return std::nullopt;
   const TMemberRead counted = *read;
   if (counted == mrOverBudget) {
-    Budget.MarkExceeded();
+    Budget.MarkExceeded(absolute);
     return std::nullopt;
   }
   // A stream cut short still gives the text up to the damage.
@@ -146,7 +158,7 @@ std::optional<TUnpacked> UnpackCompressed(const char* Data, size_t Size, TUnpack
   TUnpacked out;
   out.Data.reserve(total);
   size_t kept = 0;
-  ReadCompressed(Data, Size, [&](const char* P, size_t N) {
+  ReadCompressed(Data, Size, [&](const char* P, size_t N, size_t) {
     N = std::min(N, total - kept);
     out.Data.append(P, N);
     kept += N;
@@ -187,7 +199,7 @@ TZipEntries ReadZipEntries(const char* Data, size_t Size,
       if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
         const auto stated = size_t(archive_entry_size(entry));
         if (!Budget.Fits(stated)) {
-          Budget.MarkExceeded();
+          Budget.MarkExceeded(Budget.Limit() == TUnpackBudget::AbsoluteLimit);
           return out;
         }
         member.Data.reserve(stated);

@@ -19,12 +19,17 @@ class TUnpackBudget {
   bool Take(size_t N);
   // Whether N more bytes would still fit, without taking them.
   bool Fits(size_t N) const { return N <= FLimit - FUsed; }
-  void MarkExceeded() { FExceeded = true; }
+  // The reading stopped past the budget; Absolute when it is the 1 GiB
+  // limit that stopped it rather than the file's ratio.
+  void MarkExceeded(bool Absolute) {
+    FExceeded = true;
+    FHitAbsolute = Absolute;
+  }
   bool Exceeded() const { return FExceeded; }
   size_t Limit() const { return FLimit; }
   size_t Left() const { return FLimit - FUsed; }
   // Which of the two limits stopped the reading: the 1 GiB one or the ratio.
-  bool HitAbsoluteLimit() const { return FLimit == AbsoluteLimit; }
+  bool HitAbsoluteLimit() const { return FHitAbsolute; }
   static constexpr size_t AbsoluteLimit = size_t(1) << 30;
   static constexpr size_t Ratio = 200;
 
@@ -32,6 +37,7 @@ class TUnpackBudget {
   size_t FLimit;
   size_t FUsed = 0;
   bool FExceeded = false;
+  bool FHitAbsolute = false;
 };
 
 // What a gzip, bzip2 or xz file (layers of them stacked) unpacks to.

@@ -392,16 +392,16 @@ class TMarkupReader {
     const std::string name(reinterpret_cast<const char*>(Name));
     auto& slot = FEntities[name];
     if (!slot) {
+      // Any other name, a DTD's own entities among them, stands for
+      // nothing: read as an empty entity, it costs the parser no error.
       const htmlEntityDesc* desc = htmlEntityLookup(Name);
-      if (desc == nullptr) {
-        FEntities.erase(name);
-        return nullptr;
-      }
       slot = std::make_unique<TInlineEntity>();
       slot->Name = name;
-      xmlChar utf8[8] = {};
-      const int n = xmlCopyCharMultiByte(utf8, int(desc->value));
-      slot->Content.assign(reinterpret_cast<const char*>(utf8), size_t(n > 0 ? n : 0));
+      if (desc != nullptr) {
+        xmlChar utf8[8] = {};
+        const int n = xmlCopyCharMultiByte(utf8, int(desc->value));
+        slot->Content.assign(reinterpret_cast<const char*>(utf8), size_t(n > 0 ? n : 0));
+      }
       xmlEntity& e = slot->Entity;
       e.type = XML_ENTITY_DECL;
       e.etype = XML_INTERNAL_PREDEFINED_ENTITY;

@@ -154,7 +154,7 @@ TBookText ReadPdfBook(std::string_view Data, TBookJob& Job) {
           PageLines(Utf8(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout)));
     for (const std::string& l : pageLines) total += l.size() + 1;
     if (total > Job.Budget().Left()) {
-      Job.Budget().MarkExceeded();
+      Job.Budget().MarkExceeded(Job.Budget().Limit() == TUnpackBudget::AbsoluteLimit);
       Job.RaiseTooLarge();
     }
     lines.push_back(std::move(pageLines));
