@@ -81,9 +81,32 @@ TContentsPage FindContentsPage(std::string_view Html) {
   return page;
 }
 
+uint32_t BigEndian32(std::string_view S, size_t At) {
+  return uint32_t(uint8_t(S[At])) << 24 | uint32_t(uint8_t(S[At + 1])) << 16 |
+         uint32_t(uint8_t(S[At + 2])) << 8 | uint32_t(uint8_t(S[At + 3]));
+}
+
+// Whether the file's record list is sound: libmobi takes each record's
+// size as the distance to the next record's start, so a list out of order
+// or pointing past the file would make it ask for gigabytes.
+bool RecordsInOrder(std::string_view S) {
+  constexpr size_t listAt = 78;
+  if (S.size() < listAt) return false;
+  const size_t count = size_t(uint8_t(S[76])) << 8 | uint8_t(S[77]);
+  if (count == 0 || S.size() < listAt + 8 * count) return false;
+  uint32_t last = uint32_t(listAt + 8 * count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t offset = BigEndian32(S, listAt + 8 * i);
+    if (offset < last || offset > S.size()) return false;
+    last = offset;
+  }
+  return true;
+}
+
 }  // namespace
 
 TBookText ReadKindleBook(std::string_view Data, TBookJob& Job) {
+  if (!RecordsInOrder(Data)) Job.RaiseDamaged("Kindle", "its records cannot be read");
   std::unique_ptr<MOBIData, TMobiFree> mobi(mobi_init());
   if (!mobi) Job.RaiseDamaged("Kindle", "it cannot be opened");
   // libmobi reads a stream; the bytes are handed to it as one, unchanged.
