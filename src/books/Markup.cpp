@@ -243,6 +243,14 @@ bool IsApparatus(const TAttrs& A) {
 // An entity libxml2 inlines as it stands, as it does &amp;: how the HTML
 // entities that XHTML books use without declaring them are read.
 struct TInlineEntity {
+  TInlineEntity() = default;
+  TInlineEntity(const TInlineEntity&) = delete;
+  TInlineEntity& operator=(const TInlineEntity&) = delete;
+  // A declaration of the same name hands the entity its original text to
+  // keep (libxml2 looks the name up through the parser's handler).
+  ~TInlineEntity() {
+    if (Entity.orig != nullptr) xmlFree(Entity.orig);
+  }
   xmlEntity Entity{};
   std::string Name, Content;
 };
@@ -509,8 +517,6 @@ xmlEntityPtr OnlyPredefinedEntity(void*, const xmlChar* Name) {
   return xmlGetPredefinedEntity(Name);
 }
 
-void IgnoreEntityDecl(void*, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {}
-
 struct TParserFree {
   void operator()(xmlParserCtxt* Ctxt) const {
     if (Ctxt->myDoc != nullptr) xmlFreeDoc(Ctxt->myDoc);
@@ -532,10 +538,10 @@ void SetHandlers(xmlSAXHandler& Sax) {
   Sax.processingInstruction = nullptr;
 }
 
-// Declared entities are neither kept nor looked up, nor are parameter
-// entities or outside DTDs.
+// Declared entities are kept with the document (no more than the file holds)
+// but never looked up, nor are parameter entities or outside DTDs. (libxml2
+// frees an entity's value only when its own handler takes it.)
 void RefuseDeclaredEntities(xmlSAXHandler& Sax) {
-  Sax.entityDecl = IgnoreEntityDecl;
   Sax.getParameterEntity = NoEntity;
   Sax.externalSubset = nullptr;
   Sax.resolveEntity = nullptr;

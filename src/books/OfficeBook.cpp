@@ -145,7 +145,6 @@ xmlEntityPtr OnlyPredefined(void*, const xmlChar* Name) {
 xmlEntityPtr NoEntity(void*, const xmlChar*) {
   return nullptr;
 }
-void IgnoreEntityDecl(void*, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {}
 
 struct TParserFree {
   void operator()(xmlParserCtxt* Ctxt) const {
@@ -183,7 +182,6 @@ void ReadOfficeXml(const std::string& Xml, TOfficeFormat Format, TTextSink& Sink
   // Only XML's own entities: a document's DTD cannot make text of its own.
   sax.getEntity = OnlyPredefined;
   sax.getParameterEntity = NoEntity;
-  sax.entityDecl = IgnoreEntityDecl;
   sax.externalSubset = nullptr;
   sax.resolveEntity = nullptr;
   sax.reference = nullptr;
