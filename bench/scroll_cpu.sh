@@ -20,8 +20,18 @@
 # pixels of the designed font unless -n says otherwise): the least that the
 # wakeups of a tick cost on this machine, as a row of its own.
 #
-# Usage: bench/scroll_cpu.sh [-s SECONDS] [-t TEXT] [-p] [-f FLOOR [-n WIDTH]] PROGRAM... -- SPEED...
+# The settings file can be made heavy: -P COUNT fills it with COUNT reading
+# positions of other books (as years of reading leave), -L holds its save
+# lock from another process for the whole run (a copy stuck in a save), and
+# -S SECONDS saves the position that often while the line scrolls (instead
+# of once a minute). With -p, the worst interval then shows whether a save
+# ever holds up the line.
+#
+# Usage: bench/scroll_cpu.sh [-s SECONDS] [-t TEXT] [-p] [-f FLOOR [-n WIDTH]]
+#                            [-P COUNT] [-L] [-S SECONDS] PROGRAM... -- SPEED...
 #   e.g. bench/scroll_cpu.sh -f build/bin/bench_tick_floor /tmp/base/pelvance build/bin/pelvance -- 300 3000
+#        bench/scroll_cpu.sh -p -s 30 -P 100000 -L -S 2 /tmp/base/pelvance-traced \
+#          build/bin/pelvance-traced -- 3000
 set -euo pipefail
 
 seconds=60
@@ -29,8 +39,14 @@ text=/usr/share/common-licenses/GPL-3
 floor=""
 nwidth=8
 trace=""
-while getopts "s:t:f:n:p" opt; do
+positions=0
+holdlock=""
+saveevery=""
+while getopts "s:t:f:n:pP:LS:" opt; do
   case $opt in
+    P) positions=$OPTARG ;;
+    L) holdlock=1 ;;
+    S) saveevery=$OPTARG ;;
     s) seconds=$OPTARG ;;
     t) text=$OPTARG ;;
     p) trace=1 ;;
@@ -118,6 +134,23 @@ start_run() {
   cp "$text" "$dir/book.txt"
   printf '%s\r\n' "[MAIN]" "Speed=$speed" "HyphenAutoDetection=0" "LastText=$dir/book.txt" \
     >"$dir/pelvance.ini"
+  if [ "$positions" -gt 0 ]; then
+    python3 - "$dir/pelvance.ini" "$positions" <<'EOF'
+import sys
+name, count = sys.argv[1], int(sys.argv[2])
+keys = ["PTHX%dAB" % i for i in range(count)]
+with open(name, "a", newline="") as f:
+    f.write("[Positions]\r\n")
+    f.writelines("%s=%d\r\n" % (k, 1000 + i) for i, k in enumerate(keys))
+    f.write("[Position Files]\r\n")
+    f.writelines("%s=/home/reader/Books/Some Author/A Book Title, volume %d.txt\r\n" % (k, i)
+                 for i, k in enumerate(keys))
+EOF
+  fi
+  if [ -n "$holdlock" ]; then
+    (exec 9>"$dir/.pelvance.ini.lock" && flock 9 && exec sleep 100000) &
+    PIDS+=("$!")
+  fi
   : >"$dir/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" \
     >"$dir/xvfb.log" 2>&1 &
@@ -127,7 +160,7 @@ start_run() {
   export DISPLAY=":$(tr -d '\n' <"$dir/display")"
   wait_until 30 xdotool getdisplaygeometry >/dev/null 2>&1
   (cd "$dir" && XDG_RUNTIME_DIR=$dir/runtime PELVANCE_PAINT_TRACE=${trace:+$dir/paints} \
-    exec ./pelvance) >"$dir/log" 2>&1 &
+    exec env ${saveevery:+PELVANCE_POSITION_SAVE_SECONDS=$saveevery} ./pelvance) >"$dir/log" 2>&1 &
   local reader=$!
   PIDS+=("$reader")
   wait_until 60 has_window "$reader" || { echo "no window" >&2; return 1; }

@@ -91,6 +91,8 @@ function(pelvance_check_includes target dir local layers allow)
               -DPELVANCE_CHECK_DIR=${dir} -DPELVANCE_CHECK_LOCAL=${local}
               -DPELVANCE_CHECK_LAYERS=${layer_list} -DPELVANCE_CHECK_ALLOW=${allow_list}
               -P ${PROJECT_SOURCE_DIR}/cmake/Pelvance.cmake
+      # Only Ninja creates an output's folder by itself; Makefiles do not.
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/layers
       COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
       DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/Pelvance.cmake
       COMMENT "Checking the includes of ${dir}" VERBATIM)
@@ -209,7 +211,13 @@ function(pelvance_test name dir)
   target_compile_definitions(${name} PRIVATE
     PELVANCE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PELVANCE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # unit_tests builds every one of them (the sanitizer build builds only those).
+  if(NOT TARGET unit_tests)
+    add_custom_target(unit_tests)
+  endif()
+  add_dependencies(unit_tests ${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 LABELS unit ENVIRONMENT "${PELVANCE_TEST_ENV}")
   # A test may include the library it tests and what that links, GoogleTest,
   # and the shared fixtures of tests/.
   pelvance_link_layers(layers allow ${ARGN})

@@ -45,19 +45,15 @@ void TCorvennaForm::InstallReadingText(
     std::string Text, uint32_t CodePage,
     const std::function<int32_t(const std::string& Line)>& Position) {
   SavePosition();
-  FTextCodePage = CodePage != 0 ? CodePage : DrawingCodePage();
-  FTextEncoding.clear();
+  FOpenText->SetText(std::move(Text), CodePage != 0 ? CodePage : DrawingCodePage(), FJoinLines);
   // The glyphs of the new text are drawn in its code page.
   Canvas().Font = DrawingFont();
-  FText->SetText(std::move(Text), FJoinLines);
   FFoundPos = 0;
   MeasureTextSample();
-  SetPosition(Position(FText->Line()));
+  SetPosition(Position(FOpenText->Text().Line()));
   // Normally the menu has paused already; the timer is stopped here too so
   // that a paused window never scrolls.
-  FPaused = true;
-  if (FClock != nullptr) FClock->SetEnabled(false);
-  FTextFile.clear();
+  FScrollClock.SetPaused(true);
   UpdateTitle();
   if (AutoDetectonOpen1->Checked()) AutoDetectHyphenation();
 }
@@ -67,7 +63,7 @@ void TCorvennaForm::AutoDetectHyphenation() {
   // other failure is shown and the text keeps the hyphenation it had.
   int32_t best = -1;
   if (RunGuarded(
-          [&] { best = DetectHyphenation(FTrail->Source(), DrawingCodePage(), *FHyphens, 200); }))
+          [&] { best = DetectHyphenation(FOpenText->Text(), DrawingCodePage(), *FHyphens, 200); }))
     SelectHyphenation(best, true);
 }
 
@@ -78,15 +74,15 @@ void TCorvennaForm::OpenTextFile(const std::string& FileName, int32_t DefaultPos
     // current text, its position and the file name as they were.
     const std::string encoding = ReadFileEncoding(FileName);
     TDecodedText content =
-        LoadTextFile(FileName, TDecodeRequest{ScriptCodePage(), LocaleCodePage(), encoding});
+        TOpenText::Read(FileName, TDecodeRequest{ScriptCodePage(), LocaleCodePage(), encoding});
     SetReadingText(std::move(content.Text), position, content.CodePage);
-    FTextFile = FileName;
+    FOpenText->SetFile(FileName, content.Encoding);
     AddRecentText(FileName);
-    FTextEncoding = content.Encoding;
     CheckEncodingItem(encoding);
     UpdateTitle();
   } else {
-    FTextFile.clear();
+    // The place reached in the replaced text is not kept for its file.
+    FOpenText->SetFile({}, {});
     SetReadingText("", 0);
     UpdateTitle();
   }
@@ -153,10 +149,10 @@ void TCorvennaForm::FindNext(TObject* Sender) {
 void TCorvennaForm::SearchOn() {
   // Standing on the match found last, the same search goes on after it:
   // otherwise it would find the same place for ever.
-  int32_t from = FTrail->CurrentPos();
+  int32_t from = ReadingPos();
   if (FFoundPos != 0 && from == FFoundPos) ++from;
-  int32_t found =
-      SearchTextFolded(FSearchText, FText->Line(), from, UpperCaseMap(DrawingCodePage()));
+  int32_t found = SearchTextFolded(FSearchText, FOpenText->Text().Line(), from,
+                                   UpperCaseMap(DrawingCodePage()));
   if (found > 0) {
     FFoundPos = found;
     GoToPosition(found);
@@ -184,38 +180,33 @@ void TCorvennaForm::NoticeExpired(uint32_t Number) {
 }
 
 void TCorvennaForm::AddRecentText(const std::string& Name) {
-  std::erase(FRecentTexts, Name);
-  FRecentTexts.insert(FRecentTexts.begin(), Name);
-  if (FRecentTexts.size() > MaxRecentTexts) FRecentTexts.resize(MaxRecentTexts);
+  FRecentTexts.Add(Name);
 }
 
 void TCorvennaForm::SetRecentTexts(std::vector<std::string> Names) {
-  FRecentTexts.clear();
-  // Newest first: a name listed twice keeps its first place.
-  for (auto it = Names.rbegin(); it != Names.rend(); ++it)
-    if (!it->empty()) AddRecentText(*it);
+  FRecentTexts.Assign(std::move(Names));
 }
 
 void TCorvennaForm::UpdateRecentMenu() {
-  std::erase_if(FRecentTexts, [](const std::string& Name) { return !FileExists(Name); });
+  FRecentTexts.DropMissing();
   Recenttexts1->Clear();
-  for (size_t i = 0; i < FRecentTexts.size(); ++i) {
-    TMenuItem* item = Recenttexts1->Add(FRecentTexts[i]);
-    item->Tag = int32_t(i);
+  for (const TRecentTexts::TMenuEntry& e : FRecentTexts.MenuEntries()) {
+    TMenuItem* item = Recenttexts1->Add(e.Caption);
+    item->Enabled = e.Enabled;
+    if (e.Index < 0) continue;
+    item->Tag = e.Index;
     item->OnClick = [this](TObject* Sender) { RecentItemClick(Sender); };
   }
-  // Never empty, so that the menu's keyboard steps are the same with and
-  // without recent texts.
-  if (FRecentTexts.empty()) Recenttexts1->Add("No recent texts")->Enabled = false;
 }
 
 void TCorvennaForm::RecentItemClick(TObject* Sender) {
   auto* item = dynamic_cast<TMenuItem*>(Sender);
-  if (item == nullptr || item->Tag < 0 || size_t(item->Tag) >= FRecentTexts.size()) return;
-  const std::string name = FRecentTexts[size_t(item->Tag)];
+  const std::vector<std::string>& names = FRecentTexts.Names();
+  if (item == nullptr || item->Tag < 0 || size_t(item->Tag) >= names.size()) return;
+  const std::string name = names[size_t(item->Tag)];
   // Gone since the menu opened: dropped, and the text shown stays.
   if (!FileExists(name)) {
-    std::erase(FRecentTexts, name);
+    FRecentTexts.Remove(name);
     MessageBeep(0xFFFFFFFF);
     return;
   }
@@ -238,7 +229,7 @@ void TCorvennaForm::PopupMenu1Popup(TObject*) {
 void TCorvennaForm::ApplyFont(const TFont& AFont) {
   Font = AFont;
   Canvas().Font = Font;
-  FTrail->RenderAll(Canvas());
+  FLineView->Trail().RenderAll(Canvas());
   UpdateTitle();
   UpdateLayoutSize();
   Relayout();
@@ -276,7 +267,7 @@ void TCorvennaForm::Preferences1Click(TObject*) {
   const uint32_t oldScript = ScriptCodePage();
   Font = prefs.Font;
   Canvas().Font = DrawingFont();
-  FTrail->RenderAll(Canvas());
+  FLineView->Trail().RenderAll(Canvas());
   SetOnTop(prefs.OnTop);
   FUnderline = prefs.Underline;
   const bool joinChanged = prefs.JoinLines != FJoinLines;
@@ -292,8 +283,8 @@ void TCorvennaForm::Preferences1Click(TObject*) {
   // it keeps its line until the next paste.
   if (ScriptCodePage() != oldScript)
     ReinstallText();
-  else if (joinChanged && !FTextFile.empty())
-    RereadTextFile(ReadFileEncoding(FTextFile));
+  else if (joinChanged && !TextFile().empty())
+    RereadTextFile(ReadFileEncoding(TextFile()));
 }
 
 uint32_t TCorvennaForm::UnicodeCodePage(const std::string& Utf8) const {
@@ -304,41 +295,23 @@ uint32_t TCorvennaForm::UnicodeCodePage(const std::string& Utf8) const {
 }
 
 void TCorvennaForm::ReinstallText() {
-  if (FText == nullptr || FText->Length() == 0) return;
-  if (!FTextFile.empty()) {
-    RereadTextFile(ReadFileEncoding(FTextFile));
+  if (FOpenText == nullptr || FOpenText->Text().Length() == 0) return;
+  if (!TextFile().empty()) {
+    RereadTextFile(ReadFileEncoding(TextFile()));
     return;
   }
-  // Pasted text exists only as the line: it goes through Unicode, and the
-  // place is carried through that.
-  const TTextPlace place = PlaceInLine(FText->Line(), FTrail->CurrentPos());
-  const std::string utf8 = AnsiToUtf8(FText->Line(), FTextCodePage);
-  const uint32_t codePage = UnicodeCodePage(utf8);
-  const int64_t offset = SourceOffsetOfPlace(utf8, TTextReading{"UTF-8", FTextCodePage}, place);
-  const TTextPlace now =
-      PlaceAtSourceOffset(utf8, TTextReading{"UTF-8", codePage}, offset, place.AtSeparator);
-  SetReadingText(Utf8ToCodePage(utf8, codePage), now, codePage);
+  TRereadText now = FOpenText->Reconvert(
+      [this](const std::string& Utf8) { return UnicodeCodePage(Utf8); }, ReadingPos());
+  SetReadingText(std::move(now.Content.Text), now.Place, now.Content.CodePage);
   UpdateTitle();
 }
 
 void TCorvennaForm::RereadTextFile(const std::string& Encoding) {
-  const std::string file = FTextFile;
-  const TTextPlace place = PlaceInLine(FText->Line(), FTrail->CurrentPos());
-  const TTextReading before{FTextEncoding, FTextCodePage};
-  TDecodedText content =
-      LoadTextFile(file, TDecodeRequest{ScriptCodePage(), LocaleCodePage(), Encoding});
-  const TTextReading after{content.Encoding, content.CodePage};
-  TTextPlace now = place;
-  if (after != before) {
-    // Another reading gives other characters: the place goes through the
-    // byte of the file it came from.
-    const std::string source = LoadTextSource(file);
-    now = PlaceAtSourceOffset(source, after, SourceOffsetOfPlace(source, before, place),
-                              place.AtSeparator);
-  }
-  SetReadingText(std::move(content.Text), now, content.CodePage);
-  FTextFile = file;
-  FTextEncoding = content.Encoding;
+  const std::string file = TextFile();
+  TRereadText now =
+      FOpenText->Reread(TDecodeRequest{ScriptCodePage(), LocaleCodePage(), Encoding}, ReadingPos());
+  SetReadingText(std::move(now.Content.Text), now.Place, now.Content.CodePage);
+  FOpenText->SetFile(file, now.Content.Encoding);
   CheckEncodingItem(Encoding);
   UpdateTitle();
 }

@@ -8,6 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/LineView.h"
+#include "app/OpenText.h"
+#include "app/ReaderSettings.h"
+#include "app/RecentTexts.h"
+#include "app/ScrollClock.h"
 #include "common/LineColors.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/os/Messages.h"
@@ -20,6 +25,7 @@ class TCharTrailBuffer;
 class THyphenBuffer;
 class TMMTimer00;
 class TAbstractHyphenator;
+class TPositionSaver;
 struct TTextPlace;
 
 // The window's private messages, always posted with both parameters 0.
@@ -40,25 +46,15 @@ std::string FormatTimeLeft(int64_t Seconds);
 // WCAG contrast ratio of two colours, 1 to 21.
 double ContrastRatio(TColor A, TColor B);
 
-// Where a walk of the trail around the ring stopped.
-struct TTrailDrawInfo {
-  int32_t LastCell = 0;  // index of the last cell visited
-  int32_t Clip = 0;      // columns at its right that were not drawn
-};
-// Called for each cell the walk visits, with the columns to leave out at its right.
-using TDrawCellEvent = std::function<void(int32_t Index, int32_t Clip)>;
-
-// The status strip's font: "Arial", 8 points, white, no style, in the line
-// font's character set and code page, so that the strip draws in the same
-// code page.
-void SetStatusFont(TCanvas& Canvas, const TFont& LineFont);
-
 // The reading window: a borderless strip with a status line on top and one
 // line of text below, shown as a ring of pixel columns that scrolling
-// reveals at the head, one column at a time. It owns the text, the trail of
-// laid-out cells, the hyphenation catalogue, the off-screen pictures and
-// the scrolling timer from FormCreate to FormDestroy; all of it is used on
-// the user-interface thread only (the timer thread only posts WM_SCROLLTICK).
+// reveals at the head, one column at a time. It keeps the menus, the input
+// handlers and the settings, and holds the parts that do the rest: the open
+// text (TOpenText), the line's pictures and layout (TLineView), the
+// scrolling clock (TScrollClock) and the recent texts (TRecentTexts). The
+// text and the line live from FormCreate to FormDestroy; all of it is used
+// on the user-interface thread only (the timer thread only posts
+// WM_SCROLLTICK).
 class TCorvennaForm : public TForm {
  public:
   TCorvennaForm();
@@ -111,15 +107,12 @@ class TCorvennaForm : public TForm {
   // The underline with the head at Head: the strip's dark part ends there,
   // and it runs on to End (the previous line's end, or the line's); a draw
   // sets columns 0 to the greater of the two.
-  struct TUnderlineDraw {
-    int32_t Head, End;
-    int32_t Cover() const { return Head > End ? Head : End; }
-  };
+  using TUnderlineDraw = TLineView::TUnderlineDraw;
   TUnderlineDraw UnderlineDrawAt(int32_t HeadX, bool Partial) const;
   void DrawUnderline(const TUnderlineDraw& Draw, int32_t Top);
   void BuildUnderlineBitmap();
   TRect ClearLineFrom(int32_t X);
-  bool GetHeadX(int32_t& X);
+  bool GetHeadX(int32_t& X) const;
   int32_t ColumnDistance(int32_t A, int32_t B) const;
   int32_t LineWidth() const;
   int32_t TrailLength() const;
@@ -157,14 +150,14 @@ class TCorvennaForm : public TForm {
   void SetPaused(bool Value);
   void ResetScrollClock();
   void ScrollStep(int32_t Columns);
-  // Drops the zero-width cells at the front of the trail, short of the head.
-  void DropZeroWidthFront();
   uint32_t PixelsPerMinute();
   // The timer period for p pixel columns per minute, 3 columns a tick: the
   // low 16 bits of 180000 div p, at least FastestTick; 0 (no timer) only
   // when p is 0.
-  static constexpr uint16_t FastestTick = 1;
-  static uint16_t TickInterval(uint32_t PixelsPerMinute);
+  static constexpr uint16_t FastestTick = TScrollClock::FastestTick;
+  static uint16_t TickInterval(uint32_t PixelsPerMinute) {
+    return TScrollClock::TickInterval(PixelsPerMinute);
+  }
   void ClockTick(TObject* Sender);
 
   // Keyboard, mouse and window (Input.cpp).
@@ -225,7 +218,7 @@ class TCorvennaForm : public TForm {
   // the order written. SaveSettings writes only the keys whose value is not
   // what LoadSettings found in the file (or the last save wrote), so keys
   // another copy changed meanwhile stay as that copy left them.
-  std::vector<std::pair<std::string, std::string>> MainSettings() const;
+  TReaderSettings MainSettings() const;
 
   // Reading positions (Positions.cpp).
   static std::string MakePositionKey(const std::string& Name);
@@ -263,9 +256,9 @@ class TCorvennaForm : public TForm {
   void NoticeExpired(uint32_t Number);
   const std::string& Notice() const { return FNotice; }
   // The recent texts, newest first; Name goes to the front.
-  static constexpr size_t MaxRecentTexts = 10;
+  static constexpr size_t MaxRecentTexts = TRecentTexts::MaxCount;
   void AddRecentText(const std::string& Name);
-  const std::vector<std::string>& RecentTexts() const { return FRecentTexts; }
+  const std::vector<std::string>& RecentTexts() const { return FRecentTexts.Names(); }
   void SetRecentTexts(std::vector<std::string> Names);
   // Drops the texts that no longer exist and makes the submenu's items.
   void UpdateRecentMenu();
@@ -282,10 +275,13 @@ class TCorvennaForm : public TForm {
   void About1Click(TObject* Sender);
 
   // State, for the host and the tests.
-  int32_t Speed() const { return FSpeed; }
-  bool Paused() const { return FPaused; }
+  int32_t Speed() const { return FScrollClock.Speed(); }
+  void SetSpeed(int32_t Value) { FScrollClock.SetSpeed(Value); }
+  bool Paused() const { return FScrollClock.Paused(); }
   const std::string& SearchText() const { return FSearchText; }
-  const std::string& TextFile() const { return FTextFile; }
+  const std::string& TextFile() const;
+  // The reading position: where the trail starts.
+  int32_t ReadingPos() const;
   const std::string& LastDir() const { return FLastDir; }
   const std::string& Title() const { return FTitle; }
   TColor StatusColor() const { return FStatusColor; }
@@ -309,22 +305,22 @@ class TCorvennaForm : public TForm {
   TFont DrawingFont() const;
   // What the open file was read as ("UTF-8", "windows-1251"); empty for
   // pasted text and no text.
-  const std::string& TextEncoding() const { return FTextEncoding; }
+  const std::string& TextEncoding() const;
   // A file name as the status strip shows it: a UTF-8 name converted into
   // the drawing code page, any other name as its bytes.
   std::string DisplayFileName(const std::string& FileName) const;
   int32_t HyphenIndex() const { return FHyphenIndex; }
   int32_t FirstHyphenItem() const { return FFirstHyphenItem; }
-  int32_t HeadCell() const { return FHeadCell; }
-  int32_t HeadRemain() const { return FHeadRemain; }
-  int32_t ShiftCount() const { return FShiftCount; }
-  TOneLineText* Text() const { return FText.get(); }
-  TCharTrailBuffer* Trail() const { return FTrail.get(); }
+  int32_t HeadCell() const { return FLineView ? FLineView->HeadCell() : 0; }
+  int32_t HeadRemain() const { return FLineView ? FLineView->HeadRemain() : 0; }
+  int32_t ShiftCount() const { return FLineView ? FLineView->ShiftCount() : 0; }
+  TOneLineText* Text() const { return FOpenText ? &FOpenText->Text() : nullptr; }
+  TCharTrailBuffer* Trail() const { return FLineView ? &FLineView->Trail() : nullptr; }
   THyphenBuffer* Hyphens() const { return FHyphens.get(); }
-  TMMTimer00* Clock() const { return FClock.get(); }
-  TBitmap* LineBitmap() const { return FLineBitmap.get(); }
-  TBitmap* StatusBitmap() const { return FStatusBitmap.get(); }
-  TBitmap* UnderlineBitmap() const { return FUnderlineBitmap.get(); }
+  TMMTimer00* Clock() const { return FScrollClock.Timer(); }
+  TBitmap* LineBitmap() const { return FLineView ? FLineView->LineBitmap() : nullptr; }
+  TBitmap* StatusBitmap() const { return FLineView ? FLineView->StatusBitmap() : nullptr; }
+  TBitmap* UnderlineBitmap() const { return FLineView ? FLineView->UnderlineBitmap() : nullptr; }
 
  private:
   void BuildMenu();
@@ -334,12 +330,8 @@ class TCorvennaForm : public TForm {
   void RestoreDesignedLook();
   // A rectangle of the line picture, invalidated where it shows in the window.
   void InvalidateLineRect(const TRect& R);
-  // The line picture's underline rows, row after row, into Rows (whose
-  // room is kept from one step to the next).
-  void CopyUnderlineRows(std::vector<uint32_t>& Rows) const;
-  // Invalidates the columns of the underline rows that differ from Before.
-  void InvalidateUnderlineChanges(const std::vector<uint32_t>& Before, int32_t Top,
-                                  int32_t Thickness);
+  // How the line is to look now, for the line view.
+  TLineLook LineLook() const;
   void WMNCHitTest(TMessage& Message);
   void WMNCRButtonDown(TMessage& Message);
   // Runs the detection for a new text; an unreadable pattern file is
@@ -355,43 +347,34 @@ class TCorvennaForm : public TForm {
   void InstallReadingText(std::string Text, uint32_t CodePage,
                           const std::function<int32_t(const std::string& Line)>& Position);
 
-  std::unique_ptr<TOneLineText> FText;
+  // The text being read: its line, file, code page and encoding.
+  std::unique_ptr<TOpenText> FOpenText;
   TColor FBackColor = clWhite;
-  int32_t FSpeed = 300;
-  bool FPaused = true;
+  // The speed, the pause and the timer.
+  TScrollClock FScrollClock;
   std::string FSearchText;
-  std::string FTextFile;
-  uint32_t FTextCodePage = 0;  // the installed text's code page; 0 before any
-  std::string FTextEncoding;
-  std::unique_ptr<TBitmap> FLineBitmap;
-  std::unique_ptr<TBitmap> FStatusBitmap;
   int32_t FTrailPercent = 100;
   std::string FLastDir;
   std::string FTitle;
   TColor FStatusColor = clSilver;
-  std::unique_ptr<TCharTrailBuffer> FTrail;  // refers to FText: declared after it, freed before it
+  // The trail, the head and the pictures; refers to FOpenText's line:
+  // declared after it, freed before it.
+  std::unique_ptr<TLineView> FLineView;
   int32_t FFirstHyphenItem = 0;
   int32_t FHyphenIndex = -1;
   std::unique_ptr<THyphenBuffer> FHyphens;
-  int32_t FHeadCell = 0;
-  int32_t FHeadRemain = 0;
-  int32_t FShiftCount = 0;
-  std::unique_ptr<TMMTimer00> FClock;
-  std::unique_ptr<TBitmap> FUnderlineBitmap;
-  std::vector<uint32_t> FUnderlineBefore;  // the underline rows before a step
   bool FUnderline = true;
   bool FJoinLines = true;  // join the lines of hard-wrapped texts
   TLineColors FColors;
   bool FSpeedInWords = false;  // the strip shows words per minute
   TTextSample FSample;
-  double FColumnsPerMinute = 0;  // the rate the clock scrolls at
   std::string FTimeLeftText;
   int64_t FTimeLeftAt = 0;  // monotonic milliseconds of its last working out
   std::string FNotice;
   uint32_t FNoticeNumber = 0;
   uint32_t FNoticeTimer = 0;
   int32_t FFoundPos = 0;  // where the last search found its match, 0 for none
-  std::vector<std::string> FRecentTexts;
+  TRecentTexts FRecentTexts;
   int32_t FStatusHeight = 0;  // S: the status picture's height, kept apart from its width
   // FormCreate is running: the window does not exist for the window system
   // yet, so size changes bring no resize event.
@@ -399,12 +382,10 @@ class TCorvennaForm : public TForm {
   // FormCreate has built the whole window, and FormDestroy not yet begun.
   bool FCreated = false;
   // The "MAIN" values the settings file holds as far as this run knows.
-  std::vector<std::pair<std::string, std::string>> FSavedMain;
+  TReaderSettings FSavedMain;
   // The selected pattern file, when it could not be read and hyphenation
   // went off: still the choice that is saved.
   std::string FUnreadHyphenFile;
-  // The last position saved, of which file, and when.
-  std::string FPositionFile;
-  int32_t FPositionSaved = 0;
-  std::chrono::steady_clock::time_point FPositionSavedAt;
+  // Saves the position while the line scrolls, off this thread.
+  std::unique_ptr<TPositionSaver> FPositionSaver;
 };

@@ -1,12 +1,12 @@
 #include <string>
 
 #include "app/CorvennaForm.h"
+#include "app/PositionStore.h"
 #include "platform/encoding/Nls.h"
-#include "platform/settings/IniFile.h"
 
 namespace {
-// One key per file, as in "Positions"; no key (or an empty value, as
-// earlier versions wrote) is Auto.
+// Kept in the file's slot, as its position is; no entry (or an empty
+// value, as earlier versions wrote) is Auto.
 const char* const Encodings = "Encodings";
 }  // namespace
 
@@ -41,21 +41,17 @@ void TCorvennaForm::CheckEncodingItem(const std::string& Encoding) {
 }
 
 std::string TCorvennaForm::ReadFileEncoding(const std::string& FileName) const {
-  return TIniFile(GetIniFileName()).ReadString(Encodings, MakePositionKey(FileName), "");
+  return TPositionStore(GetIniFileName()).Read(Encodings, FileName, "");
 }
 
 void TCorvennaForm::SetFileEncoding(const std::string& Encoding) {
   // Pasted text has no bytes to read again.
-  if (FTextFile.empty()) {
+  if (TextFile().empty()) {
     CheckEncodingItem("");
     return;
   }
   // Kept only once the file has been read that way.
-  const std::string file = FTextFile;
+  const std::string file = TextFile();
   RereadTextFile(Encoding);
-  TIniFile ini(GetIniFileName());
-  if (Encoding.empty())
-    ini.DeleteKey(Encodings, MakePositionKey(file));
-  else
-    ini.WriteString(Encodings, MakePositionKey(file), Encoding);
+  TPositionStore(GetIniFileName()).Write(Encodings, file, Encoding);
 }

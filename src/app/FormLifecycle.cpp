@@ -2,19 +2,19 @@
 #include <exception>
 
 #include "app/CorvennaForm.h"
+#include "app/PositionSaver.h"
+#include "app/PositionStore.h"
 #include "app/Program.h"
-#include "common/Drawing.h"
 #include "dialogs/VerInfo.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "hyphen/TexHyphens.h"
-#include "platform/os/Exceptions.h"
-#include "platform/ui/Guarded.h"
-#include "platform/os/MMSystem.h"
 #include "platform/encoding/Nls.h"
+#include "platform/os/Exceptions.h"
+#include "platform/os/MMSystem.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Guarded.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
-#include "timer/MMTimer.h"
 
 namespace {
 // The window's designed font, that of the first start.
@@ -28,7 +28,8 @@ TFont DesignedFont() {
 }
 }  // namespace
 
-TCorvennaForm::TCorvennaForm() {
+TCorvennaForm::TCorvennaForm()
+    : FPositionSaver(std::make_unique<TPositionSaver>(TPositionStore::SaveInterval())) {
   Caption = "Corvenna Inline";
   Color = clWhite;
   Font = DesignedFont();
@@ -60,8 +61,9 @@ TCorvennaForm::TCorvennaForm() {
 TCorvennaForm::~TCorvennaForm() {
   // Normally FormDestroy has freed everything; a form destroyed without it
   // still stops its timer before the rest goes.
-  FClock.reset();
-  FTrail.reset();
+  FScrollClock.Stop();
+  FPositionSaver.reset();
+  FLineView.reset();
   // The reading window is the first form created and the last destroyed:
   // with it the program's forms are gone.
   if (::CorvennaForm == this) {
@@ -135,12 +137,10 @@ void TCorvennaForm::FormCreate(TObject*) {
 
 void TCorvennaForm::CreateParts() {
   FHyphenIndex = -1;
-  FUnderlineBitmap = std::make_unique<TBitmap>();
-  FText = std::make_unique<TOneLineText>();
-  FTrail = std::make_unique<TCharTrailBuffer>(0, *FText);
-  FLineBitmap = std::make_unique<TBitmap>();
-  FLineBitmap->SetPalette(CreateMonoPalette());
-  FStatusBitmap = std::make_unique<TBitmap>();
+  FOpenText = std::make_unique<TOpenText>();
+  FLineView = std::make_unique<TLineView>(FOpenText->Text());
+  FLineView->Hyphenator = [this] { return CurrentHyphenator(); };
+  FLineView->OnInvalidate = [this](const TRect& R) { InvalidateLineRect(R); };
   FBackColor = Color;
   FStatusColor = clSilver;
   // The pattern files and the settings are the user's: whatever they hold,
@@ -156,9 +156,7 @@ void TCorvennaForm::CreateParts() {
   UpdateTitle();
   Application().OnActivate = [this](TObject* Sender) { AppActivate(Sender); };
   Application().OnDeactivate = [this](TObject* Sender) { AppDeactivate(Sender); };
-  FClock = std::make_unique<TMMTimer00>();
-  FClock->SetEnabled(false);
-  FClock->SetOnTimer([this](TObject* Sender) { ClockTick(Sender); });
+  FScrollClock.Start([this](TObject* Sender) { ClockTick(Sender); });
 }
 
 int32_t TCorvennaForm::FirstRunWidth() {
@@ -172,11 +170,10 @@ void TCorvennaForm::RestoreDesignedLook() {
 
 void TCorvennaForm::FormDestroy(TObject*) {
   // The timer goes first: no tick may arrive while the rest is torn down.
-  FClock.reset();
+  FScrollClock.Stop();
   if (FNoticeTimer != 0) timeKillEvent(FNoticeTimer);
   FNoticeTimer = 0;
-  FLineBitmap.reset();
-  FStatusBitmap.reset();
+  if (FLineView != nullptr) FLineView->FreePictures();
   Application().OnActivate = nullptr;
   Application().OnDeactivate = nullptr;
   // A settings file that cannot be written is reported; the program still
@@ -184,10 +181,9 @@ void TCorvennaForm::FormDestroy(TObject*) {
   // overwrite what the file holds.
   if (FCreated) RunGuarded([&] { SaveSettings(); });
   FCreated = false;
-  FTrail.reset();
-  FText.reset();
+  FLineView.reset();
+  FOpenText.reset();
   FHyphens.reset();
-  FUnderlineBitmap.reset();
 }
 
 uint32_t TCorvennaForm::ScriptCodePage() const {
@@ -201,7 +197,8 @@ uint32_t TCorvennaForm::LocaleCodePage() const {
 
 uint32_t TCorvennaForm::DrawingCodePage() const {
   if (const uint32_t script = ScriptCodePage()) return script;
-  return FTextCodePage != 0 ? FTextCodePage : LocaleCodePage();
+  const uint32_t text = FOpenText != nullptr ? FOpenText->CodePage() : 0;
+  return text != 0 ? text : LocaleCodePage();
 }
 
 TFont TCorvennaForm::DrawingFont() const {
@@ -219,9 +216,9 @@ std::string TCorvennaForm::DisplayFileName(const std::string& FileName) const {
 
 void TCorvennaForm::UpdateTitle() {
   std::string filePart;
-  if (!FTextFile.empty())
-    filePart = DisplayFileName(ExtractFileName(FTextFile));
-  else if (FText == nullptr || FText->Length() == 0)
+  if (!TextFile().empty())
+    filePart = DisplayFileName(ExtractFileName(TextFile()));
+  else if (FOpenText == nullptr || FOpenText->Text().Length() == 0)
     filePart = "Right click for the menu";
   else
     filePart = "Pasted text";
@@ -229,12 +226,26 @@ void TCorvennaForm::UpdateTitle() {
 }
 
 void TCorvennaForm::SetPosition(int32_t Pos) {
-  FTrail->Restart(Pos);
+  FLineView->Trail().Restart(Pos);
   Rebuild();
 }
 
 void TCorvennaForm::Relayout() {
-  SetPosition(FTrail->CurrentPos());
+  SetPosition(ReadingPos());
+}
+
+int32_t TCorvennaForm::ReadingPos() const {
+  return FLineView != nullptr ? FLineView->CurrentPos() : 1;
+}
+
+const std::string& TCorvennaForm::TextFile() const {
+  static const std::string none;
+  return FOpenText != nullptr ? FOpenText->File() : none;
+}
+
+const std::string& TCorvennaForm::TextEncoding() const {
+  static const std::string none;
+  return FOpenText != nullptr ? FOpenText->Encoding() : none;
 }
 
 void TCorvennaForm::GoToPosition(int32_t Pos) {

@@ -4,7 +4,6 @@
 #include "app/CorvennaForm.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/Guarded.h"
-#include "text/CharTrail.h"
 
 namespace {
 constexpr int32_t SpeedStep = 30;
@@ -22,16 +21,7 @@ int32_t MinWidthFor(int32_t S) {
 }  // namespace
 
 void TCorvennaForm::StepSpeed(int32_t Delta) {
-  if (Delta > 0) {
-    // No upper limit, but no overflow either.
-    if (FSpeed <= std::numeric_limits<int32_t>::max() - Delta) FSpeed += Delta;
-    ResetScrollClock();
-  } else if (FSpeed > SpeedStep) {
-    // One step down goes as far as it takes (45 gives 15); a bigger one
-    // stops at a step, where Left stops too.
-    FSpeed = Delta == -SpeedStep ? FSpeed - SpeedStep : std::max(FSpeed + Delta, SpeedStep);
-    ResetScrollClock();
-  }
+  if (FScrollClock.StepSpeed(Delta, SpeedStep)) ResetScrollClock();
 }
 
 void TCorvennaForm::StepFontSize(int32_t Delta) {
@@ -99,9 +89,9 @@ void TCorvennaForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
       break;
     case VK_PRIOR:
     case VK_NEXT: {
-      int64_t t = int64_t(FTrail->CurrentPos()) + (Key == VK_PRIOR ? -PageStep : PageStep);
+      int64_t t = int64_t(ReadingPos()) + (Key == VK_PRIOR ? -PageStep : PageStep);
       // Never further than a page before the end; never before the start.
-      t = std::min<int64_t>(t, int64_t(FTrail->TextLength()) - PageStep);
+      t = std::min<int64_t>(t, int64_t(FLineView->TextLength()) - PageStep);
       t = std::max<int64_t>(t, 1);
       GoToPosition(int32_t(t));
       break;
@@ -112,7 +102,7 @@ void TCorvennaForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
 }
 
 void TCorvennaForm::FormKeyPress(TObject*, char& Key) {
-  if (Key == ' ') SetPaused(!FPaused);
+  if (Key == ' ') SetPaused(!Paused());
 }
 
 void TCorvennaForm::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int32_t X,
@@ -124,7 +114,7 @@ void TCorvennaForm::FormMouseDown(TObject*, TMouseButton Button, TShiftState, in
     if (X > w - s) Application().Terminate();
     return;
   }
-  if (Button == mbLeft) SetPaused(!FPaused);
+  if (Button == mbLeft) SetPaused(!Paused());
 }
 
 void TCorvennaForm::FormMouseUp(TObject*, TMouseButton, TShiftState, int32_t X, int32_t Y) {

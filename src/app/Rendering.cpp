@@ -4,18 +4,11 @@
 #include <limits>
 
 #include "app/CorvennaForm.h"
-#include "common/Drawing.h"
 #include "platform/gfx/Canvas.h"
-#include "text/CharTrail.h"
 #include "text/OneLineText.h"
 
 namespace {
 constexpr int32_t Margin = 3;  // frame line plus two lines of the form's colour
-// The boxes at the right end of the status strip.
-constexpr int32_t BoxTop = 2;       // rows above a box's outline
-constexpr int32_t BoxShrink = 3;    // a box's side is the strip's height less this
-constexpr int32_t BoxInset = 2;     // what a box's mark keeps clear of its outline
-constexpr int32_t CrossStroke = 7;  // the run of the cross's second stroke
 // The status strip's ink where white on the strip would be too faint.
 constexpr TColor DimInk = RGB(0x40, 0x40, 0x40);
 constexpr double MinStripContrast = 3.0;
@@ -45,11 +38,6 @@ double RelativeLuminance(TColor C) {
          0.0722 * channel(GetBValue(C));
 }
 
-// One channel of a glyph pixel in the line's colours: the glyph's 255
-// (paper) gives Back, its 0 (ink) gives Text, greys lie between.
-uint32_t Tint(uint32_t Glyph, uint8_t Text, uint8_t Back) {
-  return (Back * Glyph + Text * (255 - Glyph) + 127) / 255;
-}
 }  // namespace
 
 std::string FormatTimeLeft(int64_t Seconds) {
@@ -64,16 +52,6 @@ double ContrastRatio(TColor A, TColor B) {
   return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-void SetStatusFont(TCanvas& Canvas, const TFont& LineFont) {
-  Canvas.Font.SetColor(clWhite);
-  // The strip shows file names converted into the line's code page.
-  Canvas.Font.SetCharset(LineFont.Charset());
-  Canvas.Font.SetCodePage(LineFont.CodePage());
-  Canvas.Font.SetName("Arial");
-  Canvas.Font.SetSize(8);
-  Canvas.Font.SetStyle(TFontStyles{});
-}
-
 int32_t TCorvennaForm::StatusHeight() const {
   return FStatusHeight;
 }
@@ -83,9 +61,7 @@ int32_t TCorvennaForm::LineWidth() const {
 }
 
 int32_t TCorvennaForm::TrailLength() const {
-  // 64-bit: a window a few million pixels wide would overflow the product.
-  return int32_t(std::min<int64_t>(int64_t(LineWidth()) * FTrailPercent / 100,
-                                   std::numeric_limits<int32_t>::max()));
+  return FLineView->TrailLength();
 }
 
 int32_t TCorvennaForm::UnderlineThickness() const {
@@ -94,7 +70,8 @@ int32_t TCorvennaForm::UnderlineThickness() const {
 }
 
 int32_t TCorvennaForm::UnderlineTop() const {
-  int32_t h = FLineBitmap != nullptr ? FLineBitmap->Height() : 0;
+  const TBitmap* line = FLineView != nullptr ? FLineView->LineBitmap() : nullptr;
+  int32_t h = line != nullptr ? line->Height() : 0;
   return h - UnderlineThickness();
 }
 
@@ -111,15 +88,20 @@ void TCorvennaForm::InvalidateStatus() {
 }
 
 int32_t TCorvennaForm::ReadPercent() const {
-  int32_t n = FTrail->TextLength();
+  int32_t n = FLineView->TextLength();
   if (n == 0) return 0;
-  int32_t p = std::min(FTrail->CurrentPos(), n);
+  int32_t p = std::min(FLineView->CurrentPos(), n);
   // 64-bit: a text of more than 21 million characters would overflow p * 100.
   return int32_t(int64_t(p) * 100 / n);
 }
 
 int32_t TCorvennaForm::ColumnDistance(int32_t A, int32_t B) const {
-  return B >= A ? B - A : B + LineWidth() - A;
+  return FLineView->ColumnDistance(A, B);
+}
+
+TLineLook TCorvennaForm::LineLook() const {
+  return TLineLook{LineWidth(), FTrailPercent, UnderlineThickness(),
+                   FUnderline,  FBackColor,    FColors};
 }
 
 void TCorvennaForm::InvalidateLineRect(const TRect& R) {
@@ -128,222 +110,72 @@ void TCorvennaForm::InvalidateLineRect(const TRect& R) {
 }
 
 void TCorvennaForm::UpdateLayoutSize() {
-  TCanvas& sc = FStatusBitmap->Canvas();
-  SetStatusFont(sc, DrawingFont());
-  int32_t s = sc.TextHeight("A");
+  const int32_t s = FLineView->StatusHeightFor(DrawingFont());
   FStatusHeight = s;
-  FStatusBitmap->SetSize(ClientWidth(), s);
+  FLineView->SetStatusSize(ClientWidth(), s);
   // A window too narrow for both boxes, a piece of drag zone and a line would
   // leave nothing to draw into; it is widened, which lays everything out again.
   if (ClientWidth() < MinClientWidth()) {
     SetWidth(MinClientWidth());
     if (!FCreating) return;  // the resize event has done the rest
-    FStatusBitmap->SetSize(ClientWidth(), s);
+    FLineView->SetStatusSize(ClientWidth(), s);
   }
   Canvas().Font = DrawingFont();
   MeasureTextSample();
   int32_t h = Canvas().TextHeight("A") + UnderlineThickness();
-  FLineBitmap->SetSize(LineWidth(), h);
+  FLineView->SetLineSize(LineWidth(), h);
   SetClientHeight(s + h + 2 * Margin);
   BuildUnderlineBitmap();
   Rebuild();
 }
 
 void TCorvennaForm::BuildUnderlineBitmap() {
-  int32_t l = FLineBitmap->Width();
-  int32_t t = UnderlineThickness();
-  FUnderlineBitmap->SetSize(0, 0);
-  FUnderlineBitmap->SetSize(l, t);
-  TCanvas& c = FUnderlineBitmap->Canvas();
-  // The ramp runs from the line's background to the underline colour
-  // (white to black as designed).
-  const TColor back = FColors.Back;
-  const TColor dark = FColors.Underline;
-  c.Brush.Color = back;
-  c.Brush.Style = bsSolid;
-  c.FillRect(Rect(0, 0, l, t));
-  for (int32_t i = 0; i < t; ++i) {
-    GradientLine(c, Point(l / 3, i), Point(l / 2, i), back, dark, 20);
-    GradientLine(c, Point(l / 2, i), Point(l - l / 3, i), dark, back, 20);
-  }
+  FLineView->SetLook(LineLook());
+  FLineView->BuildUnderlineBitmap();
 }
 
 TRect TCorvennaForm::ClearLineFrom(int32_t X) {
-  TCanvas& c = FLineBitmap->Canvas();
-  TRect r = Rect(X, 0, FLineBitmap->Width(), FLineBitmap->Height());
-  c.Brush.Color = FBackColor;
-  c.Brush.Style = bsSolid;
-  c.FillRect(r);
-  c.Brush.Style = bsClear;
-  return r;
+  return FLineView->ClearLineFrom(X);
 }
 
 void TCorvennaForm::Rebuild() {
-  ClearLineFrom(0);
-  FLineBitmap->Canvas().Font = DrawingFont();
-  TTrailDrawInfo info;
-  auto drawCell = [this](int32_t Index, int32_t Clip) { DrawCell(Index, Clip); };
-  int32_t r = DrawTrail(info, drawCell);
-  if (r == 0) {
-    FTrail->Restart(1);
-    r = DrawTrail(info, drawCell);
-  }
-  if (r != 0) {
-    FHeadCell = info.LastCell;
-    FHeadRemain = info.Clip;
-    FShiftCount = 0;
-    int32_t x;
-    if (GetHeadX(x)) DrawUnderline(x, UnderlineTop(), false);
-  }
+  FLineView->SetLook(LineLook());
+  FLineView->Rebuild(DrawingFont());
   RefreshTimeLeft(true);
   Invalidate();
 }
 
 int32_t TCorvennaForm::DrawTrail(TTrailDrawInfo& Info, const TDrawCellEvent& OnCell) {
-  TTrailIter it;
-  if (!FTrail->First(FLineBitmap->Canvas(), FLineBitmap->Width(), CurrentHyphenator(), it))
-    return 0;
-  const int32_t a = FTrail->FItems[it.Index].X;
-  const int32_t trailLength = TrailLength();
-  bool wrapped = false;
-  bool first = true;
-  bool more = false;
-  int32_t clip = 0;
-  for (;;) {
-    const TTrailCell& cell = FTrail->FItems[it.Index];
-    int32_t x = cell.X;
-    int32_t e = x + cell.Width - 1;
-    bool overlap;
-    if (wrapped && cell.LineStart) {
-      overlap = true;
-    } else {
-      wrapped = wrapped || (!first && cell.LineStart);
-      overlap = wrapped && (x >= a || e >= a);
-    }
-    Info.LastCell = it.Index;
-    clip = overlap ? e - a + 1 : 0;
-    if (OnCell) OnCell(it.Index, clip);
-    more = FTrail->Next(it);
-    first = false;
-    if (!more) break;
-    if (ColumnDistance(a, FTrail->FItems[it.Index].X) > trailLength) break;
-    if (overlap) break;
-  }
-  Info.Clip = clip;
-  return more ? 1 : 2;
+  return FLineView->DrawTrail(Info, OnCell);
 }
 
 void TCorvennaForm::DrawCell(int32_t Index, int32_t Clip) {
-  const TTrailCell& cell = FTrail->FItems[Index];
-  TBitmap& g = *cell.Glyph;
-  if (g.Width() < Clip) return;
-  CopyGlyph(g, Rect(0, 0, g.Width() - Clip, g.Height()), cell.X);
+  FLineView->DrawCell(Index, Clip);
 }
 
 void TCorvennaForm::CopyGlyph(TBitmap& Glyph, const TRect& Source, int32_t X) {
-  TBitmap& line = *FLineBitmap;
-  const int32_t w = Source.Right - Source.Left;
-  const int32_t h = Source.Bottom - Source.Top;
-  if (FColors.Text == clBlack && FColors.Back == clWhite) {
-    line.Canvas().CopyRect(Rect(X, Source.Top, X + w, Source.Top + h), Glyph.Canvas(), Source);
-    return;
-  }
-  const uint8_t tr = GetRValue(FColors.Text), tg = GetGValue(FColors.Text),
-                tb = GetBValue(FColors.Text);
-  const uint8_t br = GetRValue(FColors.Back), bg = GetGValue(FColors.Back),
-                bb = GetBValue(FColors.Back);
-  for (int32_t y = std::max(Source.Top, 0);
-       y < std::min({Source.Bottom, Glyph.Height(), line.Height()}); ++y) {
-    const uint32_t* from = Glyph.ScanLine(y);
-    uint32_t* to = line.ScanLine(y);
-    for (int32_t i = 0; i < w; ++i) {
-      const int32_t sx = Source.Left + i;
-      const int32_t dx = X + i;
-      if (sx < 0 || sx >= Glyph.Width() || dx < 0 || dx >= line.Width()) continue;
-      const uint32_t p = from[sx];
-      to[dx] = (Tint((p >> 16) & 0xFF, tr, br) << 16) | (Tint((p >> 8) & 0xFF, tg, bg) << 8) |
-               Tint(p & 0xFF, tb, bb);
-    }
-  }
+  FLineView->CopyGlyph(Glyph, Source, X);
 }
 
-bool TCorvennaForm::GetHeadX(int32_t& X) {
-  if (FHeadCell < 0 || FHeadCell > FTrail->FCount - 1) return false;
-  const TTrailCell& cell = FTrail->FItems[FHeadCell];
-  X = cell.X + cell.Width - FHeadRemain;
-  return true;
+bool TCorvennaForm::GetHeadX(int32_t& X) const {
+  return FLineView->GetHeadX(X);
 }
 
 void TCorvennaForm::DrawUnderline(int32_t HeadX, int32_t Top, bool Partial) {
-  DrawUnderline(UnderlineDrawAt(HeadX, Partial), Top);
+  FLineView->DrawUnderline(HeadX, Top, Partial);
 }
 
 TCorvennaForm::TUnderlineDraw TCorvennaForm::UnderlineDrawAt(int32_t HeadX, bool Partial) const {
-  const int32_t l = FLineBitmap->Width();
-  // A word longer than the line can put the head (or the previous line's
-  // end) past the right edge; the strip is laid only within the picture.
-  return TUnderlineDraw{std::clamp(HeadX, 0, l),
-                        std::clamp(Partial ? FTrail->PrevLineEnd() : LineWidth(), 0, l)};
+  return FLineView->UnderlineDrawAt(HeadX, Partial);
 }
 
 void TCorvennaForm::DrawUnderline(const TUnderlineDraw& Draw, int32_t Top) {
-  if (!FUnderline) return;
-  const int32_t l = FLineBitmap->Width();
-  const int32_t t = UnderlineThickness();
-  const int32_t hx = Draw.Head;
-  const int32_t p = Draw.End;
-  TCanvas& line = FLineBitmap->Canvas();
-  TCanvas& strip = FUnderlineBitmap->Canvas();
-  if (hx > 0) line.CopyRect(Rect(0, Top, hx, Top + t), strip, Rect(l - hx, 0, l, t));
-  if (hx < p) line.CopyRect(Rect(hx, Top, p, Top + t), strip, Rect(l - p, 0, l - hx, t));
-}
-
-void TCorvennaForm::CopyUnderlineRows(std::vector<uint32_t>& Rows) const {
-  const int32_t top = UnderlineTop();
-  const int32_t w = FLineBitmap->Width();
-  Rows.clear();
-  for (int32_t y = std::max(top, 0); y < FLineBitmap->Height(); ++y)
-    Rows.insert(Rows.end(), FLineBitmap->ScanLine(y), FLineBitmap->ScanLine(y) + w);
-}
-
-void TCorvennaForm::InvalidateUnderlineChanges(const std::vector<uint32_t>& Before, int32_t Top,
-                                               int32_t Thickness) {
-  const int32_t w = FLineBitmap->Width();
-  const int32_t first = std::max(UnderlineTop(), 0);
-  const size_t rows = size_t(std::max(FLineBitmap->Height() - first, 0));
-  if (rows * size_t(w) != Before.size() || w == 0) {
-    InvalidateLineRect(Rect(0, Top, w, Top + Thickness));
-    return;
-  }
-  // The rows compared in place: the picture as the step left it against
-  // the copy from before it.
-  auto changed = [&](int32_t x) {
-    for (size_t r = 0; r < rows; ++r)
-      if (FLineBitmap->ScanLine(first + int32_t(r))[x] != Before[r * size_t(w) + size_t(x)])
-        return true;
-    return false;
-  };
-  // Runs of changed columns, joined across short unchanged gaps: the
-  // gradient's steps change a column here and there, and a few rectangles
-  // cost the window system less than many slivers.
-  constexpr int32_t Gap = 8;
-  int32_t start = -1;
-  int32_t end = -1;  // one past the last changed column of the run
-  for (int32_t x = 0; x < w; ++x) {
-    if (!changed(x)) continue;
-    if (start >= 0 && x - end > Gap) {
-      InvalidateLineRect(Rect(start, Top, end, Top + Thickness));
-      start = -1;
-    }
-    if (start < 0) start = x;
-    end = x + 1;
-  }
-  if (start >= 0) InvalidateLineRect(Rect(start, Top, end, Top + Thickness));
+  FLineView->DrawUnderline(Draw, Top);
 }
 
 std::string TCorvennaForm::StatusText() const {
   const std::string& title = FNotice.empty() ? FTitle : FNotice;
-  if (FTrail == nullptr || FTrail->TextLength() == 0) return title;
+  if (FLineView == nullptr || FLineView->TextLength() == 0) return title;
   std::string s = title + " " + std::to_string(ReadPercent()) + "% " + SpeedText();
   if (!FTimeLeftText.empty()) s += " " + FTimeLeftText;
   return s;
@@ -376,19 +208,22 @@ TColor TCorvennaForm::StatusTextColor() const {
 std::string TCorvennaForm::SpeedText() const {
   if (FSpeedInWords && FSample.Words > 0 && FSample.Pixels > 0) {
     // Characters a minute at the real mean advance, over characters a word.
-    const double chars = FColumnsPerMinute * double(FSample.Chars) / double(FSample.Pixels);
+    const double chars =
+        FScrollClock.ColumnsPerMinute() * double(FSample.Chars) / double(FSample.Pixels);
     const double perWord = double(FSample.Chars) / double(FSample.Words);
     return std::to_string(std::llround(chars / perWord)) + " words/min";
   }
-  return std::to_string(FSpeed) + " ch/min";
+  return std::to_string(Speed()) + " ch/min";
 }
 
 int64_t TCorvennaForm::SecondsLeft() const {
-  if (FTrail == nullptr || FSample.Chars == 0 || FColumnsPerMinute <= 0) return -1;
-  const int64_t n = FTrail->TextLength();
-  const int64_t left = std::max<int64_t>(n - std::min<int64_t>(FTrail->CurrentPos(), n + 1) + 1, 0);
+  const double columnsPerMinute = FScrollClock.ColumnsPerMinute();
+  if (FLineView == nullptr || FSample.Chars == 0 || columnsPerMinute <= 0) return -1;
+  const int64_t n = FLineView->TextLength();
+  const int64_t left =
+      std::max<int64_t>(n - std::min<int64_t>(FLineView->CurrentPos(), n + 1) + 1, 0);
   const double pixels = double(left) * double(FSample.Pixels) / double(FSample.Chars);
-  return std::llround(pixels * 60.0 / FColumnsPerMinute);
+  return std::llround(pixels * 60.0 / columnsPerMinute);
 }
 
 bool TCorvennaForm::RefreshTimeLeft(bool Force) {
@@ -403,15 +238,12 @@ bool TCorvennaForm::RefreshTimeLeft(bool Force) {
 }
 
 void TCorvennaForm::MeasureTextSample() {
-  const uint16_t interval = TickInterval(PixelsPerMinute());
-  FColumnsPerMinute = interval == 0 ? 0.0 : 180000.0 / interval;
+  FScrollClock.SetShownRate(PixelsPerMinute());
   FSample = TTextSample{};
-  if (FText == nullptr || FLineBitmap == nullptr) return;
-  const std::string& line = FText->Line();
+  if (FOpenText == nullptr || FLineView == nullptr || FLineView->LineBitmap() == nullptr) return;
+  const std::string& line = FOpenText->Text().Line();
   const int64_t n = int64_t(line.size());
   if (n == 0) return;
-  TCanvas& c = FLineBitmap->Canvas();
-  c.Font = Font;
   // Runs spread evenly over the text, so that a long preface or a table of
   // contents does not stand for the whole book.
   const int64_t runs = std::min<int64_t>(SampleRuns, (n + SampleRunLength - 1) / SampleRunLength);
@@ -428,23 +260,23 @@ void TCorvennaForm::MeasureTextSample() {
     }
     inWord = false;
     FSample.Chars += int64_t(run.size());
-    FSample.Pixels += std::max(c.TextWidth(run), 0);
+    FSample.Pixels += std::max(FLineView->TextWidth(Font, run), 0);
   }
 }
 
 void TCorvennaForm::FormPaint(TObject*) {
-  if (FLineBitmap == nullptr || FStatusBitmap == nullptr) return;
+  if (FLineView == nullptr || !FLineView->HasPictures()) return;
   TCanvas& c = Canvas();
   TPoint o = LineOrigin();
-  c.Draw(o.X, o.Y, *FLineBitmap);
-  if (FPaused) {
+  c.Draw(o.X, o.Y, *FLineView->LineBitmap());
+  if (FScrollClock.Paused()) {
     int32_t y = o.Y + UnderlineTop();
     // The paused marks take the underline's dark end and the background:
     // black and white as designed.
     c.Pen.Style = psSolid;
     c.Pen.Color = FColors.Underline;
     c.MoveTo(Margin, y);
-    c.LineTo(Margin + FLineBitmap->Width(), y);
+    c.LineTo(Margin + FLineView->LineBitmap()->Width(), y);
     int32_t hx;
     if (GetHeadX(hx) && hx != 0) {
       PaintHeadMarker(hx);
@@ -470,38 +302,10 @@ void TCorvennaForm::PaintStatus() {
   // A scrolling step repaints only the line; the strip's text is then not
   // rendered at all.
   if (!IntersectRect(StatusRect(), c.ClipRect()).IsEmpty()) {
-    TCanvas& sc = FStatusBitmap->Canvas();
-    sc.Brush.Color = FStatusColor;
-    sc.Brush.Style = bsSolid;
-    SetStatusFont(sc, DrawingFont());
-    const TColor ink = StatusTextColor();
-    sc.Font.SetColor(ink);
-    sc.FillRect(Rect(0, 0, w, s));
-    sc.TextOut(2, 0, FitStatusText(sc));
-    sc.Pen.Color = clWhite;
-    sc.Pen.Style = psSolid;
-    sc.Brush.Style = bsClear;
-    // The close box from column W - S, the minimize box from W - 2S: each
-    // an outline S - BoxShrink pixels square, BoxTop rows down.
-    const int32_t side = s - BoxShrink;
-    const int32_t bottom = BoxTop + side;
-    const int32_t closeLeft = w - s;
-    const int32_t closeRight = closeLeft + side;
-    sc.Rectangle(closeLeft, BoxTop, closeRight, bottom);
-    // The cross: one stroke from corner to corner, BoxInset inside the
-    // outline; the other, CrossStroke pixels long, back from the first's
-    // last column (the two are symmetric in the designed 14-pixel strip).
-    sc.MoveTo(closeLeft + BoxInset, BoxTop + BoxInset);
-    sc.LineTo(closeRight - BoxInset, bottom - BoxInset);
-    sc.MoveTo(closeRight - BoxInset - 1, bottom - BoxInset - CrossStroke);
-    sc.LineTo(closeRight - BoxInset - 1 - CrossStroke, bottom - BoxInset);
-    const int32_t minLeft = w - 2 * s;
-    const int32_t minRight = minLeft + side;
-    sc.Rectangle(minLeft, BoxTop, minRight, bottom);
-    // The minimize bar: one row above the cross's lowest.
-    sc.MoveTo(minLeft + BoxInset, bottom - BoxInset - 1);
-    sc.LineTo(minRight - BoxInset, bottom - BoxInset - 1);
-    c.Draw(0, 0, *FStatusBitmap);
+    const TStatusLook look{w, s, FStatusColor, StatusTextColor()};
+    c.Draw(0, 0, FLineView->DrawStatus(look, DrawingFont(), [this](TCanvas& Strip) {
+      return FitStatusText(Strip);
+    }));
   }
   c.Brush.Style = bsClear;
   c.Pen.Style = psSolid;

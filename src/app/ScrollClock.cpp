@@ -1,24 +1,25 @@
+#include "app/ScrollClock.h"
+
 #include <algorithm>
 #include <limits>
-#include <vector>
 
-#include "app/CorvennaForm.h"
-#include "platform/gfx/Canvas.h"
-#include "text/CharTrail.h"
 #include "timer/MMTimer.h"
 
-uint32_t TCorvennaForm::PixelsPerMinute() {
-  Canvas().Font = DrawingFont();
+TScrollClock::TScrollClock() = default;
+
+TScrollClock::~TScrollClock() = default;
+
+uint32_t TScrollClock::PixelsPerMinute(int32_t Speed, int32_t CharWidth) {
   // A speed below 1 (possible only from a hand-edited settings file) counts
   // as 1, so the interval stays a sensible period instead of a division by
   // zero or a wrapped negative. The product saturates at the top of 32 bits:
   // wrapping would turn a top speed into a slow one, or into 0 (no timer).
-  uint64_t speed = uint64_t(std::max<int32_t>(FSpeed, 1));
-  uint64_t n = uint64_t(std::max<int32_t>(Canvas().TextWidth("n"), 0));
+  uint64_t speed = uint64_t(std::max<int32_t>(Speed, 1));
+  uint64_t n = uint64_t(std::max<int32_t>(CharWidth, 0));
   return uint32_t(std::min<uint64_t>(n * speed, std::numeric_limits<uint32_t>::max()));
 }
 
-uint16_t TCorvennaForm::TickInterval(uint32_t PixelsPerMinute) {
+uint16_t TScrollClock::TickInterval(uint32_t PixelsPerMinute) {
   // 180000 ms is three minutes: p columns a minute are 3p in that time, so
   // every tick reveals 3 columns. Only the low 16 bits fit the timer.
   if (PixelsPerMinute == 0) return 0;
@@ -28,120 +29,41 @@ uint16_t TCorvennaForm::TickInterval(uint32_t PixelsPerMinute) {
   return interval == 0 ? FastestTick : interval;
 }
 
-void TCorvennaForm::ResetScrollClock() {
-  uint32_t p = PixelsPerMinute();
-  const uint16_t interval = TickInterval(p);
-  if (FClock != nullptr) FClock->SetInterval(interval);
-  // Three columns a tick: the rate the line really moves at, for the time left.
-  FColumnsPerMinute = interval == 0 ? 0.0 : 180000.0 / interval;
-  RefreshTimeLeft(true);
-  Invalidate();
+bool TScrollClock::StepSpeed(int32_t Delta, int32_t Step) {
+  if (Delta > 0) {
+    // No upper limit, but no overflow either.
+    if (FSpeed <= std::numeric_limits<int32_t>::max() - Delta) FSpeed += Delta;
+    return true;
+  }
+  if (FSpeed <= Step) return false;
+  // One step down goes as far as it takes (45 gives 15); a bigger one
+  // stops at a step, where Left stops too.
+  FSpeed = Delta == -Step ? FSpeed - Step : std::max(FSpeed + Delta, Step);
+  return true;
 }
 
-void TCorvennaForm::SetPaused(bool Value) {
-  if (!Value) ResetScrollClock();
+void TScrollClock::SetPaused(bool Value) {
   FPaused = Value;
   if (FClock != nullptr) FClock->SetEnabled(!Value);
-  Invalidate();
 }
 
-void TCorvennaForm::ClockTick(TObject*) {
-  // Nothing but a post: the step runs when the window's queue is handled,
-  // right after the ticks that are due.
-  PostMessage(Handle(), WM_SCROLLTICK, 0, 0);
+void TScrollClock::SetShownRate(uint32_t PixelsPerMinute) {
+  const uint16_t interval = TickInterval(PixelsPerMinute);
+  // Three columns a tick: the rate the line really moves at.
+  FColumnsPerMinute = interval == 0 ? 0.0 : 180000.0 / interval;
 }
 
-void TCorvennaForm::DropZeroWidthFront() {
-  // Never the head's own cell: the head stays on a cell of the trail.
-  while (FHeadCell > 0 && FTrail->FItems[0].Width == 0) {
-    FTrail->DeleteFirst();
-    --FHeadCell;
-  }
+void TScrollClock::SetRate(uint32_t PixelsPerMinute) {
+  if (FClock != nullptr) FClock->SetInterval(TickInterval(PixelsPerMinute));
+  SetShownRate(PixelsPerMinute);
 }
 
-void TCorvennaForm::ScrollStep(int32_t Columns) {
-  if (FTrail == nullptr || FLineBitmap == nullptr) return;  // ticks left over at exit
-  const int32_t before = ReadPercent();
-  bool ok = true;
-  TCanvas& lc = FLineBitmap->Canvas();
-  const int32_t lw = FLineBitmap->Width();
-  const int32_t ut = UnderlineTop();
-  const int32_t t = UnderlineThickness();
-  // The underline rows as they were, to find the part of them the step
-  // moves; the head's new columns are gathered into one rectangle while
-  // they stay side by side.
-  CopyUnderlineRows(FUnderlineBefore);
-  TRect headColumns;
-  // The underline is drawn once for the step, as the last column leaves
-  // it, since a draw sets every column up to its cover. An earlier one is
-  // drawn in its turn only where that would not hold: before anything else
-  // writes into the underline rows (a new line's clearing, a glyph reaching
-  // down into them), or where the next draw covers less.
-  TUnderlineDraw underline{};
-  bool underlineWaits = false;
-  auto drawWaitingUnderline = [&] {
-    if (underlineWaits) DrawUnderline(underline, ut);
-    underlineWaits = false;
-  };
-  while (ok && Columns > 0) {
-    // A cell with no columns (a combining mark whose advance is 0) has
-    // nothing to reveal: the head moves on to the next cell in the same step.
-    while (ok && FHeadRemain == 0) {
-      if (FTrail->LayoutTo(FHeadCell + 1, lc, lw, CurrentHyphenator())) {
-        ++FHeadCell;
-        const TTrailCell& head = FTrail->FItems[FHeadCell];
-        FHeadRemain = head.Width;
-        if (head.LineStart && FHeadCell > 0) {
-          const TTrailCell& prev = FTrail->FItems[FHeadCell - 1];
-          drawWaitingUnderline();
-          InvalidateLineRect(ClearLineFrom(prev.X + prev.Width));
-        }
-      } else {
-        ok = false;
-      }
-    }
-    int32_t hx;
-    if (ok && GetHeadX(hx)) {
-      const TTrailCell& head = FTrail->FItems[FHeadCell];
-      TBitmap& g = *head.Glyph;
-      int32_t col = head.Width - FHeadRemain;
-      if (g.Height() > ut) drawWaitingUnderline();
-      CopyGlyph(g, Rect(col, 0, col + 1, g.Height()), hx);
-      const TRect column = Rect(hx, 0, hx + 1, g.Height());
-      if (!headColumns.IsEmpty() &&
-          (column.Left != headColumns.Right || column.Bottom != headColumns.Bottom)) {
-        InvalidateLineRect(headColumns);
-        headColumns = TRect{};
-      }
-      headColumns = headColumns.IsEmpty() ? column : UnionRect(headColumns, column);
-      const TUnderlineDraw next = UnderlineDrawAt(hx, true);
-      if (underlineWaits && next.Cover() < underline.Cover()) drawWaitingUnderline();
-      underline = next;
-      underlineWaits = true;
-      --FHeadRemain;
-      // Zero-width cells at the front have no columns to shift out and would
-      // hold the reading position for good; they leave before the count
-      // starts, and so with the cell before them.
-      DropZeroWidthFront();
-      ++FShiftCount;
-      if (FTrail->FCount > 0 && FShiftCount == FTrail->FItems[0].Width) {
-        FTrail->DeleteFirst();
-        --FHeadCell;
-        FShiftCount = 0;
-        DropZeroWidthFront();
-      }
-    } else {
-      ok = false;
-    }
-    --Columns;
-  }
-  drawWaitingUnderline();
-  if (!headColumns.IsEmpty()) InvalidateLineRect(headColumns);
-  InvalidateUnderlineChanges(FUnderlineBefore, ut, t);
-  if (RefreshTimeLeft(false) || ReadPercent() != before) InvalidateStatus();
-  SavePositionWhileReading();
-  if (!ok) {
-    SetPaused(true);
-    Invalidate();
-  }
+void TScrollClock::Start(TNotifyEvent OnTick) {
+  FClock = std::make_unique<TMMTimer00>();
+  FClock->SetEnabled(false);
+  FClock->SetOnTimer(std::move(OnTick));
+}
+
+void TScrollClock::Stop() {
+  FClock.reset();
 }

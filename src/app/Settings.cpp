@@ -4,15 +4,16 @@
 #include <vector>
 
 #include "app/CorvennaForm.h"
+#include "app/PositionStore.h"
 #include "app/Program.h"
 #include "common/FontStyleText.h"
 #include "dialogs/VerInfo.h"
 #include "hyphen/DirScan.h"
 #include "platform/os/Exceptions.h"
-#include "platform/ui/Guarded.h"
-#include "platform/settings/IniFile.h"
 #include "platform/os/Paths.h"
+#include "platform/settings/IniFile.h"
 #include "platform/settings/SettingsLocation.h"
+#include "platform/ui/Guarded.h"
 #include "text/TextUtils.h"
 
 namespace {
@@ -21,8 +22,6 @@ const char* const Recent = "Recent texts";
 // Font sizes a hand-edited file may give are kept within what can be drawn.
 constexpr int32_t MinFontSize = 1;
 constexpr int32_t MaxFontSize = 200;
-// What no stored value can be: a read that gives it found no key.
-const char* const NoValue = "\x01";
 
 // Colours are stored as "#RRGGBB"; anything else reads as the default.
 TColor ReadColor(const TIniFile& Ini, const std::string& Ident, TColor Default) {
@@ -55,19 +54,19 @@ void TCorvennaForm::LoadSettings() {
   int32_t lastPos;
   {
     const std::string fileName = GetIniFileName();
-    // Not ours, and reading it would fill the memory: the defaults are used
-    // and the file is left as it is (saving it fails, with a message).
+    // Not ours, or grown by an older copy that never let go of a position:
+    // what its start holds is read, and the next save trims the rest.
     if (IniFileTooLarge(fileName))
       ReportException(Exception("The settings file " + fileName +
-                                " is too large to be read; default settings are used."));
+                                " is too large; only its first 64 MiB are read."));
     TIniFile ini(fileName);
     // The values as stored: a key this run leaves as it found it is not
     // written back, so that another copy's change of it stays.
-    FSavedMain = MainSettings();
-    if (FTextFile.empty()) FSavedMain.emplace_back("LastText", "");
-    for (auto& [key, value] : FSavedMain) value = ini.ReadString(Main, key, NoValue);
+    std::vector<std::string> keys = MainSettings().Keys();
+    if (TextFile().empty()) keys.push_back("LastText");
+    FSavedMain = TReaderSettings::Load(ini, Main, keys);
     lastPos = ini.ReadInteger(Main, "LastPos", 1);
-    FSpeed = ini.ReadInteger(Main, "Speed", 300);
+    SetSpeed(ini.ReadInteger(Main, "Speed", 300));
     const int32_t left = ini.ReadInteger(Main, "Left", Left());
     const int32_t top = ini.ReadInteger(Main, "Top", Top());
     // A first start is as wide as the designed window looks at 96 pixels per inch.
@@ -80,7 +79,7 @@ void TCorvennaForm::LoadSettings() {
         TextToFontStyle(ini.ReadString(Main, "FontStyle", FontStyleToText(Font.Style()))));
     Font.SetCharset(
         TFontCharset(uint32_t(ini.ReadInteger(Main, "FontCodePage", Font.Charset())) & 0xFF));
-    FLastDir = UnescapeIniPath(ini.ReadString(Main, "LastDir", ""));
+    FLastDir = UnescapeIniPath(ini.ReadLongString(Main, "LastDir", ""));
     SetOnTop(ini.ReadBool(Main, "OnTop", false));
     FUnderline = ini.ReadBool(Main, "Underline", true);
     FJoinLines = ini.ReadBool(Main, "JoinLines", true);
@@ -90,9 +89,9 @@ void TCorvennaForm::LoadSettings() {
                    ReadColor(ini, "UnderlineColor", LightColors.Underline)});
     std::vector<std::string> recent;
     for (size_t i = 1; i <= MaxRecentTexts; ++i)
-      recent.push_back(UnescapeIniPath(ini.ReadString(Recent, std::to_string(i), "")));
+      recent.push_back(UnescapeIniPath(ini.ReadLongString(Recent, std::to_string(i), "")));
     SetRecentTexts(std::move(recent));
-    lastText = UnescapeIniPath(ini.ReadString(Main, "LastText", ""));
+    lastText = UnescapeIniPath(ini.ReadLongString(Main, "LastText", ""));
     AutoDetectonOpen1->SetChecked(ini.ReadBool(Main, "HyphenAutoDetection", true));
     if (!AutoDetectonOpen1->Checked()) {
       // A stored pattern file that can no longer be read must not stop the
@@ -107,12 +106,12 @@ void TCorvennaForm::LoadSettings() {
   }
 }
 
-std::vector<std::pair<std::string, std::string>> TCorvennaForm::MainSettings() const {
+TReaderSettings TCorvennaForm::MainSettings() const {
   // A selected pattern file that could not be read stays the stored choice.
   const std::string hyphenFile =
       FHyphenIndex < 0 && !FUnreadHyphenFile.empty() ? FUnreadHyphenFile : GetHyphenFileName();
-  std::vector<std::pair<std::string, std::string>> keys = {
-      {"Speed", std::to_string(FSpeed)},
+  TReaderSettings::TValues keys = {
+      {"Speed", std::to_string(Speed())},
       {"Width", std::to_string(Width())},
       {"FontName", Font.Name()},
       {"FontSize", std::to_string(Font.Size())},
@@ -137,8 +136,8 @@ std::vector<std::pair<std::string, std::string>> TCorvennaForm::MainSettings() c
   }
   // After pasted text, or when the last file did not exist, the file keeps
   // the last text it names.
-  if (!FTextFile.empty()) keys.emplace_back("LastText", EscapeIniPath(FTextFile));
-  return keys;
+  if (!TextFile().empty()) keys.emplace_back("LastText", EscapeIniPath(TextFile()));
+  return TReaderSettings(std::move(keys));
 }
 
 void TCorvennaForm::SaveSettings() {
@@ -150,16 +149,18 @@ void TCorvennaForm::SaveSettings() {
   TIniUpdate update(fileName);
   SavePosition();
   TIniFile ini(fileName);
-  const auto keys = MainSettings();
-  for (const auto& [key, value] : keys) {
-    const auto saved = std::find_if(FSavedMain.begin(), FSavedMain.end(),
-                                    [&key = key](const auto& k) { return k.first == key; });
-    if (saved == FSavedMain.end() || saved->second != value) ini.WriteString(Main, key, value);
-  }
+  const TReaderSettings settings = MainSettings();
+  settings.Save(ini, Main, FSavedMain);
   // Every slot is written, so that a shorter list leaves no old names behind.
   for (size_t i = 0; i < MaxRecentTexts; ++i)
     ini.WriteString(Recent, std::to_string(i + 1),
-                    i < FRecentTexts.size() ? EscapeIniPath(FRecentTexts[i]) : std::string());
+                    i < RecentTexts().size() ? EscapeIniPath(RecentTexts()[i]) : std::string());
+  // The file is kept from growing for good: past a size, the entries of
+  // files long unread go, never those of the texts this window can reopen.
+  std::vector<std::string> keep = RecentTexts();
+  keep.push_back(TextFile());
+  keep.push_back(UnescapeIniPath(ini.ReadLongString(Main, "LastText", "")));
+  TPositionStore(fileName).Prune(keep);
   update.Commit();
-  FSavedMain = keys;
+  FSavedMain = settings;
 }

@@ -12,9 +12,9 @@
 #include <csignal>
 #include <thread>
 
+#include "platform/settings/IniFile.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Guarded.h"
-#include "platform/settings/IniFile.h"
 
 namespace {
 constexpr int StopSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -77,7 +77,7 @@ void TSessionSignals::Activated() {
   char buffer[16];
   while (::read(SignalSockets[1], buffer, sizeof buffer) > 0) {
   }
-  RunGuarded([] { Application().Terminate(); });
+  RunGuarded([] { Application().TerminateUnattended(); });
 }
 
 void TSessionSignals::Watch() {

@@ -8,7 +8,9 @@ class QSocketNotifier;
 // Ends the program normally when the session or a user asks it to stop
 // (SIGTERM, SIGINT, SIGHUP): the reading window is destroyed as after
 // "Exit", so the reading position and the settings are saved. The signal
-// handler only writes a byte to a socket; the event loop does the rest.
+// handler only writes a byte to a socket; the event loop does the rest. An
+// error from then on (a settings file that cannot be written) goes to
+// standard error: no box holds up an end nobody is there to watch.
 //
 // The event loop may be busy for long (start-up loading a huge pattern
 // file, say), and a session that asks a program to stop expects it gone

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -214,8 +215,9 @@ bool ChooseUtf8CodePage(const char* Block, size_t Size, const TDecodeRequest& Re
 // well-formed, and when it turns out not to be UTF-8 after all, the part the
 // attempt overwrote is read from the file again. 8-bit texts usually break
 // the UTF-8 rules in their first lines, so little is read twice.
-size_t DecodeFileBlock(TFileStream& Stream, char* Block, size_t Size, const TDecodeRequest& Request,
-                       TCodePage& CodePage, std::string& Encoding) {
+using TRestoreBytes = std::function<void(char* Block, size_t Size)>;
+size_t DecodeFileBlock(const TRestoreBytes& Restore, char* Block, size_t Size,
+                       const TDecodeRequest& Request, TCodePage& CodePage, std::string& Encoding) {
   if (!Request.Encoding.empty() || ByteOrderMarkLength(DetectMark(Block, Size)) > 0)
     return DecodeText(Block, Size, Request, CodePage, Encoding);
   TCodePage codePage = 0;
@@ -229,10 +231,7 @@ size_t DecodeFileBlock(TFileStream& Stream, char* Block, size_t Size, const TDec
     if (length == Size && Request.Script == 0) CodePage = Request.Locale;
     return length;
   }
-  if (stop > 0) {
-    Stream.SetPosition(0);
-    Stream.ReadBuffer(Block, int64_t(stop));
-  }
+  if (stop > 0) Restore(Block, stop);
   return DecodeUnknownBytes(Block, Size, Request, CodePage, Encoding);
 }
 
@@ -252,43 +251,76 @@ void ReadWholeFile(TFileStream& Stream, const std::string& FileName, std::string
 
 }  // namespace
 
-TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Request) {
-  TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
+namespace {
+
+// The one rule by which a file's text is decoded, on Text as read: the
+// file's bytes (Content bcText), or what a book or a compressed file gives
+// in their place. Restore puts the file's first bytes back into the block.
+TDecodedText DecodeRead(std::string Text, TBookContent Content, const TDecodeRequest& Request,
+                        const TRestoreBytes& Restore) {
   TDecodedText result;
-  // The file is read into the block the text keeps, decoded there and cut
-  // to its length: one block for the whole text. A book or a compressed text
-  // reads as what it holds instead of its bytes.
+  result.Text = std::move(Text);
   std::string& text = result.Text;
-  ReadWholeFile(stream, FileName, text);
   if (text.empty()) {
     result.CodePage = Request.Script != 0 ? Request.Script : Request.Locale;
     result.Encoding = "ASCII";
     return result;
   }
-  TBookText book = ReadBookFile(text.data(), text.size(), FileName);
-  const TBookContent content = book.Content;
-  if (content != bcText) {
-    text = std::move(book.Text);
+  if (Content != bcText) {
     // A book's text is UTF-8 whatever encoding was asked for; an unpacked
     // text file is read as any text file is.
     TDecodeRequest request = Request;
-    if (content == bcBook) request.Encoding = "UTF-8";
+    if (Content == bcBook) request.Encoding = "UTF-8";
     text.resize(DecodeText(text.data(), text.size(), request, result.CodePage, result.Encoding));
     return result;
   }
   text.resize(
-      DecodeFileBlock(stream, text.data(), text.size(), Request, result.CodePage, result.Encoding));
+      DecodeFileBlock(Restore, text.data(), text.size(), Request, result.CodePage, result.Encoding));
   return result;
 }
 
-std::string LoadTextSource(const std::string& FileName) {
+}  // namespace
+
+TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Request) {
   TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
+  // The file is read into the block the text keeps, decoded there and cut
+  // to its length: one block for the whole text. A book or a compressed text
+  // reads as what it holds instead of its bytes.
   std::string text;
   ReadWholeFile(stream, FileName, text);
-  if (text.empty()) return text;
-  TBookText book = ReadBookFile(text.data(), text.size(), FileName);
-  if (book.Content != bcText) return std::move(book.Text);
-  return text;
+  TBookContent content = bcText;
+  if (!text.empty()) {
+    TBookText book = ReadBookFile(text.data(), text.size(), FileName);
+    content = book.Content;
+    if (content != bcText) text = std::move(book.Text);
+  }
+  return DecodeRead(std::move(text), content, Request, [&stream](char* Block, size_t Size) {
+    stream.SetPosition(0);
+    stream.ReadBuffer(Block, int64_t(Size));
+  });
+}
+
+TTextSource ReadTextSource(const std::string& FileName) {
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
+  TTextSource source;
+  ReadWholeFile(stream, FileName, source.Bytes);
+  if (source.Bytes.empty()) return source;
+  TBookText book = ReadBookFile(source.Bytes.data(), source.Bytes.size(), FileName);
+  if (book.Content != bcText) {
+    source.Bytes = std::move(book.Text);
+    source.Content = book.Content;
+  }
+  return source;
+}
+
+TDecodedText DecodeTextSource(const TTextSource& Source, const TDecodeRequest& Request) {
+  return DecodeRead(Source.Bytes, Source.Content, Request, [&Source](char* Block, size_t Size) {
+    std::memcpy(Block, Source.Bytes.data(), Size);
+  });
+}
+
+std::string LoadTextSource(const std::string& FileName) {
+  return ReadTextSource(FileName).Bytes;
 }
 
 std::string LoadTextFile(const std::string& FileName, TCodePage CodePage) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "books/BookFile.h"
 #include "platform/encoding/Nls.h"
 
 // How the bytes of a text file are to be read.
@@ -77,5 +78,15 @@ TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Req
 // (UTF-8) or the bytes a compressed file unpacks to, else the file's own
 // bytes. The failures are LoadTextFile's.
 std::string LoadTextSource(const std::string& FileName);
+// A file's text as LoadTextFile reads it, before decoding, and what it was.
+struct TTextSource {
+  std::string Bytes;
+  TBookContent Content = bcText;
+};
+// Reads a file once, as LoadTextFile does; the failures are LoadTextFile's.
+TTextSource ReadTextSource(const std::string& FileName);
+// Decodes a text read by ReadTextSource as LoadTextFile decodes the file:
+// the same request gives the same text, code page and encoding.
+TDecodedText DecodeTextSource(const TTextSource& Source, const TDecodeRequest& Request);
 // The text of a file in a fixed code page (a chosen script).
 std::string LoadTextFile(const std::string& FileName, TCodePage CodePage);

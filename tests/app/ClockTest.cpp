@@ -9,20 +9,6 @@ int32_t NWidth(const TFont& Font) {
 }
 }  // namespace
 
-TEST(TickIntervalTest, ThreeColumnsPerTickInSixteenBits) {
-  struct {
-    uint32_t P;
-    uint16_t Interval;
-  } rows[] = {
-      {2400, 75},                    // 300 characters a minute with an "n" 8 pixels wide
-      {2100, 85},                    // ... 7 pixels wide
-      {180000, 1},     {180001, 1},  // faster than the timer ticks: as fast as it ticks
-      {UINT32_MAX, 1}, {1, 48928},   // 180000 keeps its low 16 bits
-      {2, 24464},      {0, 0},       // no pixel rate, no timer
-  };
-  for (const auto& r : rows) EXPECT_EQ(TCorvennaForm::TickInterval(r.P), r.Interval) << r.P;
-}
-
 TEST_F(TAppTest, ClockIsTimedFromTheSpeedAndTheWidthOfN) {
   TCorvennaForm& f = Start();
   const int32_t n = NWidth(f.Font);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/AppFixture.h"
+#include "app/PositionStore.h"
 #include "platform/settings/IniFile.h"
 
 namespace {
@@ -127,18 +128,77 @@ TEST_F(TPositionsTest, AnUnreadablePatternFileStaysChosen) {
   EXPECT_EQ(TIniFile(IniPath()).ReadString("MAIN", "HyphenFile", ""), "x.tex");
 }
 
-// A settings file too large to be ours is not read: a message, defaults,
-// and the file stays as it was.
-TEST_F(TPositionsTest, AnOversizedSettingsFileIsLeftAlone) {
+// A settings file past the parse limit still gives the settings at its
+// start, and the next save trims it rather than leaving it unwritable.
+TEST_F(TPositionsTest, AnOversizedSettingsFileIsReadInPartAndTrimmed) {
   WriteFile("pelvance.ini", "[MAIN]\r\nSpeed=90\r\n");
   std::filesystem::resize_file(IniPath(), uintmax_t(MaxIniFileSize) + 1);
   TCorvennaForm& f = Start();
-  EXPECT_EQ(f.Speed(), 300);
-  ASSERT_FALSE(Host->Errors.empty());
+  EXPECT_EQ(f.Speed(), 90);
+  ASSERT_EQ(Host->Errors.size(), 1u);
   EXPECT_NE(Host->Errors[0].find("too large"), std::string::npos);
   Stop();
-  EXPECT_EQ(std::filesystem::file_size(IniPath()), uintmax_t(MaxIniFileSize) + 1);
-  std::filesystem::remove(IniPath());
+  EXPECT_LT(std::filesystem::file_size(IniPath()), uintmax_t(TPositionStore::PruneSize));
+  EXPECT_EQ(TIniFile(IniPath()).ReadInteger("MAIN", "Speed", 0), 90);
+}
+
+// The encoding chosen for one book is that book's alone, though another
+// shares its designed key; neither moves the other's place.
+TEST_F(TPositionsTest, AnEncodingBelongsToItsOwnFile) {
+  const auto [first, second] = CollidingBooks();
+  std::ofstream(first) << Words(300);
+  std::ofstream(second) << Words(300);
+  TCorvennaForm& f = Start();
+  f.OpenTextFile(first, 1);
+  f.SetPosition(500);
+  f.SetFileEncoding("KOI8-R");
+  EXPECT_EQ(f.TextEncoding(), "KOI8-R");
+  f.OpenTextFile(second, 1);
+  EXPECT_NE(f.TextEncoding(), "KOI8-R");
+  EXPECT_TRUE(f.EncodingAuto1->Checked());
+  EXPECT_EQ(f.Trail()->CurrentPos(), 1);
+  f.SetPosition(200);
+  f.OpenTextFile(first, 1);
+  EXPECT_EQ(f.TextEncoding(), "KOI8-R");
+  EXPECT_EQ(f.Trail()->CurrentPos(), 500);
+  Stop();
+  TCorvennaForm& again = Start();
+  EXPECT_EQ(again.ReadFileEncoding(second), "");
+  EXPECT_EQ(again.ReadPosition(second, 1), 200);
+}
+
+// A path as long as the system allows keeps its place and reopens as the
+// last text.
+TEST_F(TPositionsTest, LongPathsReopenWhereReadingStopped) {
+  std::string folder = Dir;
+  while (folder.size() < 3800) folder += "/" + std::string(250, 'd');
+  std::filesystem::create_directories(folder);
+  const std::string book = folder + "/book.txt";
+  std::ofstream(book) << Words(300);
+  TCorvennaForm& f = Start();
+  f.OpenChosenFile(book);
+  f.SetPosition(60);
+  Stop();
+  TCorvennaForm& again = Start();
+  EXPECT_EQ(again.TextFile(), book);
+  EXPECT_EQ(again.Trail()->CurrentPos(), 60);
+  EXPECT_EQ(again.RecentTexts().front(), book);
+}
+
+// When the session ends the program, nobody is there to answer a box: a
+// save that fails is said once on standard error, and the window still goes.
+TEST_F(TPositionsTest, AFailingSaveAtAnUnattendedEndGoesToStandardError) {
+  std::filesystem::create_directory(IniPath());
+  TCorvennaForm& f = Start();
+  f.SetReadingText(Words(10), 1);
+  Application().TerminateUnattended();
+  testing::internal::CaptureStderr();
+  Stop();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Host->Errors.empty());
+  const std::string message = "Unable to write to " + IniPath() + "\n";
+  EXPECT_EQ(err, message);
+  EXPECT_TRUE(Host->Forms.empty());
 }
 
 }  // namespace

@@ -165,8 +165,12 @@ positions() {
     inside { i = index($0, "="); if (i > 0) print substr($0, i + 1) }'
 }
 
+# The reading window of the reader started last, by its process and its
+# name: never another program's window, whichever has the focus or lies on
+# top. Sets WID, by which the test knows the window from then on.
 window_visible() {
-  WID=$(xdotool search --onlyvisible --name '^Corvenna Inline$' 2>/dev/null | head -1)
+  WID=$(xdotool search --onlyvisible --pid "$READER_PID" --name '^Corvenna Inline$' 2>/dev/null |
+    head -1)
   [ -n "$WID" ]
 }
 
@@ -180,36 +184,44 @@ window_geometry() {
     awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
 }
 
+# Waits for the reading window of READER_PID and for its status strip:
+# sets WID, its place and size WX WY WW WH, and STATUS_HEIGHT.
+await_window() {
+  wait_until 60 window_visible || fail "the reading window did not appear"
+  wait_until 30 strip_shown "${1:-}" || fail "no status strip found"
+}
+
 # Starts the reader and waits until its window shows its status strip and
 # has the keyboard focus.
 start_reader() {
   (cd "$WORK" && exec ./pelvance) >>"$LOG" 2>&1 &
   READER_PID=$!
-  wait_until 60 window_visible || fail "the reading window did not appear"
-  read -r WX WY WW WH < <(window_geometry)
-  wait_until 30 strip_painted || fail "the status strip was not painted"
-  measure_strip
+  await_window
   # With the pointer over the text, keys reach the window even when the
   # focus stays with the root window (there is no window manager).
   xdotool mousemove "$((WX + 100))" "$((WY + WH - 8))"
   wait_until 30 keyboard_reaches_reader || fail "the keys do not reach the reading window"
 }
 
-# S: the rows from the top of the window that have the strip's colour,
-# looked at in the empty part left of the boxes.
-measure_strip() {
+# Whether the window shows its status strip, in a screenshot taken while
+# the window stood still (a window manager may still be placing it): sets WX
+# WY WW WH and STATUS_HEIGHT, the rows from the top of the window that have
+# the strip's colour, looked at in the empty part left of the boxes (or in
+# the column COLUMN). Either colour counts: whether the reader is active is
+# the window manager's business, and it may change at any time.
+strip_shown() {
+  local before after x bg
+  before=$(window_geometry) || return 1
   screenshot
-  local x=$((WX + WW - 40)) bg
-  bg=$(pixel_at "$x" "$WY" cached)
-  STATUS_HEIGHT=$("$PIXELS" edge "$SHOT" "$x" "$WY" "$WH" "$bg")
-  [ -n "$STATUS_HEIGHT" ] && [ "$STATUS_HEIGHT" -gt 4 ] && [ "$STATUS_HEIGHT" -lt "$WH" ] ||
-    fail "no status strip found"
-}
-
-strip_painted() {
-  local p
-  p=$("$PIXELS" pixel live "$((WX + 1))" "$((WY + 1))")
-  [ "$p" = "808080" ] || [ "$p" = "C0C0C0" ]
+  after=$(window_geometry) || return 1
+  [ -n "$after" ] && [ "$before" = "$after" ] || return 1
+  read -r WX WY WW WH <<<"$after"
+  x=$((WX + ${1:-$((WW - 40))}))
+  bg=$(pixel_at "$x" "$WY" cached) || return 1
+  [ "$bg" = 808080 ] || [ "$bg" = C0C0C0 ] || return 1
+  [ "$(pixel_at "$((WX + 1))" "$((WY + 1))" cached)" = "$bg" ] || return 1
+  STATUS_HEIGHT=$("$PIXELS" edge "$SHOT" "$x" "$WY" "$WH" "$bg") || return 1
+  [ "$STATUS_HEIGHT" -gt 4 ] && [ "$STATUS_HEIGHT" -lt "$WH" ]
 }
 
 # Whether the window WINDOW has the keyboard focus.

@@ -9,12 +9,6 @@ start_reader_with() {
   (cd "$WORK" && exec ./pelvance "$@") >>"$LOG" 2>&1 &
   READER_PID=$!
 }
-window_ready() {
-  wait_until 60 window_visible || fail "the reading window did not appear"
-  read -r WX WY WW WH < <(window_geometry)
-  wait_until 30 strip_painted || fail "the status strip was not painted"
-  measure_strip
-}
 
 # Exit status, standard output and standard error of one run.
 run_status() {
@@ -54,7 +48,7 @@ run_status "$WORK/pelvance" -bogus
 # folder the reader starts in) opens in its place, at its stored position.
 write_ini "[MAIN]" "LastText=$WORK/english.txt" "LastDir=/nowhere/"
 start_reader_with german.txt
-window_ready
+await_window
 wait_until 20 line_has_text || fail "the named file does not show"
 exit_via_menu
 [ "$(ini_get MAIN LastText)" = "$WORK/german.txt" ] || fail "LastText is '$(ini_get MAIN LastText)'"
@@ -67,7 +61,7 @@ start_reader_with "$WORK/missing.txt"
 wait_named_window pelvance
 reader_running || fail "the program ended at a missing file"
 keys Return
-window_ready
+await_window
 wait_until 20 line_has_text || fail "the last text does not show after the error"
 exit_via_menu
 [ "$(ini_get MAIN LastText)" = "$WORK/german.txt" ] || fail "LastText is '$(ini_get MAIN LastText)'"

@@ -5,17 +5,6 @@
 # desktop sets it in the X resources.
 source "$(dirname "$0")/lib.sh"
 
-# The strip's height in the column just inside its left edge, which no text
-# reaches at any size (the boxes and the title grow with the fonts, so the
-# usual column near the right edge may be covered).
-strip_rows() {
-  screenshot
-  local x=$((WX + 1)) bg
-  bg=$(pixel_at "$x" "$WY" cached)
-  convert "$SHOT" -crop "1x${WH}+${x}+${WY}" -depth 8 txt:- | tail -n +2 |
-    awk -v bg="#$bg" '{ for (i = 1; i <= NF; i++) if ($i ~ /^#/) c = substr($i, 1, 7) }
-      c != bg { print NR - 1; exit }'
-}
 start_at_dpi() {
   if [ "$1" = xft ]; then
     bash -c 'cd "$0" && exec ./pelvance' "$WORK" >>"$LOG" 2>&1 &
@@ -23,10 +12,10 @@ start_at_dpi() {
     QT_FONT_DPI=$1 bash -c 'cd "$0" && exec ./pelvance' "$WORK" >>"$LOG" 2>&1 &
   fi
   READER_PID=$!
-  wait_until 60 window_visible || fail "the reading window did not appear at $1 dpi"
-  read -r WX WY WW WH < <(window_geometry)
-  wait_until 30 strip_painted || fail "the status strip was not painted at $1 dpi"
-  STATUS_HEIGHT=$(strip_rows)
+  # The strip's height in the column just inside its left edge, which no
+  # text reaches at any size (the boxes and the title grow with the fonts,
+  # so the usual column near the right edge may be covered).
+  await_window 1
 }
 # About twice: glyph heights round to whole pixels, and the margins stay.
 about_twice() {

@@ -166,10 +166,9 @@ check_installed() {
     fail "$program: settings were written beside the installed program"
 }
 if [ "$(id -u)" = 0 ] && ! command -v setpriv >/dev/null; then
-  echo "skipped: running the installed program as another user needs setpriv" >&2
-else
-  check_installed "$P/bin/pelvance"
+  fail "running the installed program as another user needs setpriv (util-linux)"
 fi
+check_installed "$P/bin/pelvance"
 
 # --- the Debian package ----------------------------------------------------
 (cd "$BUILD" && cpack -G DEB >"$WORK/cpack.log" 2>&1) || fail "cpack failed: $(cat "$WORK/cpack.log")"

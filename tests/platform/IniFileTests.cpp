@@ -18,6 +18,7 @@
 #include "platform/encoding/Nls.h"
 #include "platform/os/Exceptions.h"
 #include "platform/settings/IniFile.h"
+#include "support/AsNobody.h"
 #include "support/Paths.h"
 
 namespace {
@@ -381,7 +382,7 @@ TEST_F(IniFileTest, DiskFullLeavesTheOldFileAndNoTemporaryFile) {
 }
 
 TEST_F(IniFileTest, ReadOnlyFolderFailsForOrdinaryUsers) {
-  if (geteuid() == 0) GTEST_SKIP() << "a privileged user writes into any folder";
+  if (RanAsNobody()) return;
   Spit(Path, "[MAIN]\r\nKey=old\r\n");
   chmod(Dir.c_str(), 0555);
   TIniFile ini(Path);
@@ -600,21 +601,40 @@ TEST_F(IniFileTest, SavesOfTwoProgramsAddUp) {
   EXPECT_EQ(TIniFile(Path).ReadInteger("MAIN", "Speed", 0), 9);
 }
 
-// A file above the size limit is not parsed: reads give defaults, writes
-// fail and leave it as it is.
-TEST_F(IniFileTest, OversizedFileIsNotParsed) {
+// A file above the size limit is read up to the limit, whole lines only:
+// its settings still count, and a write trims it to what was read.
+TEST_F(IniFileTest, OversizedFileIsReadUpToTheLimitAndTrimmedByAWrite) {
   {
     std::ofstream f(Path, std::ios::binary);
-    f << "[MAIN]\r\nSpeed=5\r\n";
+    f << "[MAIN]\r\nSpeed=5\r\nWidth=4";
   }
   fs::resize_file(Path, uintmax_t(MaxIniFileSize) + 1);
   EXPECT_TRUE(IniFileTooLarge(Path));
-  EXPECT_EQ(TIniFile(Path).ReadInteger("MAIN", "Speed", 300), 300);
-  EXPECT_THROW(TIniFile(Path).WriteInteger("MAIN", "Speed", 6), EIniFileException);
-  EXPECT_EQ(fs::file_size(Path), uintmax_t(MaxIniFileSize) + 1);
-  fs::resize_file(Path, 18);
-  EXPECT_FALSE(IniFileTooLarge(Path));
   EXPECT_EQ(TIniFile(Path).ReadInteger("MAIN", "Speed", 300), 5);
+  // The line cut by the limit is not read.
+  EXPECT_EQ(TIniFile(Path).ReadString("MAIN", "Width", "none"), "none");
+  TIniFile(Path).WriteInteger("MAIN", "Speed", 6);
+  EXPECT_EQ(Slurp(Path), "[MAIN]\r\nSpeed=6\r\n");
+  EXPECT_FALSE(IniFileTooLarge(Path));
+}
+
+// Long values (paths up to the system's limit) read whole where asked;
+// sections list their keys once each; many keys go in one pass.
+TEST_F(IniFileTest, LongValuesSectionsAndBulkDeletes) {
+  const std::string longPath = "/" + std::string(4000, 'p');
+  TIniFile ini(Path);
+  ini.WriteString("Files", "A", longPath);
+  EXPECT_EQ(ini.ReadString("Files", "A", "").size(), 2047u);
+  EXPECT_EQ(ini.ReadLongString("Files", "A", ""), longPath);
+  {
+    std::ofstream f(Path, std::ios::binary);
+    f << "[S]\r\nk1=1\r\nK2='2'\r\nk1=3\r\nbare\r\nk3=4\r\n[T]\r\nk1=5\r\n";
+  }
+  using TPairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(ini.ReadSection("s"), (TPairs{{"k1", "1"}, {"K2", "2"}, {"k3", "4"}}));
+  EXPECT_EQ(ini.ReadSection("none"), TPairs{});
+  ini.DeleteKeys("S", {"K1", "k2", "absent"});
+  EXPECT_EQ(Slurp(Path), "[S]\r\nbare\r\nk3=4\r\n[T]\r\nk1=5\r\n");
 }
 
 // Names are found through a table in sections of many keys; they still

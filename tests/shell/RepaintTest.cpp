@@ -390,15 +390,17 @@ TEST_F(HeldTicks, AKeyFindsTheTicksDueBeforeItRun) {
   xcb_connection_t* c = Connection();
   const xcb_window_t window = xcb_window_t(FWindow->winId());
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  int judged = 0;
-  for (int attempt = 0; attempt < 50 && judged < 5; ++attempt) {
-    // Right after a repaint the ticks of the coming frame are held; two of
-    // them fall due while the loop runs on.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    // Right after a repaint the ticks of the coming frame are held. A
+    // repaint's hold lasts a frame, which a busy machine may sleep through;
+    // the same hold taken here for seconds is surely still on when the key
+    // comes, after two ticks fell due while the loop ran on.
     const size_t presents = GPresents.size();
     ASSERT_TRUE(ProcessEventsUntil([&] { return GPresents.size() > presents; }));
-    const int64_t repaint = GPresents.back().After;
+    const int64_t repaint = NowNanos();
+    HoldTimers(int64_t(5e9), int64_t(6e9));
     ASSERT_TRUE(ProcessEventsUntil([&] { return NowNanos() >= repaint + 2 * P; }));
-    if (!TimersHeld()) continue;
+    ASSERT_TRUE(TimersHeld()) << "attempt " << attempt;
     const int64_t pressed = NowNanos();
     const int32_t due = int32_t((pressed - FStartMax) / P);
     seenAtKey = -1;
@@ -413,11 +415,9 @@ TEST_F(HeldTicks, AKeyFindsTheTicksDueBeforeItRun) {
     }
     xcb_flush(c);
     ASSERT_TRUE(ProcessEventsUntil([&] { return seenAtKey >= 0; }));
-    ++judged;
     EXPECT_GE(seenAtKey, due) << "attempt " << attempt;
   }
   FWindow->removeEventFilter(&watch);
-  if (judged == 0) GTEST_SKIP() << "the machine was too busy: no key met held ticks";
 }
 
 TEST(PreferredPlatform, XcbWhereThereIsAnXServerUnlessTheUserChose) {

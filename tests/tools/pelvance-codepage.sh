@@ -33,6 +33,9 @@ layout() { pelvance_locale=$1; shift; LANG=$pelvance_locale LC_ALL= "$bin/pelvan
 
 total=0
 same=0
+# Detection is checked at the end, each desktop's files in one run of the
+# tool: it reads the whole pattern catalogue at every start.
+declare -A want_lang
 while read -r lang locale cp others; do
   utf8="$src/tests/data/detect/$lang.txt"
   # Each sample short (as it is) and long (repeated to about 100 KB).
@@ -47,9 +50,8 @@ while read -r lang locale cp others; do
     for desktop in en_US.UTF-8 ru_RU.UTF-8; do
       layout "$desktop" "$u" > "$tmp/got" || fail "layout $u"
       cmp -s "$tmp/want" "$tmp/got" || fail "$lang $size UTF-8 under $desktop differs from cp$cp"
-      out=$(LANG=$desktop LC_ALL= "$bin/pelvance-detect" --patterns "$patterns" "$u" | cut -f2)
-      [ "$(echo "$out" | cut -c1-2)" = "$lang" ] || fail "$lang $size UTF-8 under $desktop: $out"
     done
+    want_lang[$u]=$lang
     IFS=, read -ra encs <<< "$others"
     for enc in "windows-$cp" "${encs[@]}"; do
       e="$tmp/$lang.$size.$enc.txt"
@@ -62,13 +64,22 @@ while read -r lang locale cp others; do
         else
           echo "differs: $lang $size $enc under $desktop" >&2
         fi
-        out=$(LANG=$desktop LC_ALL= "$bin/pelvance-detect" --patterns "$patterns" "$e" | cut -f2)
-        [ "$(echo "$out" | cut -c1-2)" = "$lang" ] || fail "$lang $size $enc under $desktop: $out"
       done
+      want_lang[$e]=$lang
     done
   done
 done <<< "$rows"
 echo "8-bit copies laid out as their code-page copy: $same of $total"
+for desktop in en_US.UTF-8 ru_RU.UTF-8; do
+  LANG=$desktop LC_ALL= "$bin/pelvance-detect" --patterns "$patterns" "${!want_lang[@]}" \
+    > "$tmp/detected" || fail "detect under $desktop"
+  [ "$(wc -l < "$tmp/detected")" = "${#want_lang[@]}" ] ||
+    fail "detect under $desktop answered $(wc -l < "$tmp/detected") of ${#want_lang[@]} files"
+  while IFS=$'\t' read -r file pattern _; do
+    [ "${pattern:0:2}" = "${want_lang[$file]}" ] ||
+      fail "$(basename "$file") under $desktop: $pattern, not ${want_lang[$file]}"
+  done < "$tmp/detected"
+done
 [ $((same * 100)) -ge $((total * 95)) ] || fail "only $same of $total 8-bit copies"
 
 # -v says what was decided, before the cells.

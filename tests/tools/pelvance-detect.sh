@@ -58,6 +58,8 @@ if [ -f "$bin/hyphenation/en_US.tex" ]; then
     esac
   done
 else
+  [ -z "${PELVANCE_REQUIRE_SYSTEM_DATA:-}" ] || fail "$bin/hyphenation was not built"
   echo "note: $bin/hyphenation not built; shipped-set check skipped"
+  exit 77
 fi
 echo ok

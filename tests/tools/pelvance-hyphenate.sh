@@ -36,6 +36,8 @@ if [ -f "$patterns" ]; then
   cut -f1 "$golden" | "$tool" "$patterns" > "$tmp/out"
   diff "$golden" "$tmp/out" || fail "en_US golden"
 else
+  [ -z "${PELVANCE_REQUIRE_SYSTEM_DATA:-}" ] || fail "$patterns was not built"
   echo "note: $patterns not built; golden comparison skipped"
+  exit 77
 fi
 echo "pelvance-hyphenate: ok"

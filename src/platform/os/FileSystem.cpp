@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -80,6 +81,31 @@ std::optional<std::string> ReadWholeFile(const std::string& FileName, TFileStamp
     if (full) data.append(more, size_t(n));
     got += size_t(n);
     if (got > uint64_t(MaxSize)) return std::nullopt;
+  }
+  data.resize(got);
+  return data;
+}
+
+std::optional<std::string> ReadFileStart(const std::string& FileName, TFileStamp& Stamp,
+                                         int64_t MaxSize) {
+  const int fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct TCloser {
+    int Fd;
+    ~TCloser() { close(Fd); }
+  } closer{fd};
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  Stamp = StampOf(st);
+  std::string data;
+  data.resize(size_t(std::min<int64_t>(st.st_size, MaxSize)));
+  size_t got = 0;
+  while (got < data.size()) {
+    const ssize_t n = read(fd, data.data() + got, data.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += size_t(n);
   }
   data.resize(got);
   return data;

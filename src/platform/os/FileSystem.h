@@ -44,6 +44,11 @@ std::optional<int64_t> RegularFileSize(const std::string& Path);
 std::optional<std::string> ReadWholeFile(const std::string& FileName, TFileStamp& Stamp,
                                          int64_t MaxSize);
 
+// Reads the first MaxSize bytes of a regular file (all of a smaller one),
+// giving the stamp of the whole file. nullopt on any failure.
+std::optional<std::string> ReadFileStart(const std::string& FileName, TFileStamp& Stamp,
+                                         int64_t MaxSize);
+
 // The wall clock, nanoseconds since 1970: what file modification times are
 // compared with.
 int64_t WallClockNs();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/encoding/Nls.h"
@@ -475,13 +476,22 @@ struct TCacheEntry {
   TFileStamp Stamp;
   int64_t ReadAtNs = 0;  // wall clock
   int32_t UpdateDepth = 0;
-  bool Dirty = false;             // changed by writes inside an update, not yet on disk
-  bool Unreadable = false;        // inside an update: the file exists but could not be read
-  bool Discarded = false;         // an inner update was left without Commit
-  std::optional<TSaveLock> Lock;  // held from the outer update's start to its end
+  bool Dirty = false;               // changed by writes inside an update, not yet on disk
+  bool Unreadable = false;          // inside an update: the file exists but could not be read
+  bool Discarded = false;           // an inner update was left without Commit
+  std::unique_ptr<TSaveLock> Lock;  // held from the outer update's start to its end
 };
 
 std::mutex CacheLock;
+// Held by the thread that has an update under way, for the update's whole
+// life, and by a write of its own: an update collects only its own
+// thread's writes, and another thread's write or update waits for it to be
+// on disk. Taken before CacheLock, never after it, so that waiting for
+// another program's save lock keeps no reader of the cache waiting.
+std::recursive_mutex& UpdateLock() {
+  static auto* lock = new std::recursive_mutex;
+  return *lock;
+}
 // Never destroyed: a save that runs while the process ends (from an
 // exit handler, or a form destroyed with the application object) still
 // finds it.
@@ -503,6 +513,18 @@ bool IsRacy(const TCacheEntry& e) {
 }
 
 enum TLoadResult : uint8_t { lrMissing, lrLoaded, lrUnreadable };
+
+// A file past the parse limit (grown by hand, or by an older copy that kept
+// every position for good) is read up to the limit, to the end of its last
+// whole line there: the settings at its start still count, and the next
+// save writes back what was read, which trims it.
+std::optional<std::string> ReadOversized(const std::string& FileName, TFileStamp& Stamp) {
+  auto data = ReadFileStart(FileName, Stamp, MaxIniFileSize);
+  if (!data) return data;
+  const size_t end = data->find_last_of("\r\n");
+  data->resize(end == std::string::npos ? 0 : end + 1);
+  return data;
+}
 
 // Brings the entry up to date with the file on disk; inside an update the
 // entry is the file until it is committed.
@@ -536,6 +558,7 @@ TLoadResult Load(const std::string& FileName, TCacheEntry& e) {
   TFileStamp stamp;
   e.ReadAtNs = WallClockNs();
   auto data = ReadWholeFile(FileName, stamp, MaxIniFileSize);
+  if (!data && info.Stamp.Size > MaxIniFileSize) data = ReadOversized(FileName, stamp);
   if (!data) return lrUnreadable;
   TProfile& p = e.Profile.emplace();
   p.Pool = std::move(*data);
@@ -638,12 +661,65 @@ namespace {
 
 // What ReadString does once the file is parsed; Default is prepared already.
 std::string ReadFromProfile(TProfile& p, const std::string& Section, const std::string& Ident,
-                            const std::string& Default) {
+                            const std::string& Default, bool Whole = false) {
   const int64_t sec = FindSection(p, Trim(Section));
   if (sec < 0) return Default;
   const TKeyMatch key = FindKey(p, p.Sections[size_t(sec)], Trim(Ident));
   if (key.Line < 0 || !key.HasValue) return Default;
-  return Limit(StripQuotes(key.Value));
+  return Whole ? StripQuotes(key.Value) : Limit(StripQuotes(key.Value));
+}
+
+// Every key of a section that has a value, each name once (its first line),
+// in the file's order, values whole.
+std::vector<std::pair<std::string, std::string>> SectionFromProfile(TProfile& p,
+                                                                    const std::string& Section) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const int64_t sec = FindSection(p, Trim(Section));
+  if (sec < 0) return out;
+  TSection& s = p.Sections[size_t(sec)];
+  if (s.Table.empty()) BuildTable(p, s);
+  const size_t mask = s.Table.size() - 1;
+  for (size_t i = 0; i < s.Lines.size(); ++i) {
+    const TLine& l = s.Lines[i];
+    if (l.Kind != TLine::lkKey || !l.HasValue) continue;
+    // A later line of a name already seen is not what a lookup finds.
+    const std::string_view name = p.Name(l);
+    size_t slot = HashName(p.Fold, name) & mask;
+    while (s.Table[slot] != 0 && !SameName(p.Fold, p.Name(s.Lines[s.Table[slot] - 1]), name))
+      slot = (slot + 1) & mask;
+    if (s.Table[slot] != i + 1) continue;
+    out.emplace_back(std::string(name), StripQuotes(p.Value(l)));
+  }
+  return out;
+}
+
+// Removes every line of the keys named in Idents from Section in one pass;
+// false when there was none.
+bool DeleteValues(TProfile& p, std::string_view Section, const std::vector<std::string>& Idents) {
+  const int64_t sec = FindSection(p, Section);
+  if (sec < 0 || Idents.empty()) return false;
+  auto fold = [&p](std::string_view n) {
+    std::string f(n);
+    for (char& c : f) c = char(p.Fold[uint8_t(c)]);
+    return f;
+  };
+  std::unordered_set<std::string> names;
+  names.reserve(Idents.size());
+  for (const std::string& n : Idents) names.insert(fold(Trim(n)));
+  TSection& s = p.Sections[size_t(sec)];
+  const size_t before = s.Lines.size();
+  s.Lines.erase(std::remove_if(s.Lines.begin(), s.Lines.end(),
+                               [&](const TLine& l) {
+                                 return l.Kind == TLine::lkKey && names.count(fold(p.Name(l))) > 0;
+                               }),
+                s.Lines.end());
+  if (s.Lines.size() == before) return false;
+  s.Table.clear();
+  s.TableCount = 0;
+  s.LastKey = -1;
+  for (size_t i = 0; i < s.Lines.size(); ++i)
+    if (s.Lines[i].Kind == TLine::lkKey) s.LastKey = int64_t(i);
+  return true;
 }
 
 std::string PreparedDefault(const std::string& Default) {
@@ -664,6 +740,26 @@ std::string TIniFile::ReadString(const std::string& Section, const std::string& 
   TCacheEntry& e = EntryFor(FFileName);
   if (Load(FFileName, e) != lrLoaded) return def;
   return ReadFromProfile(*e.Profile, section, ident, def);
+}
+
+std::string TIniFile::ReadLongString(const std::string& Section, const std::string& Ident,
+                                     const std::string& Default) const {
+  const std::string def = Sanitize(Default);
+  const std::string section = Sanitize(Section);
+  const std::string ident = Sanitize(Ident);
+  if (Trim(ident).empty()) return def;
+  std::lock_guard<std::mutex> lock(CacheLock);
+  TCacheEntry& e = EntryFor(FFileName);
+  if (Load(FFileName, e) != lrLoaded) return def;
+  return ReadFromProfile(*e.Profile, section, ident, def, true);
+}
+
+std::vector<std::pair<std::string, std::string>> TIniFile::ReadSection(
+    const std::string& Section) const {
+  std::lock_guard<std::mutex> lock(CacheLock);
+  TCacheEntry& e = EntryFor(FFileName);
+  if (Load(FFileName, e) != lrLoaded) return {};
+  return SectionFromProfile(*e.Profile, Sanitize(Section));
 }
 
 struct TIniContents::TParsed {
@@ -728,6 +824,7 @@ namespace {
 // Applies Edit to the parsed file and writes it when Edit says it changed
 // anything, as one update (or as part of the update under way).
 void ChangeFile(const std::string& FFileName, const std::function<bool(TProfile&)>& Edit) {
+  std::lock_guard<std::recursive_mutex> updating(UpdateLock());
   {
     std::lock_guard<std::mutex> lock(CacheLock);
     TCacheEntry& e = EntryFor(FFileName);
@@ -774,6 +871,11 @@ void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
   ChangeFile(FFileName, [&](TProfile& p) { return DeleteValue(p, section, ident); });
 }
 
+void TIniFile::DeleteKeys(const std::string& Section, const std::vector<std::string>& Idents) {
+  const std::string section(Trim(Sanitize(Section)));
+  ChangeFile(FFileName, [&](TProfile& p) { return DeleteValues(p, section, Idents); });
+}
+
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value) {
   WriteString(Section, Ident, std::to_string(Value));
 }
@@ -784,10 +886,20 @@ void TIniFile::WriteBool(const std::string& Section, const std::string& Ident, b
 
 TIniUpdate::TIniUpdate(std::string FileName) : FFileName(std::move(FileName)) {
   ++SavesUnderWay;
+  UpdateLock().lock();
+  bool outer;
+  {
+    std::lock_guard<std::mutex> lock(CacheLock);
+    outer = EntryFor(FFileName).UpdateDepth == 0;
+  }
+  // Only this thread can start an update now: the entry stays as it was
+  // seen while the save lock is waited for.
+  std::unique_ptr<TSaveLock> saveLock;
+  if (outer) saveLock = std::make_unique<TSaveLock>(FFileName, LockWaitMs.load());
   std::lock_guard<std::mutex> lock(CacheLock);
   TCacheEntry& e = EntryFor(FFileName);
   if (e.UpdateDepth == 0) {
-    e.Lock.emplace(FFileName, LockWaitMs.load());
+    e.Lock = std::move(saveLock);
     // What was parsed before is checked against the disk once, now that
     // no other copy can change it; from here on the entry is the file.
     e.Dirty = e.Unreadable = e.Discarded = false;
@@ -813,6 +925,7 @@ TIniUpdate::~TIniUpdate() {
     }
     if (e.UpdateDepth > 0 && --e.UpdateDepth == 0) e.Lock.reset();
   }
+  UpdateLock().unlock();
   --SavesUnderWay;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The settings class: reads and writes one profile file (sections in square
 // brackets, key=value lines). Every call names the file again; it is never
@@ -35,8 +37,9 @@
 // lock is bounded (SetIniLockWait); after it the write goes ahead unlocked
 // and says so on standard error.
 //
-// A file larger than MaxIniFileSize is never parsed: it reads as defaults
-// and cannot be written (it is left as it is).
+// Of a file larger than MaxIniFileSize only the whole lines in its first
+// MaxIniFileSize bytes are read; a write puts back those lines with the
+// change, which trims the file.
 class TIniFile {
  public:
   explicit TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
@@ -48,6 +51,13 @@ class TIniFile {
   // Decimal with optional sign, or hexadecimal after "0x", "0X" or "$";
   // anything else, and overflow, gives Default.
   int32_t ReadInteger(const std::string& Section, const std::string& Ident, int32_t Default) const;
+  // ReadString without the cut at 2047 characters: for values as long as a
+  // path may be.
+  std::string ReadLongString(const std::string& Section, const std::string& Ident,
+                             const std::string& Default) const;
+  // The keys of Section that have a value, in the file's order, each name
+  // once with the value a read of it gives (without the cut).
+  std::vector<std::pair<std::string, std::string>> ReadSection(const std::string& Section) const;
   // An integer; non-zero is true.
   bool ReadBool(const std::string& Section, const std::string& Ident, bool Default) const;
 
@@ -58,6 +68,8 @@ class TIniFile {
   // Removes the key (every line of that name in the section); the section
   // stays, even when empty. Removing a key that is not there writes nothing.
   void DeleteKey(const std::string& Section, const std::string& Ident);
+  // DeleteKey for many keys at once, in one pass over the section.
+  void DeleteKeys(const std::string& Section, const std::vector<std::string>& Idents);
 
  private:
   std::string FFileName;
@@ -122,7 +134,8 @@ class TIniContents {
 };
 
 // True while a write or an update of any settings file is under way in
-// this process (safe to ask from any thread).
+// this process (safe to ask from any thread). Updates and writes may come
+// from any thread: one thread's update waits for another's to be written.
 bool IniSaveUnderWay();
 // How long a write waits for another program's save lock (3 s unless set).
 void SetIniLockWait(int32_t Milliseconds);

@@ -283,8 +283,13 @@ void TApplication::Minimize() {
   if (TWidgetSet* ws = WidgetSet()) ws->Minimize();
 }
 
+void TApplication::TerminateUnattended() {
+  FUnattended = true;
+  Terminate();
+}
+
 void TApplication::ShowException(const std::exception& E) {
-  if (TWidgetSet* ws = WidgetSet()) {
+  if (TWidgetSet* ws = WidgetSet(); ws != nullptr && !FUnattended) {
     ws->ShowException(E);
     return;
   }
@@ -304,6 +309,7 @@ void TApplication::DestroyForms() {
   }
   FMainForm = nullptr;
   FTerminated = false;
+  FUnattended = false;
 }
 
 void TApplication::Activate() {

@@ -8,9 +8,9 @@
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
-#include "platform/ui/Controls.h"
 #include "platform/os/Messages.h"
 #include "platform/os/Object.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/StdCtrls.h"
 
 class TPopupMenu;
@@ -161,9 +161,15 @@ class TApplication : public TObject {
   // in reverse order of creation (their OnDestroy runs).
   void Run();
   void Terminate();
+  // Terminate for a stop the session asked for: nobody may be there to
+  // answer a box, and the session expects the program gone at once, so
+  // from now on errors (a settings file that cannot be written) go to
+  // standard error instead.
+  void TerminateUnattended();
   bool Terminated() const { return FTerminated; }
   void Minimize();
-  // The standard error box; the program goes on.
+  // The standard error box (standard error once the end is unattended);
+  // the program goes on.
   void ShowException(const std::exception& E);
   // Destroys all forms now (Run does this at its end; tests call it) and
   // leaves the application as it was before the first CreateForm.
@@ -184,6 +190,7 @@ class TApplication : public TObject {
   std::vector<std::unique_ptr<TForm>> FForms;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
+  bool FUnattended = false;
 };
 
 // The one application object.

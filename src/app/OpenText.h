@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/encoding/Nls.h"
+#include "text/TextFile.h"
+#include "text/TextPlace.h"
+
+class TOneLineText;
+
+// A text read anew, and where the place that was being read now is in it.
+struct TRereadText {
+  TDecodedText Content;
+  TTextPlace Place;
+};
+
+// The text being read: the one-line text, the file it came from (none for
+// pasted text), the code page it is in and what the file's bytes were read
+// as. It owns how a text is read again (another encoding, another script,
+// joined lines or not) so that the reading keeps its place.
+class TOpenText {
+ public:
+  TOpenText();
+  ~TOpenText();
+  TOpenText(const TOpenText&) = delete;
+  TOpenText& operator=(const TOpenText&) = delete;
+
+  TOneLineText& Text() const { return *FText; }
+  // Full path of the file whose text this is; empty for pasted text or none.
+  const std::string& File() const { return FTextFile; }
+  // The installed text's code page; 0 before any.
+  TCodePage CodePage() const { return FTextCodePage; }
+  // What the file was read as ("UTF-8", "windows-1251"); empty for pasted
+  // text and no text.
+  const std::string& Encoding() const { return FTextEncoding; }
+
+  // Reads a file as Request asks, to be installed.
+  static TDecodedText Read(const std::string& FileName, const TDecodeRequest& Request);
+  // Installs Text (8-bit, in CodePage) as the line, as the text of no file.
+  void SetText(std::string Text, TCodePage CodePage, bool JoinLines);
+  // The installed text is FileName's, read as Encoding.
+  void SetFile(const std::string& FileName, const std::string& Encoding);
+
+  // Reads the open file once more as Request asks; Pos, the reading
+  // position in the line now, goes to the same character of the file.
+  TRereadText Reread(const TDecodeRequest& Request, int32_t Pos) const;
+  // The open text (pasted, with no file to read again) through Unicode into
+  // the code page CodePageFor gives it, with the place of Pos.
+  TRereadText Reconvert(const std::function<TCodePage(const std::string& Utf8)>& CodePageFor,
+                        int32_t Pos) const;
+
+ private:
+  std::unique_ptr<TOneLineText> FText;
+  std::string FTextFile;
+  TCodePage FTextCodePage = 0;
+  std::string FTextEncoding;
+};
