@@ -25,6 +25,9 @@ set(PELVANCE_ALLOW_QT Q)
 set(PELVANCE_ALLOW_X11 xcb/ X11/)
 set(PELVANCE_ALLOW_LIBARCHIVE archive.h archive_entry.h)
 set(PELVANCE_ALLOW_LIBXML2 libxml/)
+set(PELVANCE_ALLOW_ZLIB zlib.h)
+set(PELVANCE_ALLOW_POPPLER poppler/cpp/)
+set(PELVANCE_ALLOW_LIBMOBI mobi.h)
 
 # pelvance_library(NAME DIR DEPS... [ALLOW PREFIX...]): a static library of
 # every .cpp in src/DIR (DIR may be nested, e.g. "platform/os"). Sources are

@@ -147,6 +147,51 @@ void TCorvennaForm::FindNext(TObject* Sender) {
   SearchOn();
 }
 
+namespace {
+
+// The position a "Go to" answer names in a text of Length characters: a
+// percent of the way ("42%", "42.5 %") or a position itself, kept inside the
+// text; 0 for an answer that is neither.
+int32_t PositionFromAnswer(const std::string& Answer, int32_t Length) {
+  std::string s;
+  for (char c : Answer)
+    if (c != ' ') s += c == ',' ? '.' : c;
+  const bool percent = !s.empty() && s.back() == '%';
+  if (percent) s.pop_back();
+  if (s.empty() || s.size() > 12) return 0;
+  double value = 0, scale = 0;
+  for (char c : s) {
+    if (c == '.' && scale == 0 && percent) {
+      scale = 1;
+    } else if (c >= '0' && c <= '9') {
+      value = value * 10 + (c - '0');
+      if (scale != 0) scale *= 10;
+    } else {
+      return 0;
+    }
+  }
+  if (scale != 0) value /= scale;
+  const int32_t last = std::max<int32_t>(Length, 1);
+  if (percent) return std::clamp(int32_t(1 + (last - 1) * std::min(value, 100.0) / 100), 1, last);
+  return int32_t(std::clamp<double>(value, 1, last));
+}
+
+}  // namespace
+
+void TCorvennaForm::Goto1Click(TObject*) {
+  SetPaused(true);
+  std::string value = FGotoAnswer;
+  if (!InputQuery("Go to", "Percent (42%) or position:", value, DrawingCodePage())) return;
+  const int32_t pos = PositionFromAnswer(value, FOpenText->Text().Length());
+  if (pos == 0) {
+    MessageBeep(0xFFFFFFFF);
+    ShowNotice("\"" + value + "\" is no percent or position");
+    return;
+  }
+  FGotoAnswer = value;
+  GoToPosition(pos);
+}
+
 void TCorvennaForm::SearchOn() {
   // Standing on the match found last, the same search goes on after it:
   // otherwise it would find the same place for ever.

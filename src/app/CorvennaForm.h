@@ -65,6 +65,8 @@ class TCorvennaForm : public TForm {
   TMenuItem* Navigate1;
   TMenuItem* Gostart1;
   TMenuItem* Find1;
+  TMenuItem* Findnext1;
+  TMenuItem* Goto1;
   TMenuItem* Opentext1;
   TMenuItem* Recenttexts1;
   TMenuItem* Pastetext1;
@@ -257,6 +259,8 @@ class TCorvennaForm : public TForm {
   // F3: the last search once more, from after its match; the dialog when
   // there was none.
   void FindNext(TObject* Sender);
+  // Asks for a percent of the text ("42%") or a position, and goes there.
+  void Goto1Click(TObject* Sender);
   // Searches FSearchText, after the current match when it is repeated
   // there; beeps and shows "not found" in the strip when there is none.
   void SearchOn();
@@ -365,6 +369,7 @@ class TCorvennaForm : public TForm {
   // The speed, the pause and the timer.
   TScrollClock FScrollClock;
   std::string FSearchText;
+  std::string FGotoAnswer;  // the last answer to "Go to", offered again
   int32_t FTrailPercent = 100;
   std::string FLastDir;
   std::string FTitle;  // UTF-8

@@ -39,8 +39,9 @@ TCorvennaForm::TCorvennaForm()
   PopupMenu = &PopupMenu1;
   // Books first: the formats ReadBookFile turns into text, and plain texts.
   OpenDialog.Filter =
-      "(Books and texts)|*.txt;*.text;*.md;*.epub;*.fb2;*.fb2.zip;*.htm;*.html;*.xhtml;*.gz;*.bz2;"
-      "*.xz|(Text files)|*.txt|(All files)|*.*";
+      "(Books and texts)|*.txt;*.text;*.md;*.epub;*.fb2;*.fb2.zip;*.htm;*.html;*.xhtml;*.pdf;"
+      "*.mobi;*.azw3;*.azw;*.prc;*.docx;*.odt;*.zip;*.gz;*.bz2;*.xz|(Text files)|*.txt|"
+      "(All files)|*.*";
 
   OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
   OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
@@ -79,6 +80,8 @@ void TCorvennaForm::BuildMenu() {
   Navigate1 = root.Add("Navigate", "Navigate1");
   Gostart1 = Navigate1->Add("Jump to start", "Gostart1");
   Find1 = Navigate1->Add("Find from current...", "Find1");
+  Findnext1 = Navigate1->Add("Find next", "Findnext1");
+  Goto1 = Navigate1->Add("Go to...", "Goto1");
   root.Add("-", "N3");
   Opentext1 = root.Add("Open text...", "Opentext1");
   // Filled with the recent texts each time the menu opens.
@@ -104,11 +107,14 @@ void TCorvennaForm::BuildMenu() {
   // The keys that run these from the window (FormKeyDown), as the menu shows them.
   Gostart1->ShortCut = "Home";
   Find1->ShortCut = "Ctrl+F";
+  Findnext1->ShortCut = "F3";
   Opentext1->ShortCut = "Ctrl+O";
   Pastetext1->ShortCut = "Ctrl+V";
 
   Gostart1->OnClick = [this](TObject* Sender) { Gostart1Click(Sender); };
   Find1->OnClick = [this](TObject* Sender) { Find1Click(Sender); };
+  Findnext1->OnClick = [this](TObject* Sender) { FindNext(Sender); };
+  Goto1->OnClick = [this](TObject* Sender) { Goto1Click(Sender); };
   Opentext1->OnClick = [this](TObject* Sender) { Opentext1Click(Sender); };
   Pastetext1->OnClick = [this](TObject* Sender) { Pastetext1Click(Sender); };
   Preferences1->OnClick = [this](TObject* Sender) { Preferences1Click(Sender); };

@@ -8,9 +8,12 @@
 #include <unordered_set>
 
 #include "books/Archive.h"
+#include "books/BookJob.h"
+#include "books/KindleBook.h"
 #include "books/Markup.h"
+#include "books/OfficeBook.h"
+#include "books/PdfBook.h"
 #include "platform/encoding/Nls.h"
-#include "platform/os/Paths.h"
 
 namespace {
 
@@ -40,24 +43,6 @@ bool StartsWithNoCase(std::string_view S, std::string_view Prefix) {
   return S.size() >= Prefix.size() && EqualNoCase(S.substr(0, Prefix.size()), Prefix);
 }
 
-// The sentences the user sees. Name is the file's name without its folder.
-[[noreturn]] void RaiseNotReadable(const std::string& Name, const char* LooksLike) {
-  throw EBookError(Name + " is not a text or book file that Pelvance can read (it looks like " +
-                   LooksLike + ")");
-}
-
-[[noreturn]] void RaiseDamaged(const std::string& Name, const char* Format, const char* Why) {
-  throw EBookError(Name + " is a damaged " + Format + " file that Pelvance cannot read (" + Why +
-                   ")");
-}
-
-[[noreturn]] void RaiseTooLarge(const std::string& Name, const TUnpackBudget& Budget) {
-  if (Budget.HitAbsoluteLimit())
-    throw EBookError(Name + " unpacks to more than 1 GiB, more than Pelvance reads of one book");
-  throw EBookError(Name + " unpacks to more than 200 times its own size, which no book does; " +
-                   "Pelvance stopped reading it");
-}
-
 // What a binary file looks like, from its first bytes, or nullptr.
 const char* KnownBinary(std::string_view S) {
   struct TMagic {
@@ -66,7 +51,6 @@ const char* KnownBinary(std::string_view S) {
     const char* Name;
   };
   static constexpr TMagic magics[] = {
-      {0, "%PDF-", "PDF"},
       {0, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", "an office document"},
       {0, "{\\rtf", "an RTF document"},
       {0, "\x89PNG\r\n\x1A\n", "an image"},
@@ -84,7 +68,6 @@ const char* KnownBinary(std::string_view S) {
       {0, "\xCF\xFA\xED\xFE", "a program"},
       {0, "\xCE\xFA\xED\xFE", "a program"},
       {0, "AT&TFORM", "a DjVu document"},
-      {60, "BOOKMOBI", "a Kindle (MOBI) book"},
       {0, "7z\xBC\xAF\x27\x1C", "an archive"},
       {0, "Rar!\x1A\x07", "an archive"},
       {257, "ustar", "an archive"},
@@ -125,7 +108,6 @@ struct TMarkupStart {
 
 TMarkupStart FindMarkupStart(std::string_view S) {
   TMarkupStart m;
-  S = S.substr(0, 65536);
   if (StartsWith(S, "\xEF\xBB\xBF")) S.remove_prefix(3);
   for (;;) {
     while (!S.empty() && (S[0] == ' ' || S[0] == '\t' || S[0] == '\r' || S[0] == '\n'))
@@ -181,12 +163,20 @@ bool LooksLikeHtml(std::string_view S, const TMarkupStart& Start) {
 }
 
 bool DeclaresEncoding(std::string_view S, bool Html) {
-  S = S.substr(0, Html ? 4096 : 256);
   if (StartsWith(S, "\xEF\xBB\xBF") || StartsWith(S, "\xFF\xFE") || StartsWith(S, "\xFE\xFF"))
     return true;
-  for (size_t i = 0; i + 8 <= S.size(); ++i)
-    if (Html ? StartsWithNoCase(S.substr(i), "charset") : StartsWith(S.substr(i), "encoding"))
-      return true;
+  if (Html) {
+    S = S.substr(0, 4096);
+    for (size_t i = 0; i + 7 <= S.size(); ++i)
+      if (StartsWithNoCase(S.substr(i), "charset")) return true;
+    return false;
+  }
+  // XML states its encoding in its declaration only, never in a comment or
+  // the text that follows.
+  if (!StartsWith(S, "<?xml")) return false;
+  const std::string_view declaration = S.substr(0, S.find("?>", 5));
+  for (size_t i = 5; i + 8 <= declaration.size(); ++i)
+    if (StartsWith(declaration.substr(i), "encoding")) return true;
   return false;
 }
 
@@ -197,31 +187,6 @@ bool DeclaresEncoding(std::string_view S, bool Html) {
 TMarkupEncoding MarkupEncoding(std::string_view S, bool Html) {
   if (DeclaresEncoding(S, Html)) return meDeclared;
   return IsValidUtf8(S.data(), S.size()) ? meUtf8 : meLatin1;
-}
-
-// The parser passes on what it could not decode in a damaged document; the
-// book's text is UTF-8 all the same, with "?" for each broken sequence.
-std::string ValidUtf8(std::string Text) {
-  if (IsValidUtf8(Text.data(), Text.size())) return Text;
-  std::string out;
-  out.reserve(Text.size());
-  size_t i = 0;
-  while (i < Text.size()) {
-    const auto c = uint8_t(Text[i]);
-    const size_t n = c < 0x80             ? 1
-                     : (c & 0xE0) == 0xC0 ? 2
-                     : (c & 0xF0) == 0xE0 ? 3
-                     : (c & 0xF8) == 0xF0 ? 4
-                                          : 0;
-    if (n > 0 && i + n <= Text.size() && IsValidUtf8(Text.data() + i, n)) {
-      out.append(Text, i, n);
-      i += n;
-    } else {
-      out += '?';
-      ++i;
-    }
-  }
-  return out;
 }
 
 std::string Latin1Bytes(const std::string& Utf8) {
@@ -244,132 +209,238 @@ std::string Latin1Bytes(const std::string& Utf8) {
   return out;
 }
 
+// Chapter starts in UTF-8 text moved to where they are in its Latin1Bytes.
+void MapToLatin1(const std::string& Utf8, std::vector<TBookChapter>& Chapters) {
+  std::vector<TBookChapter*> order;
+  for (TBookChapter& c : Chapters) order.push_back(&c);
+  std::sort(order.begin(), order.end(),
+            [](const TBookChapter* a, const TBookChapter* b) { return a->Offset < b->Offset; });
+  uint32_t chars = 0;
+  size_t i = 0;
+  for (TBookChapter* c : order) {
+    for (; i < c->Offset && i < Utf8.size(); ++i)
+      if ((uint8_t(Utf8[i]) & 0xC0) != 0x80) ++chars;
+    c->Offset = chars;
+  }
+}
+
+bool IsCompressed(std::string_view S) {
+  if (StartsWith(S, "BZh")) return S.size() >= 4 && S[3] >= '1' && S[3] <= '9';
+  return StartsWith(S, "\x1F\x8B") || StartsWith(S,
+                                                 "\xFD"
+                                                 "7zXZ");
+}
+
+bool HasByteOrderMark(std::string_view S) {
+  return StartsWith(S, "\xEF\xBB\xBF") || StartsWith(S, "\xFF\xFE") || StartsWith(S, "\xFE\xFF");
+}
+
+bool IsKindleBook(std::string_view S) {
+  return S.size() >= 68 && (S.substr(60, 8) == "BOOKMOBI" || S.substr(60, 8) == "TEXtREAd");
+}
+
+bool IsTextName(const std::string& Name) {
+  return EndsWithNoCase(Name, ".txt") || EndsWithNoCase(Name, ".text");
+}
+
 class TBookReader {
  public:
-  TBookReader(const std::string& FileName, size_t Size)
-      : FName(ExtractFileName(FileName)), FBudget(Size) {}
+  TBookReader(const std::string& FileName, size_t Size, TReadProgress* Progress)
+      : FJob(FileName, Size, Progress) {}
 
-  TBookContent Read(std::string_view S, const std::string& Name, bool MayUnpack, std::string& Text);
+  // The file's bytes S, named Name; Nested for what is inside a compressed
+  // file or a zip, which is not unpacked again.
+  TBookText Read(std::string_view S, const std::string& Name, bool Nested);
 
  private:
-  TBookContent ReadZip(std::string_view S, std::string& Text);
-  TBookContent ReadMarkup(std::string_view S, TMarkupKind Kind, bool Xml, const char* Format,
-                          std::string& Text);
-  void ReadEpubDocument(const std::string& Doc, TTextSink& Sink);
-  TBookContent ReadEpub(std::string_view S, const std::vector<TZipEntry>& Entries,
-                        std::string& Text);
-  // A book's text is held to the budget too: markup may declare entities
-  // that stand for more text than they take.
-  TTextSink NewSink() const { return TTextSink(FBudget.Limit()); }
+  TBookText ReadCompressed(std::string_view S, const std::string& Name);
+  TBookText ReadZip(std::string_view S);
+  TBookText ReadMarkup(std::string_view S, TMarkupKind Kind, bool Xml, const char* Format);
+  TBookText ReadEpub(std::string_view S, const std::vector<TZipEntry>& Entries);
 
-  std::string FName;
-  TUnpackBudget FBudget;
+  TBookJob FJob;
 };
 
-TBookContent TBookReader::Read(std::string_view S, const std::string& Name, bool MayUnpack,
-                               std::string& Text) {
-  if (S.empty()) return bcText;
-  if (StartsWith(S, "\x1F\x8B") || StartsWith(S, "BZh") ||
-      StartsWith(S,
-                 "\xFD"
-                 "7zXZ")) {
-    if (StartsWith(S, "BZh") && (S.size() < 4 || S[3] < '1' || S[3] > '9')) return bcText;
-    if (!MayUnpack) RaiseNotReadable(FName, "compressed data inside compressed data");
-    std::optional<std::string> unpacked = UnpackCompressed(S.data(), S.size(), FBudget);
-    if (!unpacked) {
-      if (FBudget.Exceeded()) RaiseTooLarge(FName, FBudget);
-      RaiseDamaged(FName, "compressed", "it cannot be unpacked");
-    }
-    std::string inner = std::move(*unpacked);
-    // What is inside is named as the file without its last extension.
-    std::string innerName = Name;
-    if (const size_t dot = innerName.rfind('.'); dot != std::string::npos) innerName.resize(dot);
-    std::string text;
-    const TBookContent content = Read(inner, innerName, false, text);
-    if (content == bcText) {
-      Text = std::move(inner);
-      return bcUnpacked;
-    }
-    Text = std::move(text);
-    return content;
+TBookText TBookReader::Read(std::string_view S, const std::string& Name, bool Nested) {
+  if (S.empty()) return {};
+  if (IsCompressed(S)) {
+    if (Nested) FJob.RaiseNotReadable("compressed data inside compressed data");
+    return ReadCompressed(S, Name);
   }
-  if (StartsWith(S, std::string_view("PK\3\4", 4))) return ReadZip(S, Text);
-  if (const char* binary = KnownBinary(S)) RaiseNotReadable(FName, binary);
+  if (StartsWith(S, std::string_view("PK\3\4", 4))) {
+    if (Nested) FJob.RaiseNotReadable("a zip archive inside an archive");
+    return ReadZip(S);
+  }
+  if (StartsWith(S, "%PDF-")) return ReadPdfBook(S, FJob);
+  if (IsKindleBook(S)) return ReadKindleBook(S, FJob);
+  // A byte-order mark makes a text, whatever its bytes look like after it:
+  // UTF-16 in Cyrillic or Greek has bytes below 32 in every other place.
+  if (!HasByteOrderMark(S))
+    if (const char* binary = KnownBinary(S)) FJob.RaiseNotReadable(binary);
   const TMarkupStart start = FindMarkupStart(S);
-  if (start.Root == "FictionBook") return ReadMarkup(S, mkFictionBook, true, "FictionBook", Text);
+  if (start.Root == "FictionBook") return ReadMarkup(S, mkFictionBook, true, "FictionBook");
   const bool htmlName = EndsWithNoCase(Name, ".htm") || EndsWithNoCase(Name, ".html") ||
                         EndsWithNoCase(Name, ".xhtml");
   if (start.HtmlDoctype || LooksLikeHtml(S, start) || htmlName)
-    return ReadMarkup(S, mkHtml, start.Xml, "HTML", Text);
-  return bcText;
+    return ReadMarkup(S, mkHtml, start.Xml, "HTML");
+  return {};
 }
 
-TBookContent TBookReader::ReadMarkup(std::string_view S, TMarkupKind Kind, bool Xml,
-                                     const char* Format, std::string& Text) {
+TBookText TBookReader::ReadCompressed(std::string_view S, const std::string& Name) {
+  std::optional<TUnpacked> unpacked = UnpackCompressed(S.data(), S.size(), FJob.Budget());
+  if (!unpacked) {
+    if (FJob.Budget().Exceeded()) FJob.RaiseTooLarge();
+    FJob.RaiseDamaged("compressed", "it cannot be unpacked");
+  }
+  FJob.CheckCancelled();
+  // What is inside is named as the file without its last extension.
+  std::string innerName = Name;
+  if (const size_t dot = innerName.rfind('.'); dot != std::string::npos) innerName.resize(dot);
+  TBookText book = Read(unpacked->Data, innerName, true);
+  if (book.Content == bcText) {
+    book.Content = bcUnpacked;
+    book.Text = std::move(unpacked->Data);
+  }
+  if (unpacked->Damaged)
+    book.Notice =
+        FJob.Name() + " is damaged: Pelvance shows the text up to the damage, the rest is lost";
+  return book;
+}
+
+TBookText TBookReader::ReadMarkup(std::string_view S, TMarkupKind Kind, bool Xml,
+                                  const char* Format) {
   const TMarkupEncoding encoding = MarkupEncoding(S, Kind == mkHtml && !Xml);
-  TTextSink sink = NewSink();
+  TTextSink sink = FJob.NewSink(S.size());
   // The text is rarely longer than its markup: one block, grown once.
-  sink.Text().reserve(S.size());
+  sink.Text().reserve(std::min(S.size(), sink.Limit()));
   if (Xml) ReadXmlText(S.data(), S.size(), Kind, encoding, sink);
   // XHTML too broken for the XML parser still reads as HTML.
   if (Kind == mkHtml && (!Xml || sink.Text().empty())) {
-    sink = NewSink();
+    sink = FJob.NewSink(S.size());
     ReadHtmlText(S.data(), S.size(), encoding, sink);
   }
-  if (sink.Exceeded()) RaiseTooLarge(FName, FBudget);
-  if (sink.Text().empty()) RaiseDamaged(FName, Format, "no text could be read from it");
+  TBookText book = FJob.FinishBook(sink, Format);
   if (encoding == meLatin1) {
-    Text = Latin1Bytes(sink.TakeText());
-    return bcUnpacked;
+    MapToLatin1(book.Text, book.Chapters);
+    book.Text = Latin1Bytes(book.Text);
+    book.Content = bcUnpacked;
   }
-  Text = ValidUtf8(sink.TakeText());
-  return bcBook;
+  return book;
 }
 
-TBookContent TBookReader::ReadZip(std::string_view S, std::string& Text) {
-  std::vector<TZipEntry> entries;
-  bool fb2Wanted = true;
+TBookText TBookReader::ReadZip(std::string_view S) {
+  // The members that tell what the archive is, and the book or text it
+  // may hold in place of being one.
   const auto want = [&](const std::string& n) {
-    if (n == "mimetype" || n == "META-INF/container.xml" || EndsWithNoCase(n, ".opf")) return true;
-    if (fb2Wanted && EndsWithNoCase(n, ".fb2")) {
-      fb2Wanted = false;
-      return true;
-    }
-    return false;
+    return n == "mimetype" || n == "META-INF/container.xml" || EndsWithNoCase(n, ".opf");
   };
-  const bool ok = ReadZipEntries(S.data(), S.size(), want, FBudget, entries);
-  if (FBudget.Exceeded()) RaiseTooLarge(FName, FBudget);
-  if (!ok && entries.empty()) RaiseDamaged(FName, "zip", "the archive cannot be opened");
+  TZipEntries walked = ReadZipEntries(S.data(), S.size(), want, FJob.Budget());
+  if (FJob.Budget().Exceeded()) FJob.RaiseTooLarge();
+  std::vector<TZipEntry>& entries = walked.Entries;
+  if (!walked.Ok && entries.empty()) FJob.RaiseDamaged("zip", "the archive cannot be opened");
   std::string mimetype;
-  bool container = false, officeDocument = false;
+  bool container = false, word = false;
   for (const TZipEntry& e : entries) {
     if (e.Name == "mimetype") mimetype = e.Data;
     if (e.Name == "META-INF/container.xml") container = true;
-    if (e.Name == "[Content_Types].xml") officeDocument = true;
+    if (e.Name == "word/document.xml") word = true;
   }
   while (!mimetype.empty() &&
          (mimetype.back() == '\n' || mimetype.back() == '\r' || mimetype.back() == ' '))
     mimetype.pop_back();
   if (mimetype == "application/epub+zip" || (container && mimetype.empty()))
-    return ReadEpub(S, entries, Text);
+    return ReadEpub(S, entries);
+  if (word || StartsWith(mimetype, "application/vnd.oasis.opendocument.text"))
+    return ReadOfficeBook(S, word ? ofDocx : ofOdt, FJob);
+  if (StartsWith(mimetype, "application/vnd.") || StartsWith(mimetype, "application/x-"))
+    FJob.RaiseNotReadable("an office document");
+  // A zip of one book or text: the one file it holds, else its largest text.
+  TZipEntry* pick = nullptr;
+  size_t files = 0;
   for (const TZipEntry& e : entries)
-    if (EndsWithNoCase(e.Name, ".fb2")) {
-      if (!e.Read) RaiseDamaged(FName, "FictionBook", "its book cannot be unpacked");
-      std::string text;
-      const TBookContent content = Read(e.Data, e.Name, false, text);
-      if (content == bcText) RaiseDamaged(FName, "FictionBook", "its book is no FictionBook");
-      Text = std::move(text);
-      return content;
+    if (!e.Name.empty() && e.Name.back() != '/') ++files;
+  std::string pickName;
+  {
+    // Sizes are known only once read; the names tell which to read.
+    std::vector<std::string> candidates;
+    for (const TZipEntry& e : entries) {
+      if (e.Name.empty() || e.Name.back() == '/') continue;
+      const bool book = EndsWithNoCase(e.Name, ".fb2") || EndsWithNoCase(e.Name, ".epub") ||
+                        EndsWithNoCase(e.Name, ".html") || EndsWithNoCase(e.Name, ".htm");
+      if (files == 1 || book || IsTextName(e.Name)) candidates.push_back(e.Name);
     }
-  if (officeDocument || StartsWith(mimetype, "application/vnd."))
-    RaiseNotReadable(FName, "an office document");
-  RaiseNotReadable(FName, "a zip archive");
+    if (candidates.empty()) FJob.RaiseNotReadable("a zip archive");
+    // A book first, else the largest text.
+    for (const std::string& c : candidates)
+      if (!IsTextName(c) && pickName.empty()) pickName = c;
+    if (pickName.empty()) {
+      const std::unordered_set<std::string> names(candidates.begin(), candidates.end());
+      TZipEntries read = ReadZipEntries(
+          S.data(), S.size(), [&](const std::string& n) { return names.count(n) > 0; },
+          FJob.Budget());
+      if (FJob.Budget().Exceeded()) FJob.RaiseTooLarge();
+      entries = std::move(read.Entries);
+      for (TZipEntry& e : entries)
+        if (e.Read && names.count(e.Name) > 0 &&
+            (pick == nullptr || e.Data.size() > pick->Data.size()))
+          pick = &e;
+      if (pick == nullptr) FJob.RaiseDamaged("zip", "its text cannot be unpacked");
+    }
+  }
+  if (pick == nullptr) {
+    TZipEntries read = ReadZipEntries(
+        S.data(), S.size(), [&](const std::string& n) { return n == pickName; }, FJob.Budget());
+    if (FJob.Budget().Exceeded()) FJob.RaiseTooLarge();
+    entries = std::move(read.Entries);
+    for (TZipEntry& e : entries)
+      if (e.Read && e.Name == pickName) pick = &e;
+    if (pick == nullptr) FJob.RaiseDamaged("zip", "its book cannot be unpacked");
+  }
+  // An EPUB inside a zip is read as the EPUB.
+  if (StartsWith(pick->Data, std::string_view("PK\3\4", 4)) &&
+      EndsWithNoCase(pick->Name, ".epub")) {
+    std::string epub = std::move(pick->Data);
+    TZipEntries inner = ReadZipEntries(epub.data(), epub.size(), want, FJob.Budget());
+    if (FJob.Budget().Exceeded()) FJob.RaiseTooLarge();
+    return ReadEpub(epub, inner.Entries);
+  }
+  TBookText book = Read(pick->Data, pick->Name, true);
+  if (book.Content == bcText) {
+    book.Content = bcUnpacked;
+    book.Text = std::move(pick->Data);
+  }
+  return book;
 }
 
-// Resolves an href of the package document (relative to its folder,
-// %-escaped, perhaps with a #fragment) to the name of an archive member.
-std::string ResolveHref(const std::string& Base, const std::string& Href) {
-  std::string href = Href.substr(0, Href.find('#'));
+// A member's name as a path: "." and ".." steps and doubled slashes gone.
+// Names in the archive are as they are: never %-decoded.
+std::string MemberName(const std::string& Path) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= Path.size()) {
+    size_t end = Path.find('/', i);
+    if (end == std::string::npos) end = Path.size();
+    const std::string part = Path.substr(i, end - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = end + 1;
+  }
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : "/") + p;
+  return out;
+}
+
+// Resolves an href of a document (relative to its folder Base, %-escaped,
+// perhaps with a #fragment) to the name of an archive member; the fragment,
+// if any, goes to Fragment.
+std::string ResolveHref(const std::string& Base, const std::string& Href,
+                        std::string* Fragment = nullptr) {
+  const size_t hash = Href.find('#');
+  if (Fragment != nullptr) *Fragment = hash == std::string::npos ? "" : Href.substr(hash + 1);
+  const std::string href = Href.substr(0, hash);
   std::string decoded;
   for (size_t i = 0; i < href.size(); ++i) {
     const auto hex = [](char c) -> int {
@@ -384,31 +455,15 @@ std::string ResolveHref(const std::string& Base, const std::string& Href) {
       decoded += href[i];
     }
   }
-  std::string path = !decoded.empty() && decoded[0] == '/' ? decoded.substr(1) : Base + decoded;
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t end = path.find('/', i);
-    if (end == std::string::npos) end = path.size();
-    const std::string part = path.substr(i, end - i);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = end + 1;
-  }
-  std::string out;
-  for (const std::string& p : parts) out += (out.empty() ? "" : "/") + p;
-  return out;
+  return MemberName(!decoded.empty() && decoded[0] == '/' ? decoded.substr(1) : Base + decoded);
 }
 
-std::string MemberName(const std::string& Name) {
-  return ResolveHref("", Name);
+std::string FolderOf(const std::string& Member) {
+  const size_t slash = Member.rfind('/');
+  return slash == std::string::npos ? "" : Member.substr(0, slash + 1);
 }
 
-TBookContent TBookReader::ReadEpub(std::string_view S, const std::vector<TZipEntry>& Entries,
-                                   std::string& Text) {
+TBookText TBookReader::ReadEpub(std::string_view S, const std::vector<TZipEntry>& Entries) {
   std::string opfPath;
   for (const TZipEntry& e : Entries)
     if (e.Name == "META-INF/container.xml") opfPath = MemberName(ReadEpubContainer(e.Data));
@@ -422,13 +477,21 @@ TBookContent TBookReader::ReadEpub(std::string_view S, const std::vector<TZipEnt
         opf = &e;
         break;
       }
-  // The spine's documents as member names, in reading order.
+  // The spine's documents as member names, in reading order, and the
+  // contents: the navigation document (EPUB 3) or the NCX (EPUB 2).
   std::vector<std::string> order;
-  TEpubPackage package;
-  if (opf != nullptr && ReadEpubPackage(opf->Data, package)) {
-    const std::string opfName = MemberName(opf->Name);
-    const size_t slash = opfName.rfind('/');
-    const std::string base = slash == std::string::npos ? "" : opfName.substr(0, slash + 1);
+  std::unordered_set<std::string> contentsPages;
+  std::string navName;
+  const TEpubPackage package = opf != nullptr ? ReadEpubPackage(opf->Data) : TEpubPackage();
+  if (package.Parsed) {
+    const std::string base = FolderOf(MemberName(opf->Name));
+    for (const auto& [id, item] : package.Manifest)
+      if (item.Nav) navName = ResolveHref(base, item.Href);
+    if (navName.empty())
+      if (const auto ncx = package.Manifest.find(package.NcxId); ncx != package.Manifest.end())
+        navName = ResolveHref(base, ncx->second.Href);
+    for (const std::string& href : package.ContentsHrefs)
+      contentsPages.insert(ResolveHref(base, href));
     for (const std::string& id : package.Spine) {
       const auto it = package.Manifest.find(id);
       if (it == package.Manifest.end() || it->second.Nav) continue;
@@ -438,13 +501,12 @@ TBookContent TBookReader::ReadEpub(std::string_view S, const std::vector<TZipEnt
     }
   }
   // With no usable spine, every (X)HTML document in the archive's order.
-  const bool fromSpine = !order.empty();
-  if (!fromSpine)
+  if (order.empty())
     for (const TZipEntry& e : Entries)
       if (EndsWithNoCase(e.Name, ".xhtml") || EndsWithNoCase(e.Name, ".html") ||
           EndsWithNoCase(e.Name, ".htm"))
         order.push_back(MemberName(e.Name));
-  if (order.empty()) RaiseDamaged(FName, "EPUB", "it names no documents to read");
+  if (order.empty()) FJob.RaiseDamaged("EPUB", "it names no documents to read");
 
   // Names as the spine has them, and in lower case for members whose names
   // differ from the manifest's in case only.
@@ -453,56 +515,98 @@ TBookContent TBookReader::ReadEpub(std::string_view S, const std::vector<TZipEnt
     wanted.insert(o);
     wanted.insert(LowerCase(o));
   }
+  if (!navName.empty()) {
+    wanted.insert(navName);
+    wanted.insert(LowerCase(navName));
+  }
   const auto listed = [&](const std::string& n) {
     const std::string m = MemberName(n);
     return wanted.count(m) > 0 || wanted.count(LowerCase(m)) > 0;
   };
-  std::vector<TZipEntry> documents;
-  ReadZipEntries(S.data(), S.size(), listed, FBudget, documents);
-  if (FBudget.Exceeded()) RaiseTooLarge(FName, FBudget);
+  TZipEntries read = ReadZipEntries(S.data(), S.size(), listed, FJob.Budget());
+  if (FJob.Budget().Exceeded()) FJob.RaiseTooLarge();
+  FJob.CheckCancelled();
   std::unordered_map<std::string, const TZipEntry*> exact, folded;
-  size_t markup = 0;
-  for (const TZipEntry& d : documents) {
+  for (const TZipEntry& d : read.Entries) {
     if (!d.Read) continue;
     exact.emplace(MemberName(d.Name), &d);
     folded.emplace(LowerCase(MemberName(d.Name)), &d);
-    markup += d.Data.size();
   }
-
-  TTextSink sink = NewSink();
-  sink.Text().reserve(markup);
-  std::unordered_set<const TZipEntry*> done;
-  for (const std::string& name : order) {
+  const auto find = [&](const std::string& name) -> const TZipEntry* {
     // The exact name first; failing that, one that differs in case only.
-    const TZipEntry* doc = nullptr;
-    if (const auto it = exact.find(name); it != exact.end())
-      doc = it->second;
-    else if (const auto folds = folded.find(LowerCase(name)); folds != folded.end())
-      doc = folds->second;
-    // A missing document leaves the others; one named twice is read once.
-    if (doc == nullptr || !done.insert(doc).second) continue;
-    ReadEpubDocument(doc->Data, sink);
-    if (sink.Exceeded()) RaiseTooLarge(FName, FBudget);
-    sink.EndParagraph();
-  }
-  if (sink.Text().empty()) RaiseDamaged(FName, "EPUB", "no text could be read from it");
-  Text = ValidUtf8(sink.TakeText());
-  return bcBook;
-}
+    if (const auto it = exact.find(name); it != exact.end()) return it->second;
+    if (const auto it = folded.find(LowerCase(name)); it != folded.end()) return it->second;
+    return nullptr;
+  };
 
-void TBookReader::ReadEpubDocument(const std::string& Doc, TTextSink& Sink) {
-  const size_t before = Sink.Text().size();
-  ReadXmlText(Doc.data(), Doc.size(), mkHtml, meDeclared, Sink);
-  // EPUB documents are Unicode: UTF-8 unless they say otherwise.
-  if (Sink.Text().size() == before && !Sink.Exceeded())
-    ReadHtmlText(Doc.data(), Doc.size(), DeclaresEncoding(Doc, true) ? meDeclared : meUtf8, Sink);
+  // The contents, as members and anchors in them; the landmarks name the
+  // contents page that the guide may not.
+  TEpubNav nav;
+  std::vector<std::string> navKeys;
+  std::unordered_set<std::string> anchors;
+  if (const TZipEntry* navDoc = navName.empty() ? nullptr : find(navName)) {
+    nav = ReadEpubNav(navDoc->Data);
+    const std::string base = FolderOf(navName);
+    for (const std::string& href : nav.ContentsPages) contentsPages.insert(ResolveHref(base, href));
+    for (const TEpubNavPoint& p : nav.Contents) {
+      std::string fragment;
+      std::string member = ResolveHref(base, p.Href, &fragment);
+      if (const TZipEntry* d = find(member)) member = MemberName(d->Name);
+      navKeys.push_back(member + "#" + fragment);
+      anchors.insert(navKeys.back());
+    }
+  }
+
+  std::vector<const TZipEntry*> documents;
+  std::unordered_set<const TZipEntry*> done;
+  size_t markup = 0;
+  for (const std::string& name : order) {
+    const TZipEntry* doc = find(name);
+    // A missing document leaves the others; one named twice is read once;
+    // the contents page is left out.
+    if (doc == nullptr || !done.insert(doc).second) continue;
+    if (contentsPages.count(MemberName(doc->Name)) > 0 || contentsPages.count(name) > 0) continue;
+    documents.push_back(doc);
+    markup += doc->Data.size();
+  }
+
+  TTextSink sink = FJob.NewSink(markup);
+  sink.Text().reserve(std::min(markup, sink.Limit()));
+  size_t passed = 0;
+  for (const TZipEntry* doc : documents) {
+    const std::string member = MemberName(doc->Name);
+    sink.SetAnchors(&anchors, member);
+    sink.MarkAnchor("");
+    const size_t before = sink.Text().size();
+    ReadXmlText(doc->Data.data(), doc->Data.size(), mkHtml, meDeclared, sink);
+    // EPUB documents are Unicode: UTF-8 unless they say otherwise.
+    if (sink.Text().size() == before && !sink.Stopped())
+      ReadHtmlText(doc->Data.data(), doc->Data.size(),
+                   DeclaresEncoding(doc->Data, true) ? meDeclared : meUtf8, sink);
+    if (sink.Stopped()) break;
+    sink.EndParagraph();
+    passed += doc->Data.size();
+    FJob.Report(passed, markup);
+  }
+  sink.SetAnchors(nullptr, {});
+  const std::unordered_map<std::string, uint32_t> places = sink.Anchors();
+  TBookText book = FJob.FinishBook(sink, "EPUB");
+  // The headings the documents hold give way to the book's own contents.
+  if (!nav.Contents.empty()) {
+    book.Chapters.clear();
+    for (size_t i = 0; i < nav.Contents.size(); ++i) {
+      const auto it = places.find(navKeys[i]);
+      if (it == places.end() || it->second >= book.Text.size()) continue;
+      book.Chapters.push_back({nav.Contents[i].Label, it->second, nav.Contents[i].Level});
+    }
+  }
+  return book;
 }
 
 }  // namespace
 
-TBookText ReadBookFile(const char* Data, size_t Size, const std::string& FileName) {
-  TBookReader reader(FileName, Size);
-  TBookText result;
-  result.Content = reader.Read(std::string_view(Data, Size), FileName, true, result.Text);
-  return result;
+TBookText ReadBookFile(const char* Data, size_t Size, const std::string& FileName,
+                       TReadProgress* Progress) {
+  TBookReader reader(FileName, Size, Progress);
+  return reader.Read(std::string_view(Data, Size), FileName, false);
 }

@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include "books/BookFile.h"
 
 // Collects a book's reading text: one paragraph a line, LF between
 // paragraphs (none before the first or after the last), every run of white
@@ -20,6 +25,26 @@ class TTextSink {
   // Cells of a table row, terms of a list: a space unless a paragraph ends.
   void AddSpace() { AddText(" ", 1); }
   bool Exceeded() const { return FExceeded; }
+  size_t Limit() const { return FLimit; }
+  // Reading stops early when the reader is cancelled.
+  void SetProgress(const TReadProgress* Progress) { FProgress = Progress; }
+  bool Stopped() const { return FExceeded || (FProgress != nullptr && FProgress->Cancelled()); }
+  // A heading starts: its text, up to EndHeading, is a chapter's title, and
+  // the chapter starts at the heading's first character.
+  void StartHeading(uint8_t Level);
+  void EndHeading();
+  // The next character written is where the anchor Id of the document
+  // being read is (with the prefix set for that document); only anchors in
+  // the wanted set are kept.
+  void SetAnchors(const std::unordered_set<std::string>* Wanted, std::string Prefix) {
+    FWanted = Wanted;
+    FAnchorPrefix = std::move(Prefix);
+  }
+  void MarkAnchor(std::string_view Id);
+  // Where each wanted anchor met is in the text.
+  const std::unordered_map<std::string, uint32_t>& Anchors() const { return FAnchors; }
+  // The chapters the headings started.
+  std::vector<TBookChapter> TakeChapters() { return std::move(FChapters); }
   // The text so far; it may still end in the space that a paragraph's end
   // or TakeText takes away.
   std::string& Text() { return FText; }
@@ -27,8 +52,20 @@ class TTextSink {
   std::string TakeText();
 
  private:
+  // Gives the pending heading and anchors the offset of the first
+  // character written from From on.
+  void PlaceMarks(size_t From);
+
   std::string FText;
   size_t FLimit;
+  const TReadProgress* FProgress = nullptr;
+  std::vector<TBookChapter> FChapters;
+  int32_t FOpenHeading = -1;    // the chapter whose title is being read
+  int32_t FPendingHeading = 0;  // the level of a heading whose text has not started, or 0
+  const std::unordered_set<std::string>* FWanted = nullptr;
+  std::string FAnchorPrefix;
+  std::vector<std::string> FPendingAnchors;
+  std::unordered_map<std::string, uint32_t> FAnchors;
   uint32_t FAfterSpace = 1;  // the text ends in a space, or nothing is written since a break
   bool FPendingBreak = false;
   bool FExceeded = false;
@@ -66,10 +103,25 @@ struct TEpubItem {
 struct TEpubPackage {
   std::map<std::string, TEpubItem> Manifest;  // by id
   std::vector<std::string> Spine;             // ids of the linear spine items, in reading order
+  std::string NcxId;                          // the spine's table of contents (EPUB 2)
+  std::vector<std::string> ContentsHrefs;     // what the guide calls the table of contents
+  bool Parsed = false;                        // false when it cannot be parsed at all
+};
+
+// One entry of a book's table of contents, or of its landmarks.
+struct TEpubNavPoint {
+  std::string Label;
+  std::string Href;  // relative to the document that lists it, %-escaped
+  uint8_t Level = 1;
+};
+struct TEpubNav {
+  std::vector<TEpubNavPoint> Contents;
+  std::vector<std::string> ContentsPages;  // landmarks that are the table of contents
 };
 
 // The package document's path named by META-INF/container.xml, or "".
 std::string ReadEpubContainer(const std::string& Xml);
-// The manifest and the linear spine of a package document; false when it
-// cannot be parsed at all.
-bool ReadEpubPackage(const std::string& Xml, TEpubPackage& Package);
+// The manifest, the linear spine and the guide of a package document.
+TEpubPackage ReadEpubPackage(const std::string& Xml);
+// The table of contents of a navigation document (EPUB 3) or an NCX (EPUB 2).
+TEpubNav ReadEpubNav(const std::string& Xml);

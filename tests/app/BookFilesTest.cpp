@@ -29,7 +29,7 @@ TEST_F(TAppTest, BooksOpenAsTheirTextAndOtherFilesAreRefused) {
     const char* Message;
   } refused[] = {
       {"paper.pdf",
-       "paper.pdf is not a text or book file that Pelvance can read (it looks like PDF)"},
+       "paper.pdf is a damaged PDF file that Pelvance cannot read (it cannot be opened)"},
       {"program",
        "program is not a text or book file that Pelvance can read (it looks like a program)"},
   };

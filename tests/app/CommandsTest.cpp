@@ -22,8 +22,9 @@ TEST_F(TAppTest, OpeningTheShownFileGoesToItsStoredPosition) {
   EXPECT_TRUE(f.Paused());
   ASSERT_EQ(Host->OpenDialogs.size(), 3u);
   EXPECT_EQ(f.OpenDialog.Filter,
-            "(Books and texts)|*.txt;*.text;*.md;*.epub;*.fb2;*.fb2.zip;*.htm;*.html;*.xhtml;*.gz;"
-            "*.bz2;*.xz|(Text files)|*.txt|(All files)|*.*");
+            "(Books and texts)|*.txt;*.text;*.md;*.epub;*.fb2;*.fb2.zip;*.htm;*.html;*.xhtml;*.pdf;"
+            "*.mobi;*.azw3;*.azw;*.prc;*.docx;*.odt;*.zip;*.gz;*.bz2;*.xz|(Text files)|*.txt|"
+            "(All files)|*.*");
   EXPECT_EQ(f.OpenDialog.InitialDir, Dir + "/");
 }
 
@@ -139,6 +140,44 @@ TEST_F(TAppTest, FindStartsAtTheReadingPositionAndGoesOnWhenRepeated) {
   EXPECT_EQ(Host->Beeps.size(), 2u);
 }
 
+// Go to takes a percent of the text or a position, kept inside the text; an
+// answer that is neither beeps and says so, and the place stays.
+TEST_F(TAppTest, GoToTakesAPercentOrAPosition) {
+  TCorvennaForm& f = Start();
+  f.SetReadingText(std::string(1001, 'a'), 1);
+  std::string answer;
+  std::vector<std::string> offered;
+  Host->OnInputQuery = [&](const std::string& Caption, const std::string& Prompt,
+                           std::string& Value) {
+    EXPECT_EQ(Caption, "Go to");
+    EXPECT_EQ(Prompt, "Percent (42%) or position:");
+    offered.push_back(Value);
+    Value = answer;
+    return true;
+  };
+  const struct {
+    const char* Answer;
+    int32_t Pos;
+  } rows[] = {{"42%", 421},   {" 50 %", 501}, {"12,5%", 126}, {"0%", 1},     {"100%", 1001},
+              {"250%", 1001}, {"777", 777},   {"0", 1},       {"5000", 1001}};
+  for (const auto& r : rows) {
+    f.SetPosition(300);
+    answer = r.Answer;
+    f.Goto1Click(nullptr);
+    EXPECT_EQ(f.Trail()->CurrentPos(), r.Pos) << r.Answer;
+  }
+  EXPECT_EQ(offered[1], "42%");  // the last answer is offered again
+  EXPECT_TRUE(Host->Beeps.empty());
+  for (const char* bad : {"", "abc", "4.2", "%"}) {
+    f.SetPosition(300);
+    answer = bad;
+    f.Goto1Click(nullptr);
+    EXPECT_EQ(f.Trail()->CurrentPos(), 300) << bad;
+  }
+  EXPECT_EQ(Host->Beeps.size(), 4u);
+  EXPECT_EQ(f.Notice(), "\"%\" is no percent or position");
+}
+
 // A Russian text on a western desktop: the find box offers and takes the
 // string as Unicode, so Cyrillic typed in it reaches the text's code page
 // (and its case folding) instead of becoming "?" in the desktop's.
@@ -169,6 +208,9 @@ TEST_F(TAppTest, MenuLayoutAndSimpleCommands) {
                                                 "Encoding", "-", "About...", "-", "Exit"}));
   EXPECT_EQ(f.Navigate1->Items(0)->Caption, "Jump to start");
   EXPECT_EQ(f.Navigate1->Items(1)->Caption, "Find from current...");
+  EXPECT_EQ(f.Navigate1->Items(2)->Caption, "Find next");
+  EXPECT_EQ(f.Navigate1->Items(2)->ShortCut, "F3");
+  EXPECT_EQ(f.Navigate1->Items(3)->Caption, "Go to...");
 
   f.SetReadingText(Words(100), 1);
   f.SetPosition(200);

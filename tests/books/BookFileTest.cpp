@@ -115,7 +115,7 @@ TEST(BookFile, RefusesFilesThatHoldNoText) {
     const char* Error;
   } rows[] = {
       {"paper.pdf", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n",
-       "paper.pdf is not a text or book file that Pelvance can read (it looks like PDF)"},
+       "paper.pdf is a damaged PDF file that Pelvance cannot read (it cannot be opened)"},
       {"a.txt",
        "\x7F"
        "ELF\x02\x01\x01" +

@@ -206,6 +206,66 @@ def small():
                 data = data.replace(b"<body>", b"<body>" + b" " * (8 << 20))
             zip_write(z, info.filename, data, info.compress_type != zipfile.ZIP_STORED)
     write(os.path.join(HERE, "bomb.epub"), buf.getvalue())
+    crafted()
+
+
+def tiny_epub(opf, docs, container=True):
+    """An EPUB of the package document opf and the documents docs (name: bytes)."""
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        zip_write(z, "mimetype", b"application/epub+zip", False)
+        if container:
+            zip_write(z, "META-INF/container.xml", (
+                '<?xml version="1.0"?><container version="1.0" xmlns="urn:oasis:names:tc:'
+                'opendocument:xmlns:container"><rootfiles><rootfile full-path="content.opf" '
+                'media-type="application/oebps-package+xml"/></rootfiles></container>').encode())
+        zip_write(z, "content.opf", opf.encode())
+        for name, data in docs.items():
+            zip_write(z, name, data)
+    return buf.getvalue()
+
+
+def crafted():
+    """Hostile and odd files, each a few hundred bytes."""
+    # A package file whose attribute holds a declared entity 50 000 times:
+    # read past without expanding it.
+    entity = "x" * 50000
+    opf = ('<?xml version="1.0"?><!DOCTYPE package [<!ENTITY e "' + entity[:1000] + '">]>'
+           '<package xmlns="http://www.idpf.org/2007/opf" version="3.0"><manifest>'
+           '<item id="c" href="c.xhtml" media-type="application/xhtml+xml" properties="'
+           + "&e;" * 50000 + '"/></manifest><spine><itemref idref="c"/></spine></package>')
+    doc = b'<html xmlns="http://www.w3.org/1999/xhtml"><body><p>Safe.</p></body></html>'
+    write(os.path.join(HERE, "entity-attribute.epub"), tiny_epub(opf, {"c.xhtml": doc}))
+    # A member whose own name holds "%20", named escaped in the manifest.
+    opf = ('<?xml version="1.0"?><package xmlns="http://www.idpf.org/2007/opf" version="3.0">'
+           '<manifest><item id="a" href="a%2520b.xhtml" media-type="application/xhtml+xml"/>'
+           '<item id="b" href="c%20d.xhtml" media-type="application/xhtml+xml"/></manifest>'
+           '<spine><itemref idref="a"/><itemref idref="b"/></spine></package>')
+    write(os.path.join(HERE, "member-names.epub"), tiny_epub(opf, {
+        "a%20b.xhtml": b'<html xmlns="http://www.w3.org/1999/xhtml"><body><p>One.</p></body></html>',
+        "c d.xhtml": b'<html xmlns="http://www.w3.org/1999/xhtml"><body><p>Two.</p></body></html>'}))
+    # A Word document with a deleted revision, a comment and a footnote mark.
+    w = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+    body = ('<?xml version="1.0" encoding="UTF-8"?><w:document ' + w + '><w:body>'
+            '<w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr><w:r><w:t>Chapter One</w:t></w:r></w:p>'
+            '<w:p><w:r><w:t xml:space="preserve">Kept </w:t></w:r><w:del w:id="1" w:author="a">'
+            '<w:r><w:delText>deleted </w:delText></w:r></w:del><w:ins w:id="2" w:author="a"><w:r>'
+            '<w:t>inserted</w:t></w:r></w:ins><w:r><w:footnoteReference w:id="1"/></w:r>'
+            '<w:commentRangeStart w:id="0"/><w:r><w:t xml:space="preserve"> text.</w:t></w:r>'
+            '<w:commentRangeEnd w:id="0"/><w:r><w:commentReference w:id="0"/></w:r></w:p>'
+            '<w:p><w:r><w:t>Second</w:t><w:tab/><w:t>paragraph.</w:t></w:r></w:p>'
+            '</w:body></w:document>')
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        zip_write(z, "[Content_Types].xml", b'<?xml version="1.0"?><Types/>')
+        zip_write(z, "word/document.xml", body.encode())
+        zip_write(z, "word/footnotes.xml", ('<w:footnotes ' + w + '><w:footnote w:id="1"><w:p>'
+                                            '<w:r><w:t>A note.</w:t></w:r></w:p></w:footnote>'
+                                            '</w:footnotes>').encode())
+        zip_write(z, "word/comments.xml", ('<w:comments ' + w + '><w:comment w:id="0"><w:p>'
+                                           '<w:r><w:t>A comment.</w:t></w:r></w:p></w:comment>'
+                                           '</w:comments>').encode())
+    write(os.path.join(HERE, "revisions.docx"), buf.getvalue())
 
 
 def big(out):
