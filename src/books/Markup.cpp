@@ -97,7 +97,7 @@ void TTextSink::EndHeading() {
   FOpenHeading = -1;
   // A title is one line, and a heading that runs on for pages is cut.
   constexpr size_t longest = 200;
-  std::string title = FText.substr(c.Offset, longest);
+  std::string title = c.Offset < FText.size() ? FText.substr(c.Offset, longest) : std::string();
   for (char& ch : title)
     if (ch == '\n') ch = ' ';
   if (title.size() == longest) {

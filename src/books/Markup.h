@@ -43,8 +43,12 @@ class TTextSink {
   void MarkAnchor(std::string_view Id);
   // Where each wanted anchor met is in the text.
   const std::unordered_map<std::string, uint32_t>& Anchors() const { return FAnchors; }
-  // The chapters the headings started.
-  std::vector<TBookChapter> TakeChapters() { return std::move(FChapters); }
+  // The chapters the headings started; a heading still open is ended first,
+  // so its title is read from the text before the chapters leave.
+  std::vector<TBookChapter> TakeChapters() {
+    EndHeading();
+    return std::move(FChapters);
+  }
   // The text so far; it may still end in the space that a paragraph's end
   // or TakeText takes away.
   std::string& Text() { return FText; }

@@ -45,13 +45,13 @@ exit_via_menu
 [ "$(ini_get "Recent texts" 2)" = "$WORK/english.txt" ] || fail "second recent text $(ini_get "Recent texts" 2)"
 positions | grep -qx 16 || fail "F3 after finding TARGET gave positions $(positions | tr '\n' ' '), expected 16"
 
-# The Dark preset: Preferences, Tab to "Dark" (Font..., four check boxes,
+# The Dark preset: Preferences, Tab to "Dark" (Font..., five check boxes,
 # Text..., Background..., Underline..., Light, Dark), then OK.
 start_reader
 open_menu
 keys Down Down Down Down Down Return
 wait_named_window Preferences
-keys Tab Tab Tab Tab Tab Tab Tab Tab Tab space Tab Return
+keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space Tab Return
 wait_named_window_gone Preferences
 S=$STATUS_HEIGHT
 dark_line() {

@@ -16,9 +16,7 @@ start_reader_with() {
 }
 window_ready() {
   wait_until 60 window_visible || fail "the reading window did not appear"
-  read -r WX WY WW WH < <(window_geometry)
-  wait_until 30 strip_painted || fail "the status strip was not painted"
-  measure_strip
+  wait_until 30 strip_shown || fail "the status strip was not painted"
 }
 
 write_ini "[MAIN]" "Left=200" "Top=300" "Width=500"

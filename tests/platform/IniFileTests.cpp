@@ -408,7 +408,17 @@ TEST_F(IniFileTest, ChangesOnDiskAreSeenAtTheNextRead) {
     std::function<void()> Change;
     int32_t Expected;
   } rows[] = {
-      {"created", [&] { Spit(Path, "[MAIN]\r\nSpeed=100\r\n"); }, 100},
+      // Written well before it is read, so the cache trusts what it read.
+      {"created",
+       [&] {
+         Spit(Path, "[MAIN]\r\nSpeed=100\r\n");
+         struct timespec old[2] = {};
+         clock_gettime(CLOCK_REALTIME, &old[0]);
+         old[0].tv_sec -= 60;
+         old[1] = old[0];
+         utimensat(AT_FDCWD, Path.c_str(), old, 0);
+       },
+       100},
       {"same size and time", [&] { keepingTime("[MAIN]\r\nSpeed=200\r\n"); }, 200},
       {"longer", [&] { Spit(Path, "[MAIN]\r\nSpeed=3000\r\n"); }, 3000},
       {"replaced",

@@ -33,8 +33,9 @@ awk 'BEGIN { RS = ""; ORS = "\n" } { gsub(/\n/, " "); print }' "$data/text/kafka
   | head -c -1 > "$tmp/kafka-paragraphs.txt"
 same de_DE.UTF-8 "$tmp/kafka-paragraphs.txt" "$data/books/kafka.htm"
 
-# Files that are no text: status 2 and a message naming the file and what it
-# looks like; an empty file is an empty text as before.
+# Files that are no text, or a book too damaged to read: status 2 and a
+# message naming the file and what it looks like; an empty file is an empty
+# text as before.
 printf '%%PDF-1.4\n%%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n' > "$tmp/paper.pdf"
 cp /bin/true "$tmp/program"
 printf 'PK\5\6\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' > "$tmp/empty.zip"
@@ -48,7 +49,7 @@ refused() {  # refused FILE WORDS
   [ "$rc" = 2 ] || fail "$1 gave status $rc"
   grep -qF "$2" "$tmp/err" || fail "$1: $(cat "$tmp/err")"
 }
-refused "$tmp/paper.pdf" "paper.pdf is not a text or book file that Pelvance can read (it looks like PDF)"
+refused "$tmp/paper.pdf" "paper.pdf is a damaged PDF file that Pelvance cannot read"
 refused "$tmp/program" "program is not a text or book file that Pelvance can read (it looks like a program)"
 refused "$tmp/empty.zip" "(it looks like a zip archive)"
 refused "$tmp/cut.epub" "cut.epub is a damaged"

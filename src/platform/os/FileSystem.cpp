@@ -22,7 +22,8 @@ int64_t Nanoseconds(const struct timespec& t) {
 }
 
 TFileStamp StampOf(const struct stat& st) {
-  return {uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size), Nanoseconds(st.st_mtim)};
+  return {uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size), Nanoseconds(st.st_mtim),
+          Nanoseconds(st.st_ctim)};
 }
 
 bool IsAbsolute(const char* Path) {

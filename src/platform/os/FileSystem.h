@@ -11,9 +11,14 @@ struct TFileStamp {
   uint64_t Ino = 0;  // 0: no file
   int64_t Size = 0;
   int64_t MTimeNs = 0;  // modification time, nanoseconds since 1970
+  // Status change time: any write moves it, and unlike the modification time
+  // no program can set it back, so a rewrite of the same size that restores
+  // the old modification time still shows.
+  int64_t CTimeNs = 0;
 
   bool operator==(const TFileStamp& o) const {
-    return Dev == o.Dev && Ino == o.Ino && Size == o.Size && MTimeNs == o.MTimeNs;
+    return Dev == o.Dev && Ino == o.Ino && Size == o.Size && MTimeNs == o.MTimeNs &&
+           CTimeNs == o.CTimeNs;
   }
 };
 

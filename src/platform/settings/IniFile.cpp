@@ -509,7 +509,7 @@ constexpr size_t MaxCachedFiles = 8;
 constexpr int64_t RacyNanoseconds = 20'000'000;  // above any file system's time granularity
 
 bool IsRacy(const TCacheEntry& e) {
-  return e.Stamp.MTimeNs + RacyNanoseconds >= e.ReadAtNs;
+  return std::max(e.Stamp.MTimeNs, e.Stamp.CTimeNs) + RacyNanoseconds >= e.ReadAtNs;
 }
 
 enum TLoadResult : uint8_t { lrMissing, lrLoaded, lrUnreadable };
