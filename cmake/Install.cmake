@@ -21,7 +21,8 @@ if(TARGET pelvance)
   install(FILES ${CMAKE_BINARY_DIR}/install/pelvance DESTINATION bin)
   # Marks the copy as installed wherever the prefix is: its settings live in
   # each user's configuration folder, even for a user who can write here.
-  file(WRITE ${CMAKE_BINARY_DIR}/install/pelvance.installed "")
+  file(WRITE ${CMAKE_BINARY_DIR}/install/pelvance.installed
+       "This copy of Pelvance is installed: its settings are kept in each user's folder.\n")
   install(FILES ${CMAKE_BINARY_DIR}/install/pelvance.installed
           DESTINATION ${PELVANCE_PROGRAM_DIR})
 endif()
