@@ -184,6 +184,25 @@ void TCanvas::SetPixel(int32_t X, int32_t Y, TColor Color) {
 
 namespace {
 
+// What every text call draws around its glyphs: the brush behind the run W
+// pixels wide at (X, Y), the glyphs (DrawGlyphs gets the clip, the text
+// colour and the baseline), then underline and strike-out across the run.
+template <class TDrawGlyphs>
+void DrawTextRun(TBitmap& Target, const TBrush& Brush, const TFont& Font, TFontInstance& F,
+                 int32_t X, int32_t Y, int64_t W, const TRect& C, TDrawGlyphs&& DrawGlyphs) {
+  if (Brush.Style == bsSolid)
+    Fill(Target, C, {X, Y, X + W, int64_t(Y) + F.Height()}, ColorToPixel(Brush.Color));
+  const uint32_t Color = ColorToPixel(Font.Color());
+  const int64_t Baseline = int64_t(Y) + F.Ascent();
+  DrawGlyphs(Color, Baseline);
+  const TFontStyles Style = Font.Style();
+  for (TFontStyle S : {fsUnderline, fsStrikeOut}) {
+    if (!Style.Contains(S)) continue;
+    const TFontLine L = S == fsUnderline ? F.Underline() : F.StrikeOut();
+    Fill(Target, C, {X, Baseline + L.Offset, X + W, Baseline + L.Offset + L.Thickness}, Color);
+  }
+}
+
 int64_t SumAdvances(TFontInstance& F, const std::string& Text) {
   int64_t W = 0;
   for (unsigned char Ch : Text) W += F.Advance(Ch);
@@ -199,23 +218,14 @@ void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
   if (Text.empty()) return;
   const TRect C = ClipRect();
   if (C.IsEmpty()) return;
-  if (Brush.Style == bsSolid)
-    Fill(FTarget, C, {X, Y, X + W, int64_t(Y) + F.Height()}, ColorToPixel(Brush.Color));
-
-  const uint32_t Color = ColorToPixel(Font.Color());
-  const int64_t Baseline = int64_t(Y) + F.Ascent();
-  int64_t PX = X;
-  for (unsigned char Ch : Text) {
-    const TGlyphImage& G = F.Glyph(Ch);
-    if (G.Width > 0) BlendGlyph(FTarget, C, PX + G.Left, Baseline - G.Top, G, Color);
-    PX += G.Advance;
-  }
-  const TFontStyles Style = Font.Style();
-  for (TFontStyle S : {fsUnderline, fsStrikeOut}) {
-    if (!Style.Contains(S)) continue;
-    const TFontLine L = S == fsUnderline ? F.Underline() : F.StrikeOut();
-    Fill(FTarget, C, {X, Baseline + L.Offset, X + W, Baseline + L.Offset + L.Thickness}, Color);
-  }
+  DrawTextRun(FTarget, Brush, Font, F, X, Y, W, C, [&](uint32_t Color, int64_t Baseline) {
+    int64_t PX = X;
+    for (unsigned char Ch : Text) {
+      const TGlyphImage& G = F.Glyph(Ch);
+      if (G.Width > 0) BlendGlyph(FTarget, C, PX + G.Left, Baseline - G.Top, G, Color);
+      PX += G.Advance;
+    }
+  });
 }
 
 int32_t TCanvas::TextWidth(const std::string& Text) {
@@ -265,22 +275,13 @@ void TCanvas::TextOutW(int32_t X, int32_t Y, std::u32string_view Text) {
   if (Text.empty()) return;
   const TRect C = ClipRect();
   if (C.IsEmpty()) return;
-  if (Brush.Style == bsSolid)
-    Fill(FTarget, C, {X, Y, X + W, int64_t(Y) + F.Height()}, ColorToPixel(Brush.Color));
-
-  const uint32_t Color = ColorToPixel(Font.Color());
-  const int64_t Baseline = int64_t(Y) + F.Ascent();
-  int64_t PX = X;
-  ForEachGlyph(F, Text, [&](const TGlyphImage& G) {
-    if (G.Width > 0) BlendGlyph(FTarget, C, PX + G.Left, Baseline - G.Top, G, Color);
-    PX += G.Advance;
+  DrawTextRun(FTarget, Brush, Font, F, X, Y, W, C, [&](uint32_t Color, int64_t Baseline) {
+    int64_t PX = X;
+    ForEachGlyph(F, Text, [&](const TGlyphImage& G) {
+      if (G.Width > 0) BlendGlyph(FTarget, C, PX + G.Left, Baseline - G.Top, G, Color);
+      PX += G.Advance;
+    });
   });
-  const TFontStyles Style = Font.Style();
-  for (TFontStyle S : {fsUnderline, fsStrikeOut}) {
-    if (!Style.Contains(S)) continue;
-    const TFontLine L = S == fsUnderline ? F.Underline() : F.StrikeOut();
-    Fill(FTarget, C, {X, Baseline + L.Offset, X + W, Baseline + L.Offset + L.Thickness}, Color);
-  }
 }
 
 int32_t TCanvas::TextWidthW(std::u32string_view Text) {
@@ -355,27 +356,18 @@ void TCanvas::ShapedOut(int32_t X, int32_t Y, const TShapedRun& Run) {
   if (Run.Glyphs().empty()) return;
   const TRect C = ClipRect();
   if (C.IsEmpty()) return;
-  if (Brush.Style == bsSolid)
-    Fill(FTarget, C, {X, Y, X + W, int64_t(Y) + F.Height()}, ColorToPixel(Brush.Color));
-
-  const uint32_t Color = ColorToPixel(Font.Color());
-  const int64_t Baseline = int64_t(Y) + F.Ascent();
-  int64_t pen = 0;  // 1/64 pixel
-  for (const TShapedGlyph& g : Run.Glyphs()) {
-    const TGlyphImage& G = F.GlyphById(Run.Face(), g.Id);
-    if (G.Width > 0) {
-      const int64_t gx = X + ((pen + g.XOffset + 32) >> 6);
-      const int64_t gy = Baseline - ((int64_t(g.YOffset) + 32) >> 6);
-      BlendGlyph(FTarget, C, gx + G.Left, gy - G.Top, G, Color);
+  DrawTextRun(FTarget, Brush, Font, F, X, Y, W, C, [&](uint32_t Color, int64_t Baseline) {
+    int64_t pen = 0;  // 1/64 pixel
+    for (const TShapedGlyph& g : Run.Glyphs()) {
+      const TGlyphImage& G = F.GlyphById(Run.Face(), g.Id);
+      if (G.Width > 0) {
+        const int64_t gx = X + ((pen + g.XOffset + 32) >> 6);
+        const int64_t gy = Baseline - ((int64_t(g.YOffset) + 32) >> 6);
+        BlendGlyph(FTarget, C, gx + G.Left, gy - G.Top, G, Color);
+      }
+      pen += g.XAdvance;
     }
-    pen += g.XAdvance;
-  }
-  const TFontStyles Style = Font.Style();
-  for (TFontStyle S : {fsUnderline, fsStrikeOut}) {
-    if (!Style.Contains(S)) continue;
-    const TFontLine L = S == fsUnderline ? F.Underline() : F.StrikeOut();
-    Fill(FTarget, C, {X, Baseline + L.Offset, X + W, Baseline + L.Offset + L.Thickness}, Color);
-  }
+  });
 }
 
 namespace {

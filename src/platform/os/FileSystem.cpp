@@ -51,18 +51,37 @@ std::optional<int64_t> RegularFileSize(const std::string& Path) {
   return int64_t(st.st_size);
 }
 
+namespace {
+
+// A regular file opened for reading, closed when it goes; Fd is -1 when the
+// name is no regular file that can be opened.
+struct TOpenRegular {
+  int Fd = -1;
+  struct stat St {};
+
+  explicit TOpenRegular(const std::string& FileName) {
+    // Non-blocking: a FIFO put where the file was must not hang the reader.
+    Fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (Fd >= 0 && (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode))) {
+      close(Fd);
+      Fd = -1;
+    }
+  }
+  ~TOpenRegular() {
+    if (Fd >= 0) close(Fd);
+  }
+  TOpenRegular(const TOpenRegular&) = delete;
+  TOpenRegular& operator=(const TOpenRegular&) = delete;
+};
+
+}  // namespace
+
 std::optional<std::string> ReadWholeFile(const std::string& FileName, TFileStamp& Stamp,
                                          int64_t MaxSize) {
-  // Non-blocking: a FIFO put where the file was must not hang the reader.
-  const int fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct TCloser {
-    int Fd;
-    ~TCloser() { close(Fd); }
-  } closer{fd};
-  struct stat st;
-  if (fstat(fd, &st) != 0) return std::nullopt;
-  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  const TOpenRegular file(FileName);
+  if (file.Fd < 0) return std::nullopt;
+  const int fd = file.Fd;
+  const struct stat& st = file.St;
   if (st.st_size > MaxSize) return std::nullopt;
   Stamp = StampOf(st);
   std::string data;
@@ -89,14 +108,10 @@ std::optional<std::string> ReadWholeFile(const std::string& FileName, TFileStamp
 
 std::optional<std::string> ReadFileStart(const std::string& FileName, TFileStamp& Stamp,
                                          int64_t MaxSize) {
-  const int fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct TCloser {
-    int Fd;
-    ~TCloser() { close(Fd); }
-  } closer{fd};
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const TOpenRegular file(FileName);
+  if (file.Fd < 0) return std::nullopt;
+  const int fd = file.Fd;
+  const struct stat& st = file.St;
   Stamp = StampOf(st);
   std::string data;
   data.resize(size_t(std::min<int64_t>(st.st_size, MaxSize)));
