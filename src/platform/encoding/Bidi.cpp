@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/encoding/CharInfo.h"
+#include "platform/encoding/Nls.h"
 
 namespace {
 
@@ -116,6 +117,16 @@ TTextDirection DetectDirection(std::u32string_view Text) {
   TStrongCount count;
   for (char32_t ch : Text)
     if (!count.Add(UChar32(ch))) break;
+  return count.Direction();
+}
+
+TTextDirection DetectDirection(std::string_view Text, uint32_t CodePage) {
+  if (CodePage == 65001) return DetectDirection(Text);
+  char32_t table[256];
+  for (int b = 0; b < 256; ++b) table[b] = ByteToUnicode(CodePage, uint8_t(b));
+  TStrongCount count;
+  for (char c : Text)
+    if (!count.Add(UChar32(table[uint8_t(c)]))) break;
   return count.Direction();
 }
 

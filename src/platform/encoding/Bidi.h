@@ -24,6 +24,9 @@ constexpr int32_t DirectionSampleSize = 65536;
 // ill-formed byte counts as no character.
 TTextDirection DetectDirection(std::string_view Utf8);
 TTextDirection DetectDirection(std::u32string_view Text);
+// The same for an 8-bit text in a single-byte code page (a Hebrew text in
+// windows-1255, an Arabic one in windows-1256); code page 65001 is UTF-8.
+TTextDirection DetectDirection(std::string_view Text, uint32_t CodePage);
 
 // A stretch of a line at one embedding level: the code points [Start,
 // Start + Count) of the line, shown left to right (tdLeftToRight) or right to
