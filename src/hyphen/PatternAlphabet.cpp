@@ -72,6 +72,7 @@ std::optional<TPatternAlphabet> TPatternAlphabet::FromPatterns(std::u32string_vi
     a.FIsLetter[code] = IsLetterOrMark(chars[k]);
   }
   a.FIsLetter[UnknownLetter] = true;
+  a.FScript = DominantScript(std::u32string_view(chars.data(), chars.size()), MaxLetters);
   return a;
 }
 

@@ -39,6 +39,8 @@ class TPatternAlphabet {
   const std::array<bool, 256>& LetterFlags() const { return FIsLetter; }
   // The number of letters numbered.
   int32_t Count() const { return int32_t(FCodes.size()); }
+  // The script of most of its letters ("Deva" for Hindi or Marathi).
+  std::string_view Script() const { return FScript; }
 
  private:
   TPatternAlphabet() = default;
@@ -47,4 +49,5 @@ class TPatternAlphabet {
   // Folded character and its byte, sorted by character.
   std::vector<std::pair<char32_t, uint8_t>> FCodes;
   std::array<bool, 256> FIsLetter{};
+  std::string_view FScript;
 };

@@ -120,6 +120,9 @@ class TTexHyphens : public TTypedBuffer<TTexPattern>, public TAbstractHyphenator
   // Whether every pattern letter is ASCII: such a set suits a text in any
   // single-byte code page. Never for a set in UTF-8.
   bool AsciiOnly() const;
+  // The script of a set in UTF-8 ("Deva", "Taml"...), from its letters;
+  // empty for a set in a code page.
+  std::string_view Script() const { return FAlphabet ? FAlphabet->Script() : std::string_view(); }
   // The longest key: no lookup of a longer one can match.
   int32_t MaxKeyLen() const { return FMaxKeyLen; }
 

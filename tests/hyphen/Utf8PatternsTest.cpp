@@ -36,6 +36,11 @@ struct TRealCase {
   const char* Word;
   const char* Breaks;
 };
+// The script each set reads from its own letters.
+const std::pair<const char*, const char*> SetScripts[] = {
+    {"hi_IN.tex", "Deva"}, {"mr_IN.tex", "Deva"}, {"bn_IN.tex", "Beng"}, {"as_IN.tex", "Beng"},
+    {"te_IN.tex", "Telu"}, {"ta_IN.tex", "Taml"}, {"gu_IN.tex", "Gujr"}, {"kn_IN.tex", "Knda"},
+    {"ml_IN.tex", "Mlym"}, {"or_IN.tex", "Orya"}, {"pa_IN.tex", "Guru"}};
 const TRealCase RealCases[] = {
     {"hi_IN.tex", "अधिकारों", "4 6"},
     {"hi_IN.tex", "अन्तरात्मा", "5 7"},
@@ -77,6 +82,17 @@ TEST(Utf8PatternsTest, RealWordsGetThePatternsBreaks) {
     }
     EXPECT_EQ(Breaks(*h, c.Word), c.Breaks) << c.File << " " << c.Word;
   }
+}
+
+TEST(Utf8PatternsTest, EachSetKnowsItsScript) {
+  for (const auto& [file, script] : SetScripts) {
+    std::string text = ReadFile(TestPaths::PatternDir() + "/" + file);
+    if (text.empty()) SKIP_WITHOUT_SYSTEM_DATA(std::string(file) + " (pattern_files)");
+    TTexHyphens h(DecodePatternFile(text, 1252));
+    ASSERT_TRUE(h.LoadFromText(text)) << file;
+    EXPECT_EQ(h.Script(), script) << file;
+  }
+  EXPECT_EQ(TTexHyphens(1252).Script(), "");
 }
 
 TEST(Utf8PatternsTest, LettersAreFoldedAndCountedAsCharacters) {

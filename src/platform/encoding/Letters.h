@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 // What a word is made of, for hyphenating text in any script: which
 // characters are letters, how letter case is ignored, and where a word may
 // not be cut because its characters are drawn as one.
@@ -18,3 +21,10 @@ char32_t FoldCase(char32_t Ch);
 // after it into a conjunct. A Tamil pulli ends a syllable: the cut after it is
 // between clusters.
 bool JoinsCluster(char32_t Before, char32_t After);
+
+// The script most of a text's letters are written in, as an ISO 15924 code
+// ("Deva", "Beng", "Latn"...), counting at most Letters letters from the
+// start; marks, digits and punctuation count for none. Empty for a text
+// without letters; the earlier-counted script on a tie. Text is UTF-8.
+std::string_view DominantScript(std::string_view Utf8, int32_t Letters = 4096);
+std::string_view DominantScript(std::u32string_view Text, int32_t Letters = 4096);
