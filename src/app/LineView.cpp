@@ -297,8 +297,9 @@ void TLineView::DropZeroWidthFront() {
   }
 }
 
-bool TLineView::Step(int32_t Columns) {
+bool TLineView::Step(int32_t Columns, const TStopAfter& StopAfter) {
   bool ok = true;
+  bool stop = false;
   TCanvas& lc = FLineBitmap->Canvas();
   const int32_t lw = FLineBitmap->Width();
   const int32_t ut = UnderlineTop();
@@ -319,7 +320,7 @@ bool TLineView::Step(int32_t Columns) {
     if (underlineWaits) DrawUnderline(underline, ut);
     underlineWaits = false;
   };
-  while (ok && Columns > 0) {
+  while (ok && !stop && Columns > 0) {
     // A cell with no columns (a combining mark whose advance is 0) has
     // nothing to reveal: the head moves on to the next cell in the same step.
     while (ok && FHeadRemain == 0) {
@@ -355,6 +356,8 @@ bool TLineView::Step(int32_t Columns) {
       underline = next;
       underlineWaits = true;
       --FHeadRemain;
+      // Asked before the cell may leave the trail below.
+      stop = FHeadRemain == 0 && StopAfter && StopAfter(head.TextPos);
       // Zero-width cells at the front have no columns to shift out and would
       // hold the reading position for good; they leave before the count
       // starts, and so with the cell before them.

@@ -85,6 +85,7 @@ void TCorvennaForm::LoadSettings() {
     FUnderline = ini.ReadBool(Main, "Underline", true);
     FJoinLines = ini.ReadBool(Main, "JoinLines", true);
     FSpeedInWords = ini.ReadBool(Main, "SpeedInWords", false);
+    SetSlowAtSentenceEnds(ini.ReadBool(Main, "SlowAtSentenceEnds", false));
     SetLineColors({ReadColor(ini, "TextColor", LightColors.Text),
                    ReadColor(ini, "BackColor", LightColors.Back),
                    ReadColor(ini, "UnderlineColor", LightColors.Underline)});
@@ -125,6 +126,7 @@ TReaderSettings TCorvennaForm::MainSettings() const {
       {"Underline", FUnderline ? "1" : "0"},
       {"JoinLines", FJoinLines ? "1" : "0"},
       {"SpeedInWords", FSpeedInWords ? "1" : "0"},
+      {"SlowAtSentenceEnds", SlowAtSentenceEnds() ? "1" : "0"},
       {"TextColor", ColorText(FColors.Text)},
       {"BackColor", ColorText(FColors.Back)},
       {"UnderlineColor", ColorText(FColors.Underline)},
