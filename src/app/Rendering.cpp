@@ -177,6 +177,8 @@ void TCorvennaForm::DrawUnderline(const TUnderlineDraw& Draw, int32_t Top) {
 }
 
 std::string TCorvennaForm::StatusTitle() const {
+  const std::string opening = OpeningText();
+  if (!opening.empty()) return opening;
   // Notices quote the text (a pattern not found), which is in its code page.
   return FNotice.empty() ? FTitle : AnsiToUtf8(FNotice, DrawingCodePage());
 }
