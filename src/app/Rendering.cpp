@@ -177,13 +177,14 @@ void TCorvennaForm::DrawUnderline(const TUnderlineDraw& Draw, int32_t Top) {
 }
 
 std::string TCorvennaForm::StatusTitle() const {
-  const std::string opening = OpeningText();
-  if (!opening.empty()) return opening;
   // Notices quote the text (a pattern not found), which is in its code page.
   return FNotice.empty() ? FTitle : AnsiToUtf8(FNotice, DrawingCodePage());
 }
 
 std::string TCorvennaForm::StatusText() const {
+  // The figures of the text shown would read as the opening's own.
+  const std::string opening = OpeningText();
+  if (!opening.empty()) return opening;
   const std::string title = StatusTitle();
   if (FLineView == nullptr || FLineView->TextLength() == 0) return title;
   std::string s = title + " " + std::to_string(ReadPercent()) + "% " + SpeedText();
