@@ -184,6 +184,9 @@ std::string TCorvennaForm::StatusTitle() const {
 }
 
 std::string TCorvennaForm::StatusText() const {
+  // The figures of the text shown would read as the opening's own.
+  const std::string opening = OpeningText();
+  if (!opening.empty()) return opening;
   const std::string title = StatusTitle();
   if (FLineView == nullptr || FLineView->TextLength() == 0) return title;
   std::string s = title + " " + std::to_string(ReadPercent()) + "% " + SpeedText();

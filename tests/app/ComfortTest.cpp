@@ -45,6 +45,7 @@ TEST_F(TAppTest, KeysRunTheMenuCommandsAndStepTheSpeed) {
   f.SetPaused(false);
   Host->AnswerOpen(Dir + "/a.txt");
   Press(f, 'O', ssCtrl);
+  WaitForOpen();
   EXPECT_EQ(Host->OpenDialogs.size(), 1u);
   EXPECT_EQ(f.TextFile(), Dir + "/a.txt");
   EXPECT_TRUE(f.Paused());
@@ -192,6 +193,7 @@ TEST_F(TAppTest, RecentTextsNewestFirstReopenAtTheirPositionAndOutliveTheRun) {
   EXPECT_EQ(f.Recenttexts1->Items(1)->Caption, name(11));
   EXPECT_EQ(f.Recenttexts1->Items(2)->Caption, name(9));
   f.Recenttexts1->Items(1)->Click();
+  WaitForOpen();
   EXPECT_EQ(f.TextFile(), name(11));
   EXPECT_EQ(f.Trail()->CurrentPos(), 500);
   EXPECT_EQ(f.RecentTexts()[0], name(11));
