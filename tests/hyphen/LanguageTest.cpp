@@ -120,7 +120,7 @@ TEST_F(LanguageTest, CandidatesAreTheFilesOfTheGuessedLanguage) {
     const int32_t best = DetectHyphenation(text, 1252, cat, 200);
     EXPECT_EQ(best < 0 ? "" : cat.FileName(best), c.Expected);
     std::vector<std::string> loaded;
-    for (int32_t k = 0; k < cat.FCount; ++k)
+    for (int32_t k = 0; k < cat.Count(); ++k)
       if (cat.Loaded(k)) loaded.push_back(cat.FileName(k));
     EXPECT_EQ(loaded, c.Loaded);
   }
