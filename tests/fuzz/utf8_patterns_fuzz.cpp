@@ -23,8 +23,8 @@ namespace {
 std::vector<int32_t> HyphenateWith(TTexHyphens& H, const std::string& Word) {
   TLongBuffer positions;
   const int32_t n = H.Hyphenate(Word, positions, 2, 2);
-  FUZZ_CHECK(n == positions.FCount);
-  return std::vector<int32_t>(positions.FItems, positions.FItems + positions.FCount);
+  FUZZ_CHECK(n == positions.Count());
+  return std::vector<int32_t>(positions.Items().begin(), positions.Items().end());
 }
 
 bool IsAscii(std::string_view S) {
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const bool loaded = set.LoadFromText(text);
   FUZZ_CHECK(!set.AsciiOnly());
   if (!loaded) {
-    FUZZ_CHECK(set.FCount == 0);
+    FUZZ_CHECK(set.Count() == 0);
     return 0;
   }
   std::string block;

@@ -78,7 +78,7 @@ TEST(Utf8PatternsTest, RealWordsGetThePatternsBreaks) {
       ASSERT_TRUE(h->LoadFromText(text)) << c.File;
       // A set in UTF-8 never passes for one that suits any code page.
       EXPECT_FALSE(h->AsciiOnly());
-      EXPECT_GT(h->FCount, 50) << c.File;
+      EXPECT_GT(h->Count(), 50) << c.File;
     }
     EXPECT_EQ(Breaks(*h, c.Word), c.Breaks) << c.File << " " << c.Word;
   }
@@ -168,7 +168,7 @@ TEST(Utf8PatternsTest, TooManyLettersAreRefusedLikeAnUnreadableFile) {
   TTexHyphens* ok = catalogue.GetHyphens(1);
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->CodePage(), CodePageUtf8);
-  EXPECT_EQ(ok->FCount, TPatternAlphabet::MaxLetters);
+  EXPECT_EQ(ok->Count(), TPatternAlphabet::MaxLetters);
   EXPECT_EQ(Breaks(*ok, "\u4E00\u4E01\u4E02\u4E00", 1, 1), "3 4");
 }
 
