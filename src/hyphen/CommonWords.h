@@ -13,3 +13,13 @@ struct TCommonWords {
 };
 
 std::span<const TCommonWords> CommonWordLists();
+
+// The same for languages of scripts no code page holds, in UTF-8: they tell
+// apart the languages that share a script (Hindi and Marathi in Devanagari,
+// Bengali and Assamese in Bengali).
+struct TCommonWordsUtf8 {
+  const char* Language;  // ISO 639-1 code, lower case: "hi", "mr"
+  const char* Words;     // UTF-8, separated by single spaces
+};
+
+std::span<const TCommonWordsUtf8> CommonWordListsUtf8();

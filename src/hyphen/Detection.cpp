@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
 #include "hyphen/CommonWords.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "hyphen/TexHyphens.h"
+#include "platform/encoding/CharInfo.h"
+#include "platform/encoding/Letters.h"
 #include "platform/encoding/Nls.h"
 #include "platform/os/Paths.h"
 #include "text/OneLineText.h"
@@ -82,6 +86,67 @@ std::string Folded(std::string_view Word, const std::array<uint8_t, 256>& Map) {
   std::string s(Word);
   for (char& c : s) c = char(Map[uint8_t(c)]);
   return s;
+}
+
+// The list with at least 3 hits and strictly more than any other; -1 when
+// there is none.
+int32_t ClearWinner(const std::vector<int32_t>& Hits) {
+  if (Hits.empty()) return -1;
+  size_t best = 0;
+  bool unique = true;
+  for (size_t l = 1; l < Hits.size(); ++l) {
+    if (Hits[l] > Hits[best]) {
+      best = l;
+      unique = true;
+    } else if (Hits[l] == Hits[best]) {
+      unique = false;
+    }
+  }
+  if (!unique || Hits[best] < 3) return -1;
+  return int32_t(best);
+}
+
+// The languages of sets in UTF-8 and the script they are written in, so
+// that a text's script names the files worth loading.
+struct TLanguageScript {
+  std::string_view Language;
+  std::string_view Script;
+};
+constexpr TLanguageScript LanguageScripts[] = {
+    {"hi", "Deva"}, {"mr", "Deva"}, {"ne", "Deva"}, {"sa", "Deva"}, {"bn", "Beng"},
+    {"as", "Beng"}, {"gu", "Gujr"}, {"kn", "Knda"}, {"ml", "Mlym"}, {"or", "Orya"},
+    {"pa", "Guru"}, {"ta", "Taml"}, {"te", "Telu"}, {"si", "Sinh"}, {"bo", "Tibt"},
+};
+
+std::string_view ScriptOfLanguage(std::string_view Language) {
+  for (const TLanguageScript& l : LanguageScripts)
+    if (l.Language == Language) return l.Script;
+  return {};
+}
+
+// A word of a UTF-8 text without the characters around it that are neither
+// letters nor marks (quotes, dandas, commas), case folded.
+std::u32string FoldedCore(std::string_view Word) {
+  const std::u32string w = DecodeUtf8(Word);
+  size_t first = 0, last = w.size();
+  while (first < last && !IsLetterOrMark(w[first])) ++first;
+  while (last > first && !IsLetterOrMark(w[last - 1])) --last;
+  std::u32string out = w.substr(first, last - first);
+  for (char32_t& c : out) c = FoldCase(c);
+  return out;
+}
+
+// The words of a UTF-8 text, at most MaxWords, split at white space and "-".
+std::vector<std::string> Utf8Words(std::string_view Text, int32_t MaxWords) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < Text.size() && int32_t(words.size()) < MaxWords) {
+    const size_t end = Text.find_first_of(" \t\r\n-", at);
+    const size_t stop = end == std::string_view::npos ? Text.size() : end;
+    if (stop > at) words.emplace_back(Text.substr(at, stop - at));
+    at = stop + 1;
+  }
+  return words;
 }
 
 }  // namespace
@@ -159,18 +224,8 @@ std::string GuessLanguage(const std::vector<std::string>& Words, TCodePage CodeP
       if (it->second & (uint64_t(1) << l)) ++hits[l];
   }
 
-  size_t best = 0;
-  bool unique = true;
-  for (size_t l = 1; l < lists.size(); ++l) {
-    if (hits[l] > hits[best]) {
-      best = l;
-      unique = true;
-    } else if (hits[l] == hits[best]) {
-      unique = false;
-    }
-  }
-  if (!unique || hits[best] < 3) return "";
-  return lists[best].Language;
+  const int32_t best = ClearWinner(hits);
+  return best < 0 ? "" : lists[size_t(best)].Language;
 }
 
 int32_t DetectHyphenation(const TOneLineText& Text, TCodePage CodePage, THyphenBuffer& Catalogue,
@@ -197,6 +252,68 @@ int32_t DetectHyphenation(const TOneLineText& Text, TCodePage CodePage, THyphenB
     if (hyphens == nullptr || (!asciiWords && !SuitsCodePage(*hyphens, CodePage))) continue;
     // Every file sees the same steps, so the words are hyphenated directly
     // rather than walked again.
+    int32_t score = 0;
+    for (const std::string& w : words) {
+      positions.Clear();
+      score += hyphens->Hyphenate(w, positions, 2, 2);
+    }
+    // Strictly greater: on a tie the entry earlier in the catalogue stays.
+    if (score > bestScore) {
+      bestScore = score;
+      best = k;
+    }
+  }
+  return best;
+}
+
+bool ScriptHasUtf8Sets(std::string_view Script) {
+  return !Script.empty() &&
+         std::any_of(std::begin(LanguageScripts), std::end(LanguageScripts),
+                     [&](const TLanguageScript& l) { return l.Script == Script; });
+}
+
+std::string GuessUtf8Language(const std::vector<std::string>& Words) {
+  const std::span<const TCommonWordsUtf8> lists = CommonWordListsUtf8();
+  std::vector<std::vector<std::u32string>> known(lists.size());
+  for (size_t l = 0; l < lists.size(); ++l)
+    for (const std::string& w : Utf8Words(lists[l].Words, INT32_MAX))
+      known[l].push_back(FoldedCore(w));
+  std::vector<int32_t> hits(lists.size(), 0);
+  for (const std::string& w : Words) {
+    const std::u32string core = FoldedCore(w);
+    if (core.empty()) continue;
+    for (size_t l = 0; l < lists.size(); ++l)
+      if (std::find(known[l].begin(), known[l].end(), core) != known[l].end()) ++hits[l];
+  }
+  const int32_t best = ClearWinner(hits);
+  return best < 0 ? "" : lists[size_t(best)].Language;
+}
+
+int32_t DetectUtf8Hyphenation(std::string_view Utf8, THyphenBuffer& Catalogue, int32_t MaxWords) {
+  const std::vector<std::string> words = Utf8Words(Utf8, MaxWords);
+  std::string opening;
+  for (const std::string& w : words) opening += w + ' ';
+  const std::string_view script = DominantScript(opening);
+  if (!ScriptHasUtf8Sets(script)) return -1;
+
+  std::vector<int32_t> files;
+  for (int32_t k = 0; k < Catalogue.Count(); ++k) {
+    const std::string language = PatternFileLanguage(Catalogue.FileName(k));
+    if (language.empty() || ScriptOfLanguage(language) == script) files.push_back(k);
+  }
+  const std::string guess = GuessUtf8Language(words);
+  std::vector<int32_t> candidates;
+  if (!guess.empty())
+    for (int32_t k : files)
+      if (PatternFileLanguage(Catalogue.FileName(k)) == guess) candidates.push_back(k);
+  if (candidates.empty()) candidates = files;
+
+  int32_t best = -1;
+  int32_t bestScore = 0;
+  TLongBuffer positions;
+  for (int32_t k : candidates) {
+    TTexHyphens* hyphens = Catalogue.TryGetHyphens(k);
+    if (hyphens == nullptr || hyphens->Script() != script) continue;
     int32_t score = 0;
     for (const std::string& w : words) {
       positions.Clear();

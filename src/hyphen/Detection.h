@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/encoding/Nls.h"
@@ -48,3 +49,29 @@ std::string GuessLanguage(const std::vector<std::string>& Words, TCodePage CodeP
 // is reported through the catalogue's OnLoadError (once per file) and scores nothing.
 int32_t DetectHyphenation(const TOneLineText& Text, TCodePage CodePage, THyphenBuffer& Catalogue,
                           int32_t MaxSteps);
+
+// Whether a text written mostly in Script (an ISO 15924 code, see
+// DominantScript) is hyphenated by the pattern sets in UTF-8: the scripts
+// of India and its neighbours, which no single-byte code page holds.
+bool ScriptHasUtf8Sets(std::string_view Script);
+
+// The language whose common words (CommonWordListsUtf8) are most frequent
+// among Words (UTF-8), compared after the characters around them that are
+// neither letters nor marks are stripped and letter case is folded: its
+// code when it has at least 3 hits and strictly more than any other, else
+// empty.
+std::string GuessUtf8Language(const std::vector<std::string>& Words);
+
+// Chooses the catalogue entry for a text in UTF-8 whose opening words
+// (MaxWords of them, split at white space and "-") are mostly in a script
+// of ScriptHasUtf8Sets, or -1 for none:
+//  1. the candidates are the entries whose file names carry a language of
+//     that script ("hi_IN.tex", "mr_IN.tex" for Devanagari), or no language
+//     at all; a text in any other script gives -1 without loading a file;
+//  2. when the common words single out a language that some candidates
+//     carry, only those stay;
+//  3. each candidate that is a set in UTF-8 of the script scores the break
+//     points it finds; the highest score wins, the earlier entry on a tie,
+//     and no points at all gives -1.
+// A file that cannot be read is reported as DetectHyphenation does.
+int32_t DetectUtf8Hyphenation(std::string_view Utf8, THyphenBuffer& Catalogue, int32_t MaxWords);

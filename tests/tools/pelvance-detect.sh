@@ -57,6 +57,12 @@ if [ -f "$bin/hyphenation/en_US.tex" ]; then
       *) fail "$lang text chose '$got'" ;;
     esac
   done
+  # Texts in scripts no code page holds get the set in UTF-8 of their
+  # script, Hindi and Marathi told apart by their common words.
+  for lang in hi mr bn ta te; do
+    got=$(LANG=en_US.UTF-8 "$tool" "$src/tests/data/scripts/$lang.txt" | cut -f2)
+    [ "$got" = "hyphenation/${lang}_IN.tex" ] || fail "$lang text chose '$got'"
+  done
 else
   [ -z "${PELVANCE_REQUIRE_SYSTEM_DATA:-}" ] || fail "$bin/hyphenation was not built"
   echo "note: $bin/hyphenation not built; shipped-set check skipped"

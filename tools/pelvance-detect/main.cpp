@@ -7,7 +7,9 @@
 // itself. Texts are read and installed as the reader installs them with the
 // default script: each in the code page that fits it (ties and unknown 8-bit
 // text take the user's, from the locale). With -v, each line goes on with a
-// tab and "code page N (from ENCODING)". Exit status 2, with a message, when
+// tab and "code page N (from ENCODING)". A UTF-8 text written mostly in a
+// script that no code page holds (Devanagari, Bengali, Tamil...) is matched
+// with the pattern sets in UTF-8 instead. Exit status 2, with a message, when
 // DIR or a text file is missing; pattern files that cannot be read are
 // reported on standard error and left out of the choice.
 
@@ -17,12 +19,14 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "hyphen/Detection.h"
 #include "hyphen/HyphenCatalogue.h"
+#include "platform/encoding/Letters.h"
 #include "platform/encoding/Nls.h"
 #include "text/OneLineText.h"
 #include "text/TextFile.h"
@@ -58,6 +62,22 @@ TDecodedText InstallText(const std::string& FileName, TCodePage Locale, TOneLine
   TDecodedText decoded = LoadTextFile(FileName, TDecodeRequest{0, Locale, {}});
   Text.SetText(std::move(decoded.Text), true);
   return decoded;
+}
+
+// The opening of a plain text in UTF-8, cut before a character that does
+// not fit; empty for any other file.
+std::string Utf8Opening(const std::string& FileName) {
+  std::ifstream in(FileName, std::ios::binary);
+  std::string text(64 * 1024, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(size_t(in.gcount()));
+  size_t end = text.size();
+  for (size_t back = 0; back < 3 && end > 0 && (uint8_t(text[end - 1]) & 0xC0) == 0x80; ++back)
+    --end;
+  if (end > 0 && uint8_t(text[end - 1]) >= 0xC0) --end;
+  if (text.size() == size_t(64 * 1024)) text.resize(end);
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  return IsValidUtf8(text.data(), text.size()) ? text : std::string();
 }
 
 }  // namespace
@@ -112,8 +132,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "pelvance-detect: %s\n", E.what());
       return 2;
     }
+    const std::string utf8 = Utf8Opening(t);
     const int32_t best =
-        DetectHyphenation(text, decoded.Reading.CodePage, catalogue, DetectionSteps);
+        !utf8.empty() && ScriptHasUtf8Sets(DominantScript(utf8))
+            ? DetectUtf8Hyphenation(utf8, catalogue, DetectionSteps)
+            : DetectHyphenation(text, decoded.Reading.CodePage, catalogue, DetectionSteps);
     std::printf("%s\t%s", t.c_str(), best < 0 ? "None" : catalogue.FileName(best).c_str());
     if (verbose)
       std::printf("\tcode page %u (from %s)", unsigned(decoded.Reading.CodePage),
