@@ -13,7 +13,7 @@
 #include "app/ReaderSettings.h"
 #include "app/RecentTexts.h"
 #include "app/ScrollClock.h"
-#include "common/LineColors.h"
+#include "drawing/LineColors.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/os/Messages.h"
 #include "platform/ui/Dialogs.h"

@@ -11,15 +11,15 @@
 #include "app/Program.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/PrefForm.h"
-#include "dialogs/VerInfo.h"
-#include "platform/gfx/Canvas.h"
 #include "platform/encoding/Nls.h"
+#include "platform/gfx/Canvas.h"
 #include "platform/os/VersionApi.h"
 #include "support/Paths.h"
 #include "support/TestWidgetSet.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 #include "timer/MMTimer.h"
+#include "version/VerInfo.h"
 
 // The reading window on the headless host, running as if the program file
 // were <temp>/pelvance: the settings file and the pattern files live in the

@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "app/AppFixture.h"
-#include "common/Drawing.h"
+#include "drawing/Drawing.h"
 
 namespace {
 bool IsBlack(TColor C) {
