@@ -72,6 +72,16 @@ class TAppTest : public ::testing::Test {
   }
 
   TColor ScreenPixel(int32_t X, int32_t Y) { return Form->Canvas().Pixel(X, Y); }
+  // Whether the window, once painted, shows anything but the background
+  // above the underline of its line: some text is on screen.
+  bool LineShowsInk(TCorvennaForm& F) {
+    Paint();
+    const TPoint o = F.LineOrigin();
+    for (int32_t y = 0; y < F.UnderlineTop(); ++y)
+      for (int32_t x = 0; x < F.LineWidth(); ++x)
+        if (ScreenPixel(o.X + x, o.Y + y) != F.BackColor()) return true;
+    return false;
+  }
   // Paints what is waiting, as the host would.
   void Paint() { Host->ProcessPending(); }
 
