@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "hyphen/Detection.h"
+#include "detection/Detection.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "platform/encoding/Letters.h"
 #include "platform/encoding/Nls.h"
