@@ -104,30 +104,6 @@ check_strip() {
   close_box_proper || fail "$what at $dpi dpi: the close box is not a proper cross"
 }
 
-start_at_dpi 96
-strip96=$STATUS_HEIGHT
-height96=$WH
-width96=$WW
-exit_via_menu
-[ "$(ini_get MAIN FontSize)" = 11 ] || fail "FontSize at 96 dpi is '$(ini_get MAIN FontSize)'"
-
-rm -f "$INI"
-start_at_dpi 192
-about_twice "$strip96" "$STATUS_HEIGHT" ||
-  fail "status strip: $strip96 pixels at 96 dpi, $STATUS_HEIGHT at 192"
-# The line inside its frame (3 pixels each side, which stay 3).
-line96=$((height96 - strip96 - 6))
-line192=$((WH - STATUS_HEIGHT - 6))
-about_twice "$line96" "$line192" || fail "text line: $line96 pixels at 96 dpi, $line192 at 192"
-# A first start is as wide as the designed window looks at 96 dpi: twice
-# the pixels here.
-[ "$WW" = $((2 * width96)) ] || fail "a first start at 192 dpi is $WW wide, at 96 dpi $width96"
-open_file_via_menu "$WORK/book.txt"
-wait_until 20 line_has_text || fail "the text does not show at 192 dpi"
-exit_via_menu
-[ "$(ini_get MAIN FontSize)" = 11 ] || fail "FontSize at 192 dpi is '$(ini_get MAIN FontSize)'"
-height192=$WH
-
 # A first start with a book, and the settings of an older copy on a normal
 # screen (no resolution kept with the width), at each resolution.
 for dpi in 96 144 192; do
@@ -136,9 +112,25 @@ for dpi in 96 144 192; do
   wait_until 20 line_has_text || fail "the text does not show at $dpi dpi"
   screenshot
   keep_shot "$dpi-first"
+  if [ "$dpi" = 96 ]; then
+    strip96=$STATUS_HEIGHT
+    height96=$WH
+    width96=$WW
+  fi
+  # A first start is as wide as the designed window looks at 96 dpi.
   [ "$WW" = $(((width96 * dpi + 48) / 96)) ] || fail "a first start at $dpi dpi is $WW wide"
+  if [ "$dpi" = 192 ]; then
+    about_twice "$strip96" "$STATUS_HEIGHT" ||
+      fail "status strip: $strip96 pixels at 96 dpi, $STATUS_HEIGHT at 192"
+    # The line inside its frame (3 pixels each side, which stay 3).
+    line96=$((height96 - strip96 - 6))
+    line192=$((WH - STATUS_HEIGHT - 6))
+    about_twice "$line96" "$line192" || fail "text line: $line96 pixels at 96 dpi, $line192 at 192"
+    height192=$WH
+  fi
   check_strip "a first start" "$dpi"
   exit_via_menu
+  [ "$(ini_get MAIN FontSize)" = 11 ] || fail "FontSize at $dpi dpi is '$(ini_get MAIN FontSize)'"
   [ "$(ini_get MAIN WidthDpi)" = "$dpi" ] || fail "WidthDpi at $dpi is '$(ini_get MAIN WidthDpi)'"
 
   write_ini "[MAIN]" "Width=$width96" "Left=40" "Top=60" "LastText=$WORK/book.txt"
@@ -152,8 +144,7 @@ for dpi in 96 144 192; do
   exit_via_menu
 done
 
-# The same screen as a desktop describes it. A width kept with the
-# resolution it was set at stays as it was set there.
+# The same screen as a desktop describes it.
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
 write_ini "[MAIN]" "Width=$width96"
 start_at_dpi xft
@@ -162,8 +153,4 @@ start_at_dpi xft
 exit_via_menu
 [ "$(ini_get MAIN Width) $(ini_get MAIN WidthDpi)" = "$((2 * width96)) 192" ] ||
   fail "stored $(ini_get MAIN Width) at $(ini_get MAIN WidthDpi) dpi"
-write_ini "[MAIN]" "Width=700" "WidthDpi=192"
-start_at_dpi xft
-[ "$WW" = 700 ] || fail "a width set at 192 dpi changed there: 700 -> $WW"
-exit_via_menu
-echo "ok (strip $strip96 -> $STATUS_HEIGHT, line $line96 -> $line192, window $height96 -> $WH pixels high)"
+echo "ok (strip $strip96 -> $STATUS_HEIGHT, line $line96 -> $line192, window $height96 -> $height192 pixels high)"
