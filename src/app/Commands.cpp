@@ -46,6 +46,7 @@ void TCorvennaForm::InstallReadingText(
     const std::function<int32_t(const std::string& Line)>& Position) {
   SavePosition();
   FOpenText->SetText(std::move(Text), CodePage != 0 ? CodePage : DrawingCodePage(), FJoinLines);
+  FPace.SetText(FOpenText->Text().Line());
   // The glyphs of the new text are drawn in its code page.
   Canvas().Font = DrawingFont();
   FFoundPos = 0;
@@ -311,6 +312,15 @@ void TCorvennaForm::SetSpeedInWords(bool Value) {
   InvalidateStatus();
 }
 
+void TCorvennaForm::SetSlowAtSentenceEnds(bool Value) {
+  if (Value == FPace.Enabled()) return;
+  static const std::string noText;
+  FPace.SetEnabled(Value, FOpenText != nullptr ? FOpenText->Text().Line() : noText);
+  // The dwells still to come count in the time left, or no longer.
+  RefreshTimeLeft(true);
+  InvalidateStatus();
+}
+
 void TCorvennaForm::Preferences1Click(TObject*) {
   if (PrefForm == nullptr) return;
   TPreferences prefs;
@@ -319,6 +329,7 @@ void TCorvennaForm::Preferences1Click(TObject*) {
   prefs.Underline = FUnderline;
   prefs.JoinLines = FJoinLines;
   prefs.SpeedInWords = FSpeedInWords;
+  prefs.SlowAtSentenceEnds = SlowAtSentenceEnds();
   prefs.Colors = FColors;
   prefs.Font = Font;
   if (!PrefForm->Execute(prefs)) return;
@@ -332,6 +343,7 @@ void TCorvennaForm::Preferences1Click(TObject*) {
   const bool joinChanged = prefs.JoinLines != FJoinLines;
   FJoinLines = prefs.JoinLines;
   FSpeedInWords = prefs.SpeedInWords;
+  SetSlowAtSentenceEnds(prefs.SlowAtSentenceEnds);
   SetLineColors(prefs.Colors);
   // A new character set changes how the file name reads.
   UpdateTitle();

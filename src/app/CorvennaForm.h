@@ -10,6 +10,7 @@
 
 #include "app/LineView.h"
 #include "app/OpenText.h"
+#include "app/Pace.h"
 #include "app/ReaderSettings.h"
 #include "app/RecentTexts.h"
 #include "app/ScrollClock.h"
@@ -310,6 +311,10 @@ class TCorvennaForm : public TForm {
   void SetLineColors(const TLineColors& Colors);
   bool SpeedInWords() const { return FSpeedInWords; }
   void SetSpeedInWords(bool Value);
+  // "Slow down at sentence ends": the head dwells after a sentence and at
+  // a paragraph's end.
+  bool SlowAtSentenceEnds() const { return FPace.Enabled(); }
+  void SetSlowAtSentenceEnds(bool Value);
   void Gostart1Click(TObject* Sender);
   void Exit1Click(TObject* Sender);
   void PopupMenu1Popup(TObject* Sender);
@@ -414,6 +419,8 @@ class TCorvennaForm : public TForm {
   TLineColors FColors;
   bool FSpeedInWords = false;  // the strip shows words per minute
   TTextSample FSample;
+  // Where the head dwells in the text, and the dwell it is in.
+  TPace FPace;
   // The head stopped at the text's end; a new place clears it.
   bool FTextEnded = false;
   std::string FTimeLeftText;
