@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -255,6 +257,37 @@ struct TInlineEntity {
   std::string Name, Content;
 };
 
+// The HTML entity of a name, from libxml2's table. Its lookup is marked
+// deprecated from libxml2 2.14 on, with nothing offered in its place for a
+// SAX reader that resolves entities itself; it is still there and right.
+const htmlEntityDesc* LookUpHtmlEntity(const xmlChar* Name) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  return htmlEntityLookup(Name);
+#pragma GCC diagnostic pop
+}
+
+// A code point of the entity table as UTF-8.
+std::string Utf8Of(uint32_t C) {
+  std::string s;
+  if (C < 0x80) {
+    s += char(C);
+  } else if (C < 0x800) {
+    s += char(0xC0 | C >> 6);
+    s += char(0x80 | (C & 0x3F));
+  } else if (C < 0x10000) {
+    s += char(0xE0 | C >> 12);
+    s += char(0x80 | (C >> 6 & 0x3F));
+    s += char(0x80 | (C & 0x3F));
+  } else if (C < 0x110000) {
+    s += char(0xF0 | C >> 18);
+    s += char(0x80 | (C >> 12 & 0x3F));
+    s += char(0x80 | (C >> 6 & 0x3F));
+    s += char(0x80 | (C & 0x3F));
+  }
+  return s;
+}
+
 // libxml2 2.12 made the error it hands to a handler const.
 #if LIBXML_VERSION >= 21200
 using TXmlErrorArg = const xmlError*;
@@ -402,14 +435,10 @@ class TMarkupReader {
     if (!slot) {
       // Any other name, a DTD's own entities among them, stands for
       // nothing: read as an empty entity, it costs the parser no error.
-      const htmlEntityDesc* desc = htmlEntityLookup(Name);
+      const htmlEntityDesc* desc = LookUpHtmlEntity(Name);
       slot = std::make_unique<TInlineEntity>();
       slot->Name = name;
-      if (desc != nullptr) {
-        xmlChar utf8[8] = {};
-        const int n = xmlCopyCharMultiByte(utf8, int(desc->value));
-        slot->Content.assign(reinterpret_cast<const char*>(utf8), size_t(n > 0 ? n : 0));
-      }
+      if (desc != nullptr) slot->Content = Utf8Of(desc->value);
       xmlEntity& e = slot->Entity;
       e.type = XML_ENTITY_DECL;
       e.etype = XML_INTERNAL_PREDEFINED_ENTITY;
