@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,8 +38,9 @@ class TOpenText {
 
   // Reads a file as Request asks, to be installed.
   static TDecodedText Read(const std::string& FileName, const TDecodeRequest& Request);
-  // Installs Text (8-bit, in CodePage) as the line, as the text of no file.
-  void SetText(std::string Text, TCodePage CodePage, bool JoinLines);
+  // Installs Text (8-bit, in CodePage; UTF-8 when Wide, CodePage being the
+  // one that fits it) as the line, as the text of no file.
+  void SetText(std::string Text, TCodePage CodePage, bool JoinLines, bool Wide = false);
   // The installed text is FileName's, read as Reading.
   void SetFile(const std::string& FileName, const TReading& Reading);
   // The installed text is no file's: its place is kept for none.
@@ -49,10 +49,9 @@ class TOpenText {
   // Reads the open file once more as Request asks; Pos, the reading
   // position in the line now, goes to the same character of the file.
   TRereadText Reread(const TDecodeRequest& Request, int32_t Pos) const;
-  // The open text (pasted, with no file to read again) through Unicode into
-  // the code page CodePageFor gives it, with the place of Pos.
-  TRereadText Reconvert(const std::function<TCodePage(const std::string& Utf8)>& CodePageFor,
-                        int32_t Pos) const;
+  // The open text (pasted, with no file to read again) through Unicode,
+  // decoded as Request asks a UTF-8 text to be, with the place of Pos.
+  TRereadText Reconvert(const TDecodeRequest& Request, int32_t Pos) const;
 
  private:
   std::unique_ptr<TOneLineText> FText;

@@ -45,3 +45,17 @@ int32_t SearchTextFolded(const std::string& Pattern, const std::string& Text, in
 // The 256-byte translation tables the search compares through: the folding
 // table (CaseSensitive false) or the identity. Built once, on first use.
 const uint8_t* SearchTable(bool CaseSensitive);
+
+class TOneLineText;
+
+// A forward search of a wide text from position Start for Pattern (UTF-8),
+// each character compared upper-cased on its own, the text's ignorable
+// characters passed over; a match starts at a cell, never on a combining
+// mark. Returns the position where it starts, or 0.
+int32_t SearchWideText(const std::string& Pattern, const TOneLineText& Text, int32_t Start);
+
+// The script (ISO 15924 code, as ScriptCode gives it) most of the letters of
+// the first MaxChars positions of a text belong to; "Zyyy" when none does.
+// Hiragana and katakana count as Japanese ("Jpan") with the ideographs among
+// them, so that a Japanese text is not taken for Chinese.
+std::string DominantScript(const TOneLineText& Text, int32_t MaxChars);
