@@ -101,7 +101,8 @@ struct TDecodeOut {
 
 // Whether every counted character has a byte of its own in CodePage (the
 // default-ignorable ones need none: an 8-bit line drops them, a wide one
-// gives them no position).
+// gives them no position; those beyond the Basic Multilingual Plane have
+// none).
 bool FitsCodePage(const TCharCounts& Counts, TCodePage CodePage) {
   for (size_t ch = 0x80; ch < Counts.size(); ++ch) {
     uint8_t byte;
@@ -110,30 +111,6 @@ bool FitsCodePage(const TCharCounts& Counts, TCodePage CodePage) {
       return false;
   }
   return true;
-}
-
-// Whether UTF-8 holds a character beyond the Basic Multilingual Plane (which
-// the counts leave out, and no 8-bit code page has).
-bool HasAstralUtf8(const char* Data, size_t Size) {
-  const auto* p = reinterpret_cast<const uint8_t*>(Data);
-  auto tail = [p](size_t At) { return (p[At] & 0xC0) == 0x80; };
-  for (size_t i = 0; i + 3 < Size; ++i) {
-    // A well-formed four-byte sequence; the bytes of 8-bit text read by
-    // choice as UTF-8 are no such thing.
-    const uint8_t b = p[i];
-    if (b < 0xF0 || b > 0xF4 || !tail(i + 1) || !tail(i + 2) || !tail(i + 3)) continue;
-    if ((b == 0xF0 && p[i + 1] < 0x90) || (b == 0xF4 && p[i + 1] > 0x8F)) continue;
-    return true;
-  }
-  return false;
-}
-
-bool HasAstralUtf16(const char* Data, size_t Size, bool BigEndian) {
-  const auto* p = reinterpret_cast<const uint8_t*>(Data);
-  const size_t hi = BigEndian ? 0 : 1;
-  for (size_t i = 0; i + 2 <= Size; i += 2)
-    if (p[i + hi] >= 0xD8 && p[i + hi] <= 0xDB) return true;
-  return false;
 }
 
 // UTF-16 as UTF-8; a lone surrogate or an odd last byte is "?".
@@ -182,8 +159,7 @@ size_t DecodeUnicode(char* Data, size_t Size, const TDecodeRequest& Request, TRe
   if (Reading.Form == bfUtf8) {
     if (Request.Script == 0) CountUtf8Characters(from, n, false, counts);
     Reading.CodePage = UnicodeTarget(Request, counts);
-    if (Request.Script == 0 &&
-        (!FitsCodePage(counts, Reading.CodePage) || HasAstralUtf8(from, n))) {
+    if (Request.Script == 0 && !FitsCodePage(counts, Reading.CodePage)) {
       Out.Wide = true;
       std::memmove(Data, from, n);
       return n;
@@ -193,8 +169,7 @@ size_t DecodeUnicode(char* Data, size_t Size, const TDecodeRequest& Request, TRe
   const bool bigEndian = Reading.Form == bfUtf16BE;
   if (Request.Script == 0) CountUtf16Characters(from, n, bigEndian, counts);
   Reading.CodePage = UnicodeTarget(Request, counts);
-  if (Request.Script == 0 &&
-      (!FitsCodePage(counts, Reading.CodePage) || HasAstralUtf16(from, n, bigEndian))) {
+  if (Request.Script == 0 && !FitsCodePage(counts, Reading.CodePage)) {
     Out.Wide = true;
     Out.Utf8 = Utf16ToUtf8(from, n, bigEndian);
     return 0;
@@ -212,8 +187,7 @@ size_t DecodeMultiByteText(char* Data, size_t Size, TMultiByteEncoding Encoding,
   TCharCounts counts;
   if (Request.Script == 0) CountUtf8Characters(utf8.data(), utf8.size(), false, counts);
   Reading.CodePage = UnicodeTarget(Request, counts);
-  if (Request.Script == 0 && (!FitsCodePage(counts, Reading.CodePage) ||
-                              HasAstralUtf8(utf8.data(), utf8.size()))) {
+  if (Request.Script == 0 && !FitsCodePage(counts, Reading.CodePage)) {
     Out.Wide = true;
     Out.Utf8 = std::move(utf8);
     return 0;
@@ -362,7 +336,7 @@ bool ChooseUtf8CodePage(const char* Block, size_t Size, const TDecodeRequest& Re
   TCharCounts counts;
   if (!CountUtf8Characters(Block, end, true, counts)) return false;
   CodePage = FitCodePage(counts, Request.Locale);
-  Wide = !FitsCodePage(counts, CodePage) || HasAstralUtf8(Block, end);
+  Wide = !FitsCodePage(counts, CodePage);
   return true;
 }
 
