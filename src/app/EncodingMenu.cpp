@@ -1,8 +1,8 @@
 #include <string>
 
 #include "app/CorvennaForm.h"
-#include "app/PositionStore.h"
 #include "app/OpenText.h"
+#include "app/PositionStore.h"
 #include "platform/encoding/MultiByte.h"
 #include "platform/encoding/Nls.h"
 

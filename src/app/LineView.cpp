@@ -69,8 +69,8 @@ int32_t TLineView::CurrentPos() const {
 
 int32_t TLineView::HeadPos() const {
   const TCharTrailBuffer& t = *FTrail;
-  if (FHeadCell < 0 || FHeadCell >= t.FCount) return t.CurrentPos();
-  const TTrailCell& head = t.FItems[FHeadCell];
+  if (FHeadCell < 0 || FHeadCell >= t.Count()) return t.CurrentPos();
+  const TTrailCell& head = t.Item(FHeadCell);
   // Past a cell that covers several positions (a letter with its marks).
   return FHeadRemain > 0 ? head.TextPos : head.TextPos + std::max(head.Length, 1);
 }
@@ -151,14 +151,14 @@ int32_t TLineView::DrawTrail(TTrailDrawInfo& Info, const TDrawCellEvent& OnCell)
   TTrailIter it;
   if (!FTrail->First(FLineBitmap->Canvas(), FLineBitmap->Width(), CurrentHyphenator(), it))
     return 0;
-  const int32_t a = FTrail->FItems[it.Index].X;
+  const int32_t a = FTrail->Item(it.Index).X;
   const int32_t trailLength = TrailLength();
   bool wrapped = false;
   bool first = true;
   bool more = false;
   int32_t clip = 0;
   for (;;) {
-    const TTrailCell& cell = FTrail->FItems[it.Index];
+    const TTrailCell& cell = FTrail->Item(it.Index);
     int32_t x = cell.X;
     int32_t e = x + cell.Width - 1;
     bool overlap;
@@ -174,7 +174,7 @@ int32_t TLineView::DrawTrail(TTrailDrawInfo& Info, const TDrawCellEvent& OnCell)
     more = FTrail->Next(it);
     first = false;
     if (!more) break;
-    if (ColumnDistance(a, FTrail->FItems[it.Index].X) > trailLength) break;
+    if (ColumnDistance(a, FTrail->Item(it.Index).X) > trailLength) break;
     if (overlap) break;
   }
   Info.Clip = clip;
@@ -182,7 +182,7 @@ int32_t TLineView::DrawTrail(TTrailDrawInfo& Info, const TDrawCellEvent& OnCell)
 }
 
 void TLineView::DrawCell(int32_t Index, int32_t Clip) {
-  const TTrailCell& cell = FTrail->FItems[Index];
+  const TTrailCell& cell = FTrail->Item(Index);
   TBitmap& g = *cell.Glyph;
   if (g.Width() < Clip) return;
   CopyGlyph(g, Rect(0, 0, g.Width() - Clip, g.Height()), cell.X);
@@ -217,8 +217,8 @@ void TLineView::CopyGlyph(TBitmap& Glyph, const TRect& Source, int32_t X) {
 }
 
 bool TLineView::GetHeadX(int32_t& X) const {
-  if (FHeadCell < 0 || FHeadCell > FTrail->FCount - 1) return false;
-  const TTrailCell& cell = FTrail->FItems[FHeadCell];
+  if (FHeadCell < 0 || FHeadCell > FTrail->Count() - 1) return false;
+  const TTrailCell& cell = FTrail->Item(FHeadCell);
   X = cell.X + cell.Width - FHeadRemain;
   return true;
 }
@@ -292,7 +292,7 @@ void TLineView::InvalidateUnderlineChanges(const std::vector<uint32_t>& Before, 
 
 void TLineView::DropZeroWidthFront() {
   // Never the head's own cell: the head stays on a cell of the trail.
-  while (FHeadCell > 0 && FTrail->FItems[0].Width == 0) {
+  while (FHeadCell > 0 && FTrail->Item(0).Width == 0) {
     FTrail->DeleteFirst();
     --FHeadCell;
   }
@@ -326,10 +326,10 @@ bool TLineView::Step(int32_t Columns) {
     while (ok && FHeadRemain == 0) {
       if (FTrail->LayoutTo(FHeadCell + 1, lc, lw, CurrentHyphenator())) {
         ++FHeadCell;
-        const TTrailCell& head = FTrail->FItems[FHeadCell];
+        const TTrailCell& head = FTrail->Item(FHeadCell);
         FHeadRemain = head.Width;
         if (head.LineStart && FHeadCell > 0) {
-          const TTrailCell& prev = FTrail->FItems[FHeadCell - 1];
+          const TTrailCell& prev = FTrail->Item(FHeadCell - 1);
           drawWaitingUnderline();
           Invalidate(ClearLineFrom(prev.X + prev.Width));
         }
@@ -339,7 +339,7 @@ bool TLineView::Step(int32_t Columns) {
     }
     int32_t hx;
     if (ok && GetHeadX(hx)) {
-      const TTrailCell& head = FTrail->FItems[FHeadCell];
+      const TTrailCell& head = FTrail->Item(FHeadCell);
       TBitmap& g = *head.Glyph;
       int32_t col = head.Width - FHeadRemain;
       if (g.Height() > ut) drawWaitingUnderline();
@@ -361,7 +361,7 @@ bool TLineView::Step(int32_t Columns) {
       // starts, and so with the cell before them.
       DropZeroWidthFront();
       ++FShiftCount;
-      if (FTrail->FCount > 0 && FShiftCount == FTrail->FItems[0].Width) {
+      if (FTrail->Count() > 0 && FShiftCount == FTrail->Item(0).Width) {
         FTrail->DeleteFirst();
         --FHeadCell;
         FShiftCount = 0;

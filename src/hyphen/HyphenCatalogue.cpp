@@ -32,12 +32,12 @@ void THyphenBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count)
 
 void THyphenBuffer::AddFile(const std::string& FileName) {
   AppendItem();
-  *FItems[FHigh].FileName = FileName;
+  *Item(High()).FileName = FileName;
 }
 
 TTexHyphens* THyphenBuffer::GetHyphens(int32_t Index) {
-  if (Index < 0 || Index >= FCount) return nullptr;
-  THyphenRec& r = FItems[Index];
+  if (Index < 0 || Index >= Count()) return nullptr;
+  THyphenRec& r = Item(Index);
   if (!r.Loaded) {
     // Files of the user's own pattern folder are named by their full path.
     const std::string& name = *r.FileName;
@@ -60,7 +60,7 @@ TTexHyphens* THyphenBuffer::TryGetHyphens(int32_t Index) {
   try {
     return GetHyphens(Index);
   } catch (const std::exception& E) {
-    THyphenRec& r = FItems[Index];
+    THyphenRec& r = Item(Index);
     if (!r.LoadErrorShown) {
       r.LoadErrorShown = true;
       if (OnLoadError) OnLoadError(E);
@@ -74,8 +74,8 @@ bool SuitsCodePage(const TTexHyphens& Hyphens, TCodePage CodePage) {
 }
 
 int32_t THyphenBuffer::IndexOfFile(const std::string& FileName) const {
-  for (int32_t i = 0; i < FCount; ++i)
-    if (AnsiCompareText(*FItems[i].FileName, FileName) == 0) return i;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (AnsiCompareText(*Item(i).FileName, FileName) == 0) return i;
   return -1;
 }
 

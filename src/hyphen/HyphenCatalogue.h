@@ -49,8 +49,8 @@ class THyphenBuffer : public TTypedBuffer<THyphenRec> {
   int32_t IndexOfFile(const std::string& FileName) const;
 
   const std::string& Folder() const { return FFolder; }
-  const std::string& FileName(int32_t Index) const { return *FItems[Index].FileName; }
-  bool Loaded(int32_t Index) const { return FItems[Index].Loaded; }
+  const std::string& FileName(int32_t Index) const { return *Item(Index).FileName; }
+  bool Loaded(int32_t Index) const { return Item(Index).Loaded; }
 
   // Told once per entry when TryGetHyphens cannot read its file; may be empty.
   std::function<void(const std::exception& E)> OnLoadError;

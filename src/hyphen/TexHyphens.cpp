@@ -134,9 +134,9 @@ TTexHyphens::~TTexHyphens() {
 }
 
 void TTexHyphens::GetPatternKey(int32_t Item, const char*& Key, int32_t& KeyLen) {
-  if (Item < 0 || Item >= FCount) return;
-  const TTexPattern& r = FItems[Item];
-  Key = FLetters->FItems ? FLetters->FItems + r.KeyStart : "";
+  if (Item < 0 || Item >= Count()) return;
+  const TTexPattern& r = TTypedBuffer::Item(Item);
+  Key = FLetters->Items().data() ? FLetters->Items().data() + r.KeyStart : "";
   KeyLen = r.KeyLen;
 }
 
@@ -169,19 +169,19 @@ void TTexHyphens::LoadPatterns(const std::vector<std::string_view>& Tokens) {
     }
     if (steps < MaxPatternSteps && segment > MaxSkip) fits = false;
     if (letters > KeyLenLimit ||
-        int64_t(FLetters->FCount) + letters > std::numeric_limits<int32_t>::max())
+        int64_t(FLetters->Count()) + letters > std::numeric_limits<int32_t>::max())
       fits = false;
     if (!fits) continue;
 
     AppendItem();
-    int32_t keyStart = FLetters->FCount;
-    TTexPattern& r0 = FItems[FHigh];
+    int32_t keyStart = FLetters->Count();
+    TTexPattern& r0 = Item(High());
     r0.Count = 0;
     size_t segStart = 0;
     auto closeSegment = [&](size_t end, uint8_t value) {
       int32_t len = int32_t(end - segStart);
       if (len > 0) FLetters->AddBytes(t.data() + segStart, len);
-      TTexPattern& r = FItems[FHigh];
+      TTexPattern& r = Item(High());
       if (r.Count < MaxPatternSteps) r.Steps[r.Count++] = {uint8_t(len), value};
     };
     for (size_t k = 0; k < t.size(); ++k) {
@@ -192,33 +192,33 @@ void TTexHyphens::LoadPatterns(const std::vector<std::string_view>& Tokens) {
     }
     closeSegment(t.size(), 0);
 
-    TTexPattern& r = FItems[FHigh];
+    TTexPattern& r = Item(High());
     r.KeyStart = keyStart;
     r.KeyLen = int16_t(letters);
     FMaxKeyLen = std::max(FMaxKeyLen, int32_t(letters));
-    FHash->Add(FLetters->FItems + keyStart, letters, FHigh, dsKeep);
+    FHash->Add(FLetters->Items().data() + keyStart, letters, High(), dsKeep);
   }
   FLetters->TrimCapacity();
 
   const uint8_t* map = FHash->CaseMap();
-  FMappedLetters.resize(size_t(FLetters->FCount));
-  for (int32_t k = 0; k < FLetters->FCount; ++k)
-    FMappedLetters[size_t(k)] = map[uint8_t(FLetters->FItems[k])];
+  FMappedLetters.resize(size_t(FLetters->Count()));
+  for (int32_t k = 0; k < FLetters->Count(); ++k)
+    FMappedLetters[size_t(k)] = map[uint8_t(FLetters->Item(k))];
   BuildPrefixFilter();
 }
 
 void TTexHyphens::BuildPrefixFilter() {
   int64_t prefixes = 0;
-  for (int32_t k = 0; k < FCount; ++k) prefixes += FItems[k].KeyLen;
+  for (int32_t k = 0; k < Count(); ++k) prefixes += Item(k).KeyLen;
   // About 16 bits per prefix keeps false hits near 6 %.
   int log2 = 10;
   while (log2 < 26 && (int64_t(1) << log2) < prefixes * 16) ++log2;
   FPrefixShift = uint32_t(32 - log2);
   FPrefixBits.assign(size_t(1) << (log2 - 6), 0);
-  for (int32_t k = 0; k < FCount; ++k) {
-    const uint8_t* key = FMappedLetters.data() + FItems[k].KeyStart;
+  for (int32_t k = 0; k < Count(); ++k) {
+    const uint8_t* key = FMappedLetters.data() + Item(k).KeyStart;
     uint32_t r = CrcStart;
-    for (int32_t n = 0; n < FItems[k].KeyLen; ++n) {
+    for (int32_t n = 0; n < Item(k).KeyLen; ++n) {
       r = CrcStep(r, key[n]);
       const uint32_t bit = PrefixBit(r);
       FPrefixBits[bit >> 6] |= uint64_t(1) << (bit & 63);
@@ -227,7 +227,7 @@ void TTexHyphens::BuildPrefixFilter() {
 }
 
 void TTexHyphens::ApplyPattern(int32_t Record, int32_t Base) {
-  const TTexPattern& r = FItems[Record];
+  const TTexPattern& r = Item(Record);
   int32_t p = Base;
   for (int32_t s = 0; s < r.Count; ++s) {
     p += r.Steps[s].Skip;
@@ -238,7 +238,7 @@ void TTexHyphens::ApplyPattern(int32_t Record, int32_t Base) {
 
 int32_t TTexHyphens::Hyphenate(const std::string& Word, TLongBuffer& Positions, int32_t MinLeft,
                                int32_t MinRight) {
-  if (Word.size() > size_t(std::numeric_limits<int32_t>::max() - 8)) return Positions.FCount;
+  if (Word.size() > size_t(std::numeric_limits<int32_t>::max() - 8)) return Positions.Count();
   return HyphenateChars(Word.data(), int32_t(Word.size()), MinLeft, MinRight, true, Positions);
 }
 
@@ -278,7 +278,7 @@ template <class TBytes>
 void TTexHyphens::ApplyMatchingPatterns(const TBytes& m, int32_t Len) {
   const uint32_t mask = FHash->Mask();
   const uint8_t* pool = FMappedLetters.data();
-  const TTexPattern* recs = FItems;
+  const TTexPattern* recs = Items().data();
   for (int32_t i = 0; i < Len; ++i) {
     const int32_t atStart = i == 0 ? 1 : 0;
     const int32_t s = i + 1 - atStart;
@@ -319,7 +319,7 @@ void TTexHyphens::FindInterLetterValues(const char* Word, int32_t Len) {
   if (FValues.size() < values) FValues.resize(values);
   std::fill_n(FValues.begin(), values, uint8_t(0));
   FMaxIndex = -1;
-  if (FCount == 0) return;
+  if (Count() == 0) return;
   const uint8_t* map = FHash->CaseMap();
   const size_t dotted = size_t(Len) + 2;
   if (dotted > ScratchKeep) {
@@ -344,27 +344,26 @@ void TTexHyphens::KeepInsideMargins(const char* Word, int32_t Len, int32_t MinLe
   }
   // Each end is tested once: with a margin widened by leading punctuation a
   // second position may still stand inside it.
-  if (Positions.FCount > First && Positions.FItems[First] < minLeft)
-    Positions.DeleteItems(First, 1);
-  if (Positions.FCount > First && Len - int64_t(Positions.FItems[Positions.FHigh]) < minRight)
-    Positions.DeleteItems(Positions.FHigh, 1);
+  if (Positions.Count() > First && Positions.Item(First) < minLeft) Positions.DeleteItems(First, 1);
+  if (Positions.Count() > First && Len - int64_t(Positions.Item(Positions.High())) < minRight)
+    Positions.DeleteItems(Positions.High(), 1);
   // Patterns with digits outside their dots (".1a", "a1.1") can leave a
   // break before the first or after the last character even after the
   // margins; such a break is no place inside the word, so it is dropped.
   int32_t kept = First;
-  for (int32_t k = First; k < Positions.FCount; ++k) {
-    const int32_t before = Positions.FItems[k];
-    if (before >= 1 && before <= Len - 1) Positions.FItems[kept++] = before;
+  for (int32_t k = First; k < Positions.Count(); ++k) {
+    const int32_t before = Positions.Item(k);
+    if (before >= 1 && before <= Len - 1) Positions.Item(kept++) = before;
   }
-  if (kept < Positions.FCount) Positions.SetCount(kept);
+  if (kept < Positions.Count()) Positions.SetCount(kept);
 }
 
 int32_t TTexHyphens::HyphenateChars(const char* Word, int32_t Len, int32_t MinLeft,
                                     int32_t MinRight, bool OneBased, TLongBuffer& Positions) {
   // Positions appended by this call start here (callers pass an empty list).
-  const int32_t first = Positions.FCount;
+  const int32_t first = Positions.Count();
   while (Len > 0 && IsTrimmed(Word[Len - 1])) --Len;
-  if (Len <= 0) return Positions.FCount;
+  if (Len <= 0) return Positions.Count();
 
   FindInterLetterValues(Word, Len);
   // An odd value allows a break before word character k - 2.
@@ -374,11 +373,11 @@ int32_t TTexHyphens::HyphenateChars(const char* Word, int32_t Len, int32_t MinLe
 
   KeepInsideMargins(Word, Len, MinLeft, MinRight, first, Positions);
   if (OneBased)
-    for (int32_t k = first; k < Positions.FCount; ++k) ++Positions.FItems[k];
-  return Positions.FCount;
+    for (int32_t k = first; k < Positions.Count(); ++k) ++Positions.Item(k);
+  return Positions.Count();
 }
 
 bool TTexHyphens::AsciiOnly() const {
-  const char* p = FLetters->FItems;
-  return std::all_of(p, p + FLetters->FCount, [](char c) { return uint8_t(c) < 0x80; });
+  const char* p = FLetters->Items().data();
+  return std::all_of(p, p + FLetters->Count(), [](char c) { return uint8_t(c) < 0x80; });
 }

@@ -47,9 +47,9 @@ bool ReadingRecodes(const TReading& Reading);
 // What the user chose the bytes to be read as.
 struct TEncodingChoice {
   enum TKind : uint8_t {
-    ecAuto,   // recognised from the bytes
-    ecUtf8,   // UTF-8
-    ecUtf16,  // UTF-16, little-endian unless a byte-order mark says otherwise
+    ecAuto,       // recognised from the bytes
+    ecUtf8,       // UTF-8
+    ecUtf16,      // UTF-16, little-endian unless a byte-order mark says otherwise
     ecBytes,      // 8-bit text in Code, one of ByteEncodings
     ecMultiByte,  // multi-byte text in Code (see MultiByteCodePage)
   };

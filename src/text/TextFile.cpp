@@ -212,8 +212,8 @@ size_t DecodeBytes(char* Data, size_t Size, const TByteEncoding& Encoding,
 // Text that is not Unicode: its encoding recognised, or taken as it is. A
 // chosen script keeps 8-bit text as it is, as it always has (the Encoding
 // menu reads it otherwise).
-size_t DecodeUnknownBytes(char* Data, size_t Size, const TDecodeRequest& Request,
-                          TReading& Reading, TDecodeOut& Out) {
+size_t DecodeUnknownBytes(char* Data, size_t Size, const TDecodeRequest& Request, TReading& Reading,
+                          TDecodeOut& Out) {
   const TByteEncoding* e = Request.Script == 0 ? DetectByteEncoding(Data, Size) : nullptr;
   if (e != nullptr) return DecodeBytes(Data, Size, *e, Request, Reading);
   if (Request.Script == 0)

@@ -31,7 +31,7 @@ constexpr int32_t BreakWindow = 256;
 
 void THyphenResBuffer::AddPiece(char Ch, int32_t Width, int32_t NextPos, int32_t Length) {
   AppendItem();
-  FItems[FHigh] = {Ch, Width, NextPos, Length};
+  Item(High()) = {Ch, Width, NextPos, Length};
 }
 
 TWordLayout::TWordLayout(const TOneLineText& Text) : FText(&Text) {}
@@ -146,30 +146,30 @@ bool TWordLayout::HyphenateToFit(TCanvas& Canvas, TAbstractHyphenator& Hyphens, 
 
   TLongBuffer points;
   Hyphens.Hyphenate(HyphenationWord(Pos, len), points, 2, 2);
-  if (points.FCount == 0) return false;
+  if (points.Count() == 0) return false;
 
   const int64_t h = Canvas.TextWidth(std::string(1, HyphenChar));
   // The widths before each piece, and the piece each character of the word
   // starts (-1 inside a piece).
-  std::vector<int64_t> before(size_t(Pieces.FCount) + 1, 0);
+  std::vector<int64_t> before(size_t(Pieces.Count()) + 1, 0);
   std::vector<int32_t> pieceAt(size_t(len) + 2, -1);
-  for (int32_t i = 0, at = 1; i < Pieces.FCount; at += Pieces.FItems[i].Length, ++i) {
-    before[size_t(i) + 1] = before[size_t(i)] + Pieces.FItems[i].Width;
+  for (int32_t i = 0, at = 1; i < Pieces.Count(); at += Pieces.Item(i).Length, ++i) {
+    before[size_t(i) + 1] = before[size_t(i)] + Pieces.Item(i).Width;
     pieceAt[size_t(at)] = i;
   }
   // Points are tried right to left. A point outside 2..e (out of range,
   // repeated or out of order) is skipped: it would leave an empty first
   // part or address no piece; so is one inside a cell.
   int32_t e = len;
-  for (int32_t k = points.FCount - 1; k >= 0; --k) {
-    const int32_t p = points.FItems[k];
+  for (int32_t k = points.Count() - 1; k >= 0; --k) {
+    const int32_t p = points.Item(k);
     if (p < 2 || p > e) continue;
     e = p - 1;
     const int32_t piece = pieceAt[size_t(p)];
     if (piece < 1) continue;
     if (int64_t(StartX) + before[size_t(piece)] + h <= MaxWidth) {
-      Pieces.DeleteItems(piece, Pieces.FCount - piece);
-      Pieces.AddPiece(HyphenChar, int32_t(h), Pieces.FItems[Pieces.FHigh].NextPos, 0);
+      Pieces.DeleteItems(piece, Pieces.Count() - piece);
+      Pieces.AddPiece(HyphenChar, int32_t(h), Pieces.Last().NextPos, 0);
       return true;
     }
   }

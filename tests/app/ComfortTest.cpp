@@ -259,8 +259,8 @@ TEST_F(TAppTest, DarkColoursReachEveryPixelOfTheLine) {
   EXPECT_EQ(ScreenPixel(0, f.StatusHeight() + 5), clSilver);
   // The break mark after "two" is drawn in the text colour.
   const TTrailCell* mark = nullptr;
-  for (int32_t i = 0; i < f.Trail()->FCount; ++i)
-    if (f.Trail()->FItems[i].Kind == ckLineBreak) mark = &f.Trail()->FItems[i];
+  for (int32_t i = 0; i < f.Trail()->Count(); ++i)
+    if (f.Trail()->Item(i).Kind == ckLineBreak) mark = &f.Trail()->Item(i);
   ASSERT_NE(mark, nullptr);
   bool markInk = false;
   for (int32_t y = 0; y < top; ++y)
@@ -412,7 +412,7 @@ TEST_F(TAppTest, PatternFilesOfTheUsersDataFolderFollowTheProgramsOwn) {
   else
     unsetenv("XDG_DATA_HOME");
   const std::string user = data + "/pelvance/hyphenation/";
-  ASSERT_EQ(f.Hyphens()->FCount, 3);
+  ASSERT_EQ(f.Hyphens()->Count(), 3);
   EXPECT_EQ(f.Hyphens()->FileName(0), "hyph/zz.tex");
   EXPECT_EQ(f.Hyphens()->FileName(1), user + "a.tex");
   EXPECT_EQ(f.Hyphens()->FileName(2), user + "sub/B.tex");

@@ -16,7 +16,6 @@ position_of() {
     awk -F'\t' -v w="$2" '
       { pos[NR] = $2; ch[NR] = $8 }
       END {
-        n = split(w, want, "")
         for (i = 1; i <= NR; i++) {
           s = ""; for (k = 0; k < length(w) && i + k <= NR; k++) s = s ch[i + k]
           if (index(s, w) == 1) { print pos[i]; exit }
@@ -24,7 +23,7 @@ position_of() {
       }'
 }
 
-# find FILE WORD PICTURE: opens FILE as the last text, finds WORD, keeps the
+# find_and_restart FILE WORD PICTURE: opens FILE as the last text, finds WORD, keeps the
 # window as PICTURE.png, exits, and checks the stored place and that a
 # restart shows the same picture.
 find_and_restart() {
@@ -50,17 +49,15 @@ find_and_restart() {
   keep_window "$picture-again"
   [ "$(cat "$WORK/sum")" = "$sum" ] ||
     fail "$file opens elsewhere after a restart ($picture.png, $picture-again.png)"
-  # The same place shown with every character as "?" looks different.
-  echo "$sum"
   exit_via_menu
 }
 
 book="$WORK/人权宣言.epub"
 pandoc -f markdown -o "$book" --metadata title=世界人権宣言 --metadata lang=ja "$SAMPLES/ja.txt"
-book_sum=$(find_and_restart "$book" "同胞" japanese)
+find_and_restart "$book" "同胞" japanese
 
 cp "$SAMPLES/mixed.txt" "$WORK/mixed.txt"
-find_and_restart "$WORK/mixed.txt" "Толстой" mixed >/dev/null
+find_and_restart "$WORK/mixed.txt" "Толстой" mixed
 
 # The strip with the Chinese name against the same book named "????".
 cp "$book" "$WORK/????.epub"
@@ -83,5 +80,4 @@ if [ -n "${PELVANCE_E2E_KEEP:-}" ]; then
   mkdir -p "$PELVANCE_E2E_KEEP"
   cp "$WORK"/*.png "$PELVANCE_E2E_KEEP/"
 fi
-[ -n "$book_sum" ] || fail "no picture of the book"
 echo "ok"

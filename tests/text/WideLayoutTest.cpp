@@ -83,8 +83,8 @@ TEST_F(TWideLayoutTest, RealTextsShowEveryCharacter) {
       trail.LayoutTo(int32_t(chars.size()) + 10, Canvas(), width, nullptr);
       int32_t pos = 1;
       bool spaceless = false;
-      for (int32_t i = 0; i < trail.FCount; ++i) {
-        const TTrailCell& c = trail.FItems[i];
+      for (int32_t i = 0; i < trail.Count(); ++i) {
+        const TTrailCell& c = trail.Item(i);
         ASSERT_EQ(c.TextPos, pos) << "cell " << i;
         ASSERT_EQ(c.Length, 1) << "cell " << i;
         const char32_t ch = chars[size_t(pos) - 1];
@@ -134,14 +134,14 @@ TEST_F(TWideLayoutTest, MarksJoinTheirBaseAndIgnorablesTakeNoPlace) {
     Install(text, c.Text);
     TCharTrailBuffer trail(0, text);
     trail.LayoutTo(100, Canvas(), 400, nullptr);
-    ASSERT_EQ(trail.FCount, int32_t(c.Lengths.size()));
+    ASSERT_EQ(trail.Count(), int32_t(c.Lengths.size()));
     int32_t pos = 1, x = 0;
-    for (int32_t i = 0; i < trail.FCount; ++i) {
-      EXPECT_EQ(trail.FItems[i].TextPos, pos);
-      EXPECT_EQ(trail.FItems[i].Length, c.Lengths[size_t(i)]);
-      EXPECT_EQ(trail.FItems[i].X, x);
+    for (int32_t i = 0; i < trail.Count(); ++i) {
+      EXPECT_EQ(trail.Item(i).TextPos, pos);
+      EXPECT_EQ(trail.Item(i).Length, c.Lengths[size_t(i)]);
+      EXPECT_EQ(trail.Item(i).X, x);
       pos += c.Lengths[size_t(i)];
-      x += trail.FItems[i].Width;
+      x += trail.Item(i).Width;
     }
     EXPECT_EQ(pos, text.Length() + 1);
   }
@@ -153,9 +153,9 @@ TEST_F(TWideLayoutTest, MarksJoinTheirBaseAndIgnorablesTakeNoPlace) {
   a.LayoutTo(4, Canvas(), 400, nullptr);
   b.LayoutTo(4, Canvas(), 400, nullptr);
   for (int32_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(a.FItems[i].Width, b.FItems[i].Width) << i;
-    TBitmap& ga = *a.FItems[i].Glyph;
-    TBitmap& gb = *b.FItems[i].Glyph;
+    EXPECT_EQ(a.Item(i).Width, b.Item(i).Width) << i;
+    TBitmap& ga = *a.Item(i).Glyph;
+    TBitmap& gb = *b.Item(i).Glyph;
     ASSERT_EQ(ga.Height(), gb.Height());
     for (int32_t y = 0; y < ga.Height(); ++y)
       for (int32_t x = 0; x < ga.Width(); ++x)
@@ -200,8 +200,8 @@ TEST_F(TWideLayoutTest, WideWordsAreHyphenatedInTheirCodePage) {
   ASSERT_FALSE(hyphens.Asked.empty());
   EXPECT_EQ(hyphens.Asked.front(), word);
   std::u32string shown;
-  for (int32_t i = 0; i < trail.FCount && !trail.FItems[i].LineStart; ++i)
-    shown += trail.FItems[i].Length == 0 ? U'-' : text.CodePointAt(trail.FItems[i].TextPos);
+  for (int32_t i = 0; i < trail.Count() && !trail.Item(i).LineStart; ++i)
+    shown += trail.Item(i).Length == 0 ? U'-' : text.CodePointAt(trail.Item(i).TextPos);
   EXPECT_EQ(EncodeUtf8(shown), "≠ Entwicklungs-");
 
   // Chinese at a narrow width: every line but the last is full up to a
@@ -211,7 +211,7 @@ TEST_F(TWideLayoutTest, WideWordsAreHyphenatedInTheirCodePage) {
   TTableHyphenator none(std::map<std::string, std::vector<int32_t>>{});
   TCharTrailBuffer z(0, zh);
   z.LayoutTo(zh.Length() + 1, Canvas(), 100, &none);
-  for (int32_t i = 0; i < z.FCount; ++i) EXPECT_GT(z.FItems[i].Length, 0) << i;
+  for (int32_t i = 0; i < z.Count(); ++i) EXPECT_GT(z.Item(i).Length, 0) << i;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ void Print(TTexHyphens& Hyphens, std::string& Word, TLongBuffer& Positions, std:
   Out.push_back('\t');
   for (int32_t i = 0; i < n; ++i) {
     if (i) Out.push_back(' ');
-    Out += std::to_string(Positions.FItems[i]);
+    Out += std::to_string(Positions.Item(i));
   }
   Out.push_back('\n');
   std::fwrite(Out.data(), 1, Out.size(), stdout);

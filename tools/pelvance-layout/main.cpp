@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     int32_t missing = 0;
     for (bool ok = o.Cells > 0 && trail.First(canvas, o.Width, hyphens.get(), it);
          ok && it.Index < o.Cells; ok = it.Index + 1 < o.Cells && trail.Next(it)) {
-      const TTrailCell& c = trail.FItems[it.Index];
+      const TTrailCell& c = trail.Item(it.Index);
       line = std::to_string(it.Index) + '\t' + std::to_string(c.TextPos) + '\t' +
              std::to_string(c.X) + '\t' + std::to_string(c.Width) + '\t' +
              std::to_string(int(c.Kind)) + '\t' + (c.LineStart ? "1" : "0") + '\t' +
