@@ -10,11 +10,13 @@
 #include "text/OneLineText.h"
 
 namespace {
-// The boxes at the right end of the status strip.
-constexpr int32_t BoxTop = 2;       // rows above a box's outline
-constexpr int32_t BoxShrink = 3;    // a box's side is the strip's height less this
-constexpr int32_t BoxInset = 2;     // what a box's mark keeps clear of its outline
-constexpr int32_t CrossStroke = 7;  // the run of the cross's second stroke
+// The boxes at the right end of the status strip, as they are drawn in a
+// strip of DesignedStrip rows; a strip of about k times that many draws
+// them with strokes k pixels thick and k times these distances.
+constexpr int32_t DesignedStrip = 14;
+constexpr int32_t BoxTop = 2;     // rows above a box's outline
+constexpr int32_t BoxShrink = 3;  // a box's side is the strip's height less this
+constexpr int32_t BoxInset = 2;   // what a box's mark keeps clear of its outline
 
 // One channel of a glyph pixel in the line's colours: the glyph's 255
 // (paper) gives Back, its 0 (ink) gives Text, greys lie between.
@@ -298,8 +300,9 @@ void TLineView::DropZeroWidthFront() {
   }
 }
 
-bool TLineView::Step(int32_t Columns) {
+bool TLineView::Step(int32_t Columns, const TStopAfter& StopAfter) {
   bool ok = true;
+  bool stop = false;
   TCanvas& lc = FLineBitmap->Canvas();
   const int32_t lw = FLineBitmap->Width();
   const int32_t ut = UnderlineTop();
@@ -320,7 +323,7 @@ bool TLineView::Step(int32_t Columns) {
     if (underlineWaits) DrawUnderline(underline, ut);
     underlineWaits = false;
   };
-  while (ok && Columns > 0) {
+  while (ok && !stop && Columns > 0) {
     // A cell with no columns (a combining mark whose advance is 0) has
     // nothing to reveal: the head moves on to the next cell in the same step.
     while (ok && FHeadRemain == 0) {
@@ -356,6 +359,8 @@ bool TLineView::Step(int32_t Columns) {
       underline = next;
       underlineWaits = true;
       --FHeadRemain;
+      // Asked before the cell may leave the trail below.
+      stop = FHeadRemain == 0 && StopAfter && StopAfter(head.TextPos);
       // Zero-width cells at the front have no columns to shift out and would
       // hold the reading position for good; they leave before the count
       // starts, and so with the cell before them.
@@ -405,24 +410,31 @@ TBitmap& TLineView::DrawStatus(const TStatusLook& Look, const TFont& LineFont,
   sc.Pen.Style = psSolid;
   sc.Brush.Style = bsClear;
   // The close box from column W - S, the minimize box from W - 2S: each
-  // an outline S - BoxShrink pixels square, BoxTop rows down.
-  const int32_t side = s - BoxShrink;
-  const int32_t bottom = BoxTop + side;
+  // an outline S - BoxShrink pixels square, BoxTop rows down (times k).
+  const int32_t k = std::max((s + DesignedStrip / 2) / DesignedStrip, 1);
+  const int32_t top = BoxTop * k;
+  const int32_t side = s - BoxShrink * k;
+  const int32_t inset = BoxInset * k;
+  const int32_t bottom = top + side;
+  // The cross's strokes run from corner to corner of the square inset
+  // inside the outline.
+  const int32_t run = side - 2 * inset;
   const int32_t closeLeft = w - s;
   const int32_t closeRight = closeLeft + side;
-  sc.Rectangle(closeLeft, BoxTop, closeRight, bottom);
-  // The cross: one stroke from corner to corner, BoxInset inside the
-  // outline; the other, CrossStroke pixels long, back from the first's
-  // last column (the two are symmetric in the designed 14-pixel strip).
-  sc.MoveTo(closeLeft + BoxInset, BoxTop + BoxInset);
-  sc.LineTo(closeRight - BoxInset, bottom - BoxInset);
-  sc.MoveTo(closeRight - BoxInset - 1, bottom - BoxInset - CrossStroke);
-  sc.LineTo(closeRight - BoxInset - 1 - CrossStroke, bottom - BoxInset);
   const int32_t minLeft = w - 2 * s;
   const int32_t minRight = minLeft + side;
-  sc.Rectangle(minLeft, BoxTop, minRight, bottom);
-  // The minimize bar: one row above the cross's lowest.
-  sc.MoveTo(minLeft + BoxInset, bottom - BoxInset - 1);
-  sc.LineTo(minRight - BoxInset, bottom - BoxInset - 1);
+  // A thicker stroke is its one-pixel line again, a column (or a row)
+  // further in, so that the two strokes of the cross stay mirror images.
+  for (int32_t i = 0; i < k; ++i) {
+    sc.Rectangle(closeLeft + i, top + i, closeRight - i, bottom - i);
+    sc.MoveTo(closeLeft + inset + i, top + inset);
+    sc.LineTo(closeLeft + inset + i + run, top + inset + run);
+    sc.MoveTo(closeRight - inset - 1 - i, top + inset);
+    sc.LineTo(closeRight - inset - 1 - i - run, top + inset + run);
+    sc.Rectangle(minLeft + i, top + i, minRight - i, bottom - i);
+    // The minimize bar: one row above the cross's lowest.
+    sc.MoveTo(minLeft + inset, bottom - inset - 1 - i);
+    sc.LineTo(minRight - inset, bottom - inset - 1 - i);
+  }
   return *FStatusBitmap;
 }

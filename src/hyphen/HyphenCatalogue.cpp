@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "hyphen/DirScan.h"
 #include "platform/encoding/Nls.h"
+#include "platform/os/Exceptions.h"
 #include "text/TextUtils.h"
 
 THyphenBuffer::THyphenBuffer(const std::string& Folder, TCodePage LocaleCodePage)
@@ -50,7 +52,9 @@ TTexHyphens* THyphenBuffer::GetHyphens(int32_t Index) {
       delete r.Hyphens;
       r.Hyphens = made.release();
     }
-    r.Hyphens->LoadFromText(text);
+    if (!r.Hyphens->LoadFromText(text))
+      throw EReadError("Cannot read file \"" + path + "\". Its patterns have more than " +
+                       std::to_string(TPatternAlphabet::MaxLetters) + " letters.");
     r.Loaded = true;
   }
   return r.Hyphens;

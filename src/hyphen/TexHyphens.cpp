@@ -4,6 +4,9 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/encoding/CharInfo.h"
+#include "platform/encoding/Letters.h"
+
 namespace {
 constexpr int32_t MaxSkip = 255;        // TTexStep::Skip is 8-bit
 constexpr int32_t KeyLenLimit = 32767;  // TTexPattern::KeyLen is 16-bit signed
@@ -93,6 +96,7 @@ void BuildLetterFlags(TCodePage CodePage, bool (&Table)[256]) {
 }
 
 TCodePage DecodePatternFile(std::string& Text, TCodePage LocaleCodePage) {
+  if (PatternFileIsUtf8(Text)) return CodePageUtf8;
   const TByteEncoding* e = PatternFileEncoding(Text);
   if (e == nullptr) return LocaleCodePage;
   if (e->Code != e->WindowsCodePage) {
@@ -102,14 +106,30 @@ TCodePage DecodePatternFile(std::string& Text, TCodePage LocaleCodePage) {
   return e->WindowsCodePage;
 }
 
-const TByteEncoding* PatternFileEncoding(const std::string& Text) {
+namespace {
+// The name on a pattern file's first line ("% encoding: NAME"); empty when
+// the line is no such comment.
+std::string_view PatternFileEncodingName(const std::string& Text) {
   static constexpr std::string_view Prefix = "% encoding:";
-  if (Text.compare(0, Prefix.size(), Prefix) != 0) return nullptr;
+  if (Text.compare(0, Prefix.size(), Prefix) != 0) return {};
   size_t start = Prefix.size();
   while (start < Text.size() && (Text[start] == ' ' || Text[start] == '\t')) ++start;
   size_t end = start;
   while (end < Text.size() && uint8_t(Text[end]) > ' ') ++end;
-  return FindByteEncoding(Text.substr(start, end - start));
+  return std::string_view(Text).substr(start, end - start);
+}
+}  // namespace
+
+const TByteEncoding* PatternFileEncoding(const std::string& Text) {
+  const std::string_view name = PatternFileEncodingName(Text);
+  if (name.empty()) return nullptr;
+  return FindByteEncoding(std::string(name));
+}
+
+bool PatternFileIsUtf8(const std::string& Text) {
+  std::string name(PatternFileEncodingName(Text));
+  for (char& c : name) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return name == "utf-8" || name == "utf8";
 }
 
 void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], int32_t& Lead,
@@ -122,11 +142,22 @@ void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], 
 
 // ---------------------------------------------------------------------------
 
+namespace {
+// A set in UTF-8 folds case when it maps a word through its alphabet, so
+// its table compares the mapped bytes as they are.
+std::array<uint8_t, 256> CaseMapOf(TCodePage CodePage) {
+  if (CodePage != CodePageUtf8) return UpperCaseMap(CodePage);
+  std::array<uint8_t, 256> same{};
+  for (size_t b = 0; b < same.size(); ++b) same[b] = uint8_t(b);
+  return same;
+}
+}  // namespace
+
 TTexHyphens::TTexHyphens(TCodePage CodePage)
     : FLetters(std::make_unique<TCharBuffer>()), FCodePage(CodePage) {
   FHash = std::make_unique<TStringHash>(
-      HashBits, THashGetStrProc::Of<&TTexHyphens::GetPatternKey>(this), -1, UpperCaseMap(CodePage));
-  BuildLetterFlags(CodePage, FIsLetter);
+      HashBits, THashGetStrProc::Of<&TTexHyphens::GetPatternKey>(this), -1, CaseMapOf(CodePage));
+  if (CodePage != CodePageUtf8) BuildLetterFlags(CodePage, FIsLetter);
 }
 
 TTexHyphens::~TTexHyphens() {
@@ -140,10 +171,27 @@ void TTexHyphens::GetPatternKey(int32_t Item, const char*& Key, int32_t& KeyLen)
   KeyLen = r.KeyLen;
 }
 
-void TTexHyphens::LoadFromText(const std::string& Text) {
+bool TTexHyphens::LoadFromText(const std::string& Text) {
   std::string block;
-  if (!ExtractPatterns(StripTexComments(Text), block)) return;
-  LoadPatterns(SplitPatterns(block));
+  if (!ExtractPatterns(StripTexComments(Text), block)) return true;
+  if (FCodePage != CodePageUtf8) {
+    LoadPatterns(SplitPatterns(block));
+    return true;
+  }
+  // The block's characters become bytes of the alphabet, one each, and the
+  // mapped block is read as any other.
+  const std::u32string chars = DecodeUtf8(block);
+  FAlphabet = TPatternAlphabet::FromPatterns(chars);
+  std::fill(std::begin(FIsLetter), std::end(FIsLetter), false);
+  if (!FAlphabet) {
+    LoadPatterns({});
+    return false;
+  }
+  const std::array<bool, 256>& letters = FAlphabet->LetterFlags();
+  std::copy(letters.begin(), letters.end(), std::begin(FIsLetter));
+  const std::string mapped = FAlphabet->Map(chars);
+  LoadPatterns(SplitPatterns(mapped));
+  return true;
 }
 
 void TTexHyphens::LoadPatterns(const std::vector<std::string_view>& Tokens) {
@@ -238,6 +286,7 @@ void TTexHyphens::ApplyPattern(int32_t Record, int32_t Base) {
 
 int32_t TTexHyphens::Hyphenate(const std::string& Word, TLongBuffer& Positions, int32_t MinLeft,
                                int32_t MinRight) {
+  if (FCodePage == CodePageUtf8) return HyphenateUtf8(Word, Positions, MinLeft, MinRight);
   if (Word.size() > size_t(std::numeric_limits<int32_t>::max() - 8)) return Positions.Count();
   return HyphenateChars(Word.data(), int32_t(Word.size()), MinLeft, MinRight, true, Positions);
 }
@@ -377,7 +426,26 @@ int32_t TTexHyphens::HyphenateChars(const char* Word, int32_t Len, int32_t MinLe
   return Positions.Count();
 }
 
+int32_t TTexHyphens::HyphenateUtf8(const std::string& Word, TLongBuffer& Positions, int32_t MinLeft,
+                                   int32_t MinRight) {
+  if (!FAlphabet || Word.size() > size_t(std::numeric_limits<int32_t>::max() - 8))
+    return Positions.Count();
+  const std::u32string chars = DecodeUtf8(Word);
+  const std::string mapped = FAlphabet->Map(chars);
+  const int32_t first = Positions.Count();
+  HyphenateChars(mapped.data(), int32_t(mapped.size()), MinLeft, MinRight, true, Positions);
+  // Position p stands before character p - 1 (from 0) and is never the first.
+  int32_t kept = first;
+  for (int32_t k = first; k < Positions.Count(); ++k) {
+    const int32_t p = Positions.Item(k);
+    if (!JoinsCluster(chars[size_t(p - 2)], chars[size_t(p - 1)])) Positions.Item(kept++) = p;
+  }
+  if (kept < Positions.Count()) Positions.SetCount(kept);
+  return Positions.Count();
+}
+
 bool TTexHyphens::AsciiOnly() const {
+  if (FCodePage == CodePageUtf8) return false;
   const char* p = FLetters->Items().data();
   return std::all_of(p, p + FLetters->Count(), [](char c) { return uint8_t(c) < 0x80; });
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <map>
-#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -235,36 +233,4 @@ int32_t SearchWideText(const std::string& Pattern, const TOneLineText& Text, int
     at = i;
   }
   return 0;
-}
-
-std::string DominantScript(const TOneLineText& Text, int32_t MaxChars) {
-  std::map<std::string_view, int64_t> counts;
-  bool kana = false;
-  const int32_t end = std::min(Text.Length(), MaxChars);
-  for (int32_t p = 1; p <= end; ++p) {
-    const char32_t ch = Text.CodePointAt(p);
-    // ASCII letters are Latin; the rest of ASCII is shared.
-    if (ch < 0x80) {
-      if ((ch | 0x20) >= U'a' && (ch | 0x20) <= U'z') ++counts["Latn"];
-      continue;
-    }
-    const std::string_view script = ScriptCode(ch);
-    if (script == "Zyyy" || script == "Zinh" || script == "Zzzz") continue;
-    kana = kana || script == "Hira" || script == "Kana";
-    ++counts[script];
-  }
-  if (kana) {
-    counts["Jpan"] = counts["Hira"] + counts["Kana"] + counts["Hani"];
-    counts.erase("Hira");
-    counts.erase("Kana");
-    counts.erase("Hani");
-  }
-  std::string_view best = "Zyyy";
-  int64_t most = 0;
-  for (const auto& [script, n] : counts)
-    if (n > most) {
-      best = script;
-      most = n;
-    }
-  return std::string(best);
 }

@@ -53,9 +53,3 @@ class TOneLineText;
 // characters passed over; a match starts at a cell, never on a combining
 // mark. Returns the position where it starts, or 0.
 int32_t SearchWideText(const std::string& Pattern, const TOneLineText& Text, int32_t Start);
-
-// The script (ISO 15924 code, as ScriptCode gives it) most of the letters of
-// the first MaxChars positions of a text belong to; "Zyyy" when none does.
-// Hiragana and katakana count as Japanese ("Jpan") with the ideographs among
-// them, so that a Japanese text is not taken for Chinese.
-std::string DominantScript(const TOneLineText& Text, int32_t MaxChars);

@@ -156,7 +156,11 @@ TEST_F(LanguageTest, EveryShippedLanguageIsDetected) {
       {"ro", 1250}, {"sl", 1250}, {"sr", 1251}, {"be", 1251}, {"lt", 1257}, {"lv", 1257},
       {"th", 874}};
   std::map<std::string, bool> shipped;
-  for (const std::string& f : files) shipped[PatternFileLanguage(f)] = true;
+  // A set in UTF-8 is for texts no code page holds; a narrow text never
+  // gets one.
+  for (const std::string& f : files)
+    if (!PatternFileIsUtf8(HyphenTest::ReadFile(dir + "/" + f)))
+      shipped[PatternFileLanguage(f)] = true;
   for (const auto& [language, unused] : shipped) {
     SCOPED_TRACE(language);
     ASSERT_TRUE(codePages.count(language)) << "no paragraph for this language";

@@ -15,7 +15,8 @@
 // (the one that fits it; ties and unknown 8-bit text take the locale's), or
 // stays Unicode when no code page has all of its characters; -v first writes
 // "code page N (from ENCODING)" or "unicode (from ENCODING)" to standard
-// error, and after the cells a last line "missing glyphs N": how many of
+// error, then "direction rtl" or "direction ltr", the direction the text is
+// read in, and after the cells a last line "missing glyphs N": how many of
 // the cells laid out show a character no installed face can draw.
 
 #include <charconv>
@@ -27,6 +28,7 @@
 #include <utility>
 
 #include "hyphen/TexHyphens.h"
+#include "platform/encoding/Bidi.h"
 #include "platform/encoding/CharInfo.h"
 #include "platform/encoding/Nls.h"
 #include "platform/gfx/Bitmap.h"
@@ -130,6 +132,12 @@ int main(int argc, char** argv) {
     else if (o.Verbose)
       std::fprintf(stderr, "code page %u (from %s)\n", unsigned(decoded.Reading.CodePage),
                    ReadingName(decoded.Reading).c_str());
+    if (o.Verbose)
+      std::fprintf(stderr, "direction %s\n",
+                   DetectDirection(decoded.Text, decoded.Wide ? 65001 : decoded.Reading.CodePage) ==
+                           tdRightToLeft
+                       ? "rtl"
+                       : "ltr");
     canvas.Font.SetCodePage(decoded.Reading.CodePage);
     TOneLineText text;
     const TCodePage codePage = decoded.Reading.CodePage;
