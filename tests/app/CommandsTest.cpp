@@ -124,6 +124,7 @@ TEST_F(TAppTest, AJapaneseTextIsFoundInAndNamed) {
   TCorvennaForm& f = Start();
   Host->AnswerOpen(Dir + "/ja.txt");
   f.Opentext1Click(nullptr);
+  WaitForOpen();
   ASSERT_TRUE(f.Text()->Wide());
   EXPECT_EQ(f.Trail()->TextLength(), 17);
   Host->OnInputQuery = [](const std::string&, const std::string&, std::string& Value) {
@@ -142,6 +143,7 @@ TEST_F(TAppTest, AJapaneseTextIsFoundInAndNamed) {
   WriteFile("sjis.txt", Utf8ToCodePage(longer, 932));
   Host->AnswerOpen(Dir + "/sjis.txt");
   f.Opentext1Click(nullptr);
+  WaitForOpen();
   ASSERT_TRUE(f.Text()->Wide());
   EXPECT_EQ(f.Trail()->TextLength(), 6 * 17 + 5);
   EXPECT_EQ(f.EncodingAuto1->Caption, "Auto (Shift-JIS)");

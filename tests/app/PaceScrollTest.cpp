@@ -26,7 +26,7 @@ uint64_t Checksum(const TBitmap& B) {
 THeadState HeadState(TCorvennaForm& F) {
   THeadState s;
   F.GetHeadX(s.X);
-  s.Cell = F.Trail()->FItems[F.HeadCell()].TextPos;
+  s.Cell = F.Trail()->Item(F.HeadCell()).TextPos;
   s.Remain = F.HeadRemain();
   s.Picture = Checksum(*F.LineBitmap());
   return s;
@@ -140,7 +140,7 @@ TEST_F(TAppTest, TheTimeLeftCountsTheDwells) {
   // In a dwell, its ticks still to come count; each one spent counts off.
   f.SetPaused(false);
   auto atSentenceEnd = [&] {
-    const int32_t pos = f.Trail()->FItems[f.HeadCell()].TextPos;
+    const int32_t pos = f.Trail()->Item(f.HeadCell()).TextPos;
     return f.HeadRemain() == 0 && PauseAfter(f.Text()->Line(), pos) == pkSentence;
   };
   for (int i = 0; i < 1000 && !atSentenceEnd(); ++i) f.ScrollStep(3);
