@@ -63,6 +63,27 @@ void BM_LayoutCells(benchmark::State& State) {
   State.counters["split_words"] = split;
 }
 
+// A relayout of the cells of a window's ring (a resize, Page Down) in Chinese
+// held as Unicode: every cell measured and drawn from a fallback face.
+void BM_RelayoutChinese(benchmark::State& State) {
+  const int32_t cells = int32_t(State.range(0));
+  TBitmap line;
+  line.SetSize(403, 20);
+  TCanvas& canvas = line.Canvas();
+  canvas.Font = TFont("Times New Roman", -15);
+  static const char* const words[] = {"人人", "生而", "自由", "，",   "在", "尊严", "和",
+                                      "权利", "上",   "一律", "平等", "。", "他们", "赋有"};
+  std::string zh;
+  for (int i = 0; zh.size() < size_t(cells) * 12; ++i) zh += words[(i * 5) % 14];
+  TOneLineText text;
+  text.SetWideText(zh, 1252);
+  TCharTrailBuffer trail(0, text);
+  for (auto _ : State) {
+    trail.Restart(1);
+    if (!trail.LayoutTo(cells - 1, canvas, line.Width(), nullptr)) State.SkipWithError("short");
+  }
+  State.SetItemsProcessed(int64_t(State.iterations()) * cells);
+}
 // Scrolling: the next word laid out at the end and cells dropped at the
 // front, the trail staying about two lines long.
 void BM_ScrollCells(benchmark::State& State) {
@@ -94,4 +115,5 @@ BENCHMARK(BM_LayoutCells)
     ->ArgNames({"cells", "hyphens"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScrollCells);
+BENCHMARK(BM_RelayoutChinese)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -21,8 +21,8 @@
 
 #include "app/CorvennaForm.h"
 #include "app/Program.h"
-#include "platform/ui/Forms.h"
 #include "platform/os/VersionApi.h"
+#include "platform/ui/Forms.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 #include "text/TextFile.h"
@@ -263,7 +263,8 @@ void BM_InstallCyrillicUtf8(benchmark::State& State) {
 // it (the characters of Unicode text counted, 8-bit text recognised).
 void InstallAuto(benchmark::State& State, const std::string& File) {
   TOneLineText text;
-  for (auto _ : State) text.SetText(LoadTextFile(File, TDecodeRequest{0, 1252, {}}).Text);
+  for (auto _ : State)
+    InstallDecodedText(text, LoadTextFile(File, TDecodeRequest{0, 1252, {}}), false);
 }
 void BM_InstallAuto8Bit(benchmark::State& State) {
   InstallAuto(State, Books().Cp1252);

@@ -1,5 +1,6 @@
 // One scrolling tick of the reading window: ScrollStep(3) and the painting
-// of what it invalidated, with the designed font and width.
+// of what it invalidated, with the designed font and width; on English
+// prose, and on Chinese held as Unicode.
 
 #include <benchmark/benchmark.h>
 
@@ -9,8 +10,8 @@
 
 #include "app/CorvennaForm.h"
 #include "app/Program.h"
-#include "platform/ui/Forms.h"
 #include "platform/os/VersionApi.h"
+#include "platform/ui/Forms.h"
 #include "text/CharTrail.h"
 
 namespace {
@@ -26,13 +27,27 @@ std::string Book() {
   return s;
 }
 
-void BM_Tick(benchmark::State& State) {
+// The same length of Chinese prose (ideographs and their punctuation): a
+// text no single-byte code page holds, laid out and drawn as Unicode.
+std::string ChineseBook() {
+  static const char* const words[] = {"人人", "生而", "自由", "，",   "在",   "尊严",
+                                      "和",   "权利", "上",   "一律", "平等", "。",
+                                      "他们", "赋有", "理性", "和",   "良心"};
+  std::string s;
+  for (int i = 0; s.size() < 600000; ++i) s += words[(i * 7) % 17];
+  return s;
+}
+
+void Tick(benchmark::State& State, bool Wide) {
   std::string dir = std::filesystem::temp_directory_path() / "pelvance-bench-tick";
   std::filesystem::create_directories(dir);
   OverrideModuleFileName(dir + "/pelvance");
   CreatePelvanceForms();
   TCorvennaForm& f = *CorvennaForm;
-  f.SetReadingText(Book(), 1);
+  if (Wide)
+    f.SetReadingText(ChineseBook(), 1, 1252, true);
+  else
+    f.SetReadingText(Book(), 1);
   f.Paint();
   for (auto _ : State) {
     f.ScrollStep(3);
@@ -50,6 +65,13 @@ void BM_Tick(benchmark::State& State) {
   OverrideModuleFileName("");
   std::filesystem::remove_all(dir);
 }
+void BM_Tick(benchmark::State& State) {
+  Tick(State, false);
+}
+void BM_TickWide(benchmark::State& State) {
+  Tick(State, true);
+}
+BENCHMARK(BM_TickWide)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Tick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }  // namespace
 

@@ -42,7 +42,7 @@ void TCorvennaForm::UpdateChaptersMenu() {
     Chapters1->Add("No chapters")->Enabled = false;
     return;
   }
-  const int32_t current = ChapterAt(FOpenText->Text().Line(), chapters, ReadingPos());
+  const int32_t current = ChapterAt(FOpenText->Text(), chapters, ReadingPos());
   const int32_t count = int32_t(chapters.size());
   const bool grouped = count > ChaptersPerMenu * 2;
   TMenuItem* menu = Chapters1;
@@ -64,5 +64,5 @@ void TCorvennaForm::ChapterItemClick(TObject* Sender) {
   auto* item = dynamic_cast<TMenuItem*>(Sender);
   const std::vector<TChapter>& chapters = FOpenText->Chapters();
   if (item == nullptr || item->Tag < 0 || size_t(item->Tag) >= chapters.size()) return;
-  GoToPosition(ChapterPosition(FOpenText->Text().Line(), chapters[size_t(item->Tag)]));
+  GoToPosition(ChapterPosition(FOpenText->Text(), chapters[size_t(item->Tag)]));
 }

@@ -7,6 +7,7 @@
 #include "detection/Detection.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/PrefForm.h"
+#include "platform/encoding/Letters.h"
 #include "platform/encoding/Nls.h"
 #include "platform/os/FileStream.h"
 #include "platform/os/MMSystem.h"
@@ -17,6 +18,7 @@
 #include "text/TextFile.h"
 #include "text/TextPlace.h"
 #include "text/TextUtils.h"
+#include "text/WideLine.h"
 #include "timer/MMTimer.h"
 
 namespace {
@@ -31,27 +33,30 @@ void NoticeTimerProc(uint32_t, uint32_t, uintptr_t User, uintptr_t, uintptr_t) {
 }
 }  // namespace
 
-void TCorvennaForm::SetReadingText(std::string Text, int32_t Position, uint32_t CodePage) {
-  InstallReadingText(std::move(Text), CodePage,
-                     [Position](const std::string&) { return Position; });
+void TCorvennaForm::SetReadingText(std::string Text, int32_t Position, uint32_t CodePage,
+                                   bool Wide) {
+  InstallReadingText(std::move(Text), CodePage, Wide,
+                     [Position](const TOneLineText&) { return Position; });
 }
 
-void TCorvennaForm::SetReadingText(std::string Text, const TTextPlace& Place, uint32_t CodePage) {
-  InstallReadingText(std::move(Text), CodePage,
-                     [&Place](const std::string& Line) { return PositionInLine(Line, Place); });
+void TCorvennaForm::SetReadingText(std::string Text, const TTextPlace& Place, uint32_t CodePage,
+                                   bool Wide) {
+  InstallReadingText(std::move(Text), CodePage, Wide,
+                     [&Place](const TOneLineText& Line) { return PositionInText(Line, Place); });
 }
 
 void TCorvennaForm::InstallReadingText(
-    std::string Text, uint32_t CodePage,
-    const std::function<int32_t(const std::string& Line)>& Position) {
+    std::string Text, uint32_t CodePage, bool Wide,
+    const std::function<int32_t(const TOneLineText& Line)>& Position) {
   SavePosition();
-  FOpenText->SetText(std::move(Text), CodePage != 0 ? CodePage : DrawingCodePage(), FJoinLines);
+  FOpenText->SetText(std::move(Text), CodePage != 0 ? CodePage : DrawingCodePage(), FJoinLines,
+                     Wide);
   FPace.SetText(FOpenText->Text().Line());
   // The glyphs of the new text are drawn in its code page.
   Canvas().Font = DrawingFont();
   FFoundPos = 0;
   MeasureTextSample();
-  SetPosition(Position(FOpenText->Text().Line()));
+  SetPosition(Position(FOpenText->Text()));
   // Normally the menu has paused already; the timer is stopped here too so
   // that a paused window never scrolls.
   FScrollClock.SetPaused(true);
@@ -63,8 +68,17 @@ void TCorvennaForm::AutoDetectHyphenation() {
   // Unreadable pattern files are reported by the catalogue and skipped; any
   // other failure is shown and the text keeps the hyphenation it had.
   int32_t best = -1;
-  if (RunGuarded(
-          [&] { best = DetectHyphenation(FOpenText->Text(), DrawingCodePage(), *FHyphens, 200); }))
+  // No pattern set serves a text written in ideographs, kana or Hangul: it
+  // gets none without a file being read.
+  const TOneLineText& text = FOpenText->Text();
+  if (text.Wide()) {
+    const std::string_view script = DominantScript(std::string_view(text.WideLine().Text()));
+    if (script == "Hani" || script == "Hira" || script == "Kana" || script == "Hang") {
+      SelectHyphenation(-1, true);
+      return;
+    }
+  }
+  if (RunGuarded([&] { best = DetectHyphenation(text, DrawingCodePage(), *FHyphens, 200); }))
     SelectHyphenation(best, true);
 }
 
@@ -91,7 +105,7 @@ void TCorvennaForm::InstallOpenedFile(const std::string& FileName, int32_t Defau
   // Looked up now, before the replaced text's place is stored: opening the
   // file that is shown goes to where it was last left.
   const int32_t position = ReadPosition(FileName, DefaultPos);
-  SetReadingText(std::move(Content.Text), position, Content.Reading.CodePage);
+  SetReadingText(std::move(Content.Text), position, Content.Reading.CodePage, Content.Wide);
   FOpenText->SetFile(FileName, Content.Reading, std::move(Content.Chapters));
   AddRecentText(FileName);
   CheckEncodingItem(Encoding);
@@ -131,10 +145,12 @@ void TCorvennaForm::Pastetext1Click(TObject*) {
   if (Clipboard().HasFormat(CF_TEXT)) {
     // The newer command wins over a file still being read.
     CancelOpen();
-    // Pasted text gets its code page by the rule files follow.
-    const std::string utf8 = Clipboard().AsUtf8();
-    const uint32_t codePage = UnicodeCodePage(utf8);
-    SetReadingText(Utf8ToCodePage(utf8, codePage), 1, codePage);
+    // Pasted text gets its code page, or stays wide, by the rule files
+    // follow.
+    TDecodedText pasted = DecodeText(Clipboard().AsUtf8(),
+                                     TDecodeRequest{ScriptCodePage(), LocaleCodePage(),
+                                                    TEncodingChoice{TEncodingChoice::ecUtf8, 0}});
+    SetReadingText(std::move(pasted.Text), 1, pasted.Reading.CodePage, pasted.Wide);
   } else {
     MessageBeep(0xFFFFFFFF);
   }
@@ -142,9 +158,9 @@ void TCorvennaForm::Pastetext1Click(TObject*) {
 
 void TCorvennaForm::Find1Click(TObject*) {
   std::string value = FSearchText;
-  // Typed in the text's own code page, so any letter of the book can be found
-  // whatever the desktop's language.
-  if (!InputQuery("Enter the string", "Find text:", value, DrawingCodePage())) return;
+  // Kept as typed (UTF-8), so any letter of the book can be found whatever
+  // the desktop's language and whatever form the text is held in.
+  if (!InputQueryUtf8("Enter the string", "Find text:", value)) return;
   // Another string is looked for from the reading position itself.
   if (value != FSearchText) FFoundPos = 0;
   FSearchText = value;
@@ -210,14 +226,18 @@ void TCorvennaForm::SearchOn() {
   // otherwise it would find the same place for ever.
   int32_t from = ReadingPos();
   if (FFoundPos != 0 && from == FFoundPos) ++from;
-  int32_t found = SearchTextFolded(FSearchText, FOpenText->Text().Line(), from,
-                                   UpperCaseMap(DrawingCodePage()));
+  const TOneLineText& text = FOpenText->Text();
+  // An 8-bit text is searched for the string in its code page.
+  const std::string pattern = Utf8ToCodePage(FSearchText, DrawingCodePage());
+  const int32_t found =
+      text.Wide() ? SearchWideText(FSearchText, text, from)
+                  : SearchTextFolded(pattern, text.Line(), from, UpperCaseMap(DrawingCodePage()));
   if (found > 0) {
     FFoundPos = found;
     GoToPosition(found);
   } else {
     MessageBeep(0xFFFFFFFF);
-    ShowNotice("\"" + FSearchText + "\" not found");
+    ShowNotice("\"" + pattern + "\" not found");
   }
 }
 
@@ -358,22 +378,16 @@ void TCorvennaForm::Preferences1Click(TObject*) {
     RereadTextFile(ReadFileEncoding(TextFile()));
 }
 
-uint32_t TCorvennaForm::UnicodeCodePage(const std::string& Utf8) const {
-  if (const uint32_t script = ScriptCodePage()) return script;
-  TCharCounts counts;
-  CountUtf8Characters(Utf8.data(), Utf8.size(), false, counts);
-  return FitCodePage(counts, LocaleCodePage());
-}
-
 void TCorvennaForm::ReinstallText() {
   if (FOpenText == nullptr || FOpenText->Text().Length() == 0) return;
   if (!TextFile().empty()) {
     RereadTextFile(ReadFileEncoding(TextFile()));
     return;
   }
-  TRereadText now = FOpenText->Reconvert(
-      [this](const std::string& Utf8) { return UnicodeCodePage(Utf8); }, ReadingPos());
-  SetReadingText(std::move(now.Content.Text), now.Place, now.Content.Reading.CodePage);
+  TRereadText now =
+      FOpenText->Reconvert(TDecodeRequest{ScriptCodePage(), LocaleCodePage(), {}}, ReadingPos());
+  SetReadingText(std::move(now.Content.Text), now.Place, now.Content.Reading.CodePage,
+                 now.Content.Wide);
   UpdateTitle();
 }
 
@@ -382,7 +396,8 @@ void TCorvennaForm::RereadTextFile(const std::string& Encoding) {
   TRereadText now = FOpenText->Reread(
       TDecodeRequest{ScriptCodePage(), LocaleCodePage(), EncodingChoiceFromName(Encoding)},
       ReadingPos());
-  SetReadingText(std::move(now.Content.Text), now.Place, now.Content.Reading.CodePage);
+  SetReadingText(std::move(now.Content.Text), now.Place, now.Content.Reading.CodePage,
+                 now.Content.Wide);
   FOpenText->SetFile(file, now.Content.Reading, std::move(now.Content.Chapters));
   CheckEncodingItem(Encoding);
   UpdateTitle();

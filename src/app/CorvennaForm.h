@@ -248,10 +248,12 @@ class TCorvennaForm : public TForm {
 
   // Text commands (Commands.cpp).
   // Installs Text (8-bit, in CodePage; 0: in the script's or the user's code
-  // page) as the line, joining wrapped lines when that option is on.
-  void SetReadingText(std::string Text, int32_t Position, uint32_t CodePage = 0);
+  // page; UTF-8 when Wide, CodePage being the one that fits it) as the line,
+  // joining wrapped lines when that option is on.
+  void SetReadingText(std::string Text, int32_t Position, uint32_t CodePage = 0, bool Wide = false);
   // The same, at Place in the new line instead of a position.
-  void SetReadingText(std::string Text, const TTextPlace& Place, uint32_t CodePage);
+  void SetReadingText(std::string Text, const TTextPlace& Place, uint32_t CodePage,
+                      bool Wide = false);
   void OpenTextFile(const std::string& FileName, int32_t DefaultPos);
   // OpenTextFile with the file read on a thread of its own: the window goes
   // on, the strip shows "Opening... 40%" once it takes longer than
@@ -346,9 +348,6 @@ class TCorvennaForm : public TForm {
   uint32_t ScriptCodePage() const;
   // The user's ANSI code page, from the locale: the default script's.
   uint32_t LocaleCodePage() const;
-  // The code page for Unicode text (pasted, say): the script's, else the
-  // one that fits it.
-  uint32_t UnicodeCodePage(const std::string& Utf8) const;
   // The window's font in the text's code page: what the line is drawn with.
   TFont DrawingFont() const;
   // What the open file was read as ("UTF-8", "windows-1251"); empty for
@@ -394,8 +393,8 @@ class TCorvennaForm : public TForm {
   // place in the text.
   void RereadTextFile(const std::string& Encoding);
   // Installs Text; Position is asked for once the new line is there.
-  void InstallReadingText(std::string Text, uint32_t CodePage,
-                          const std::function<int32_t(const std::string& Line)>& Position);
+  void InstallReadingText(std::string Text, uint32_t CodePage, bool Wide,
+                          const std::function<int32_t(const TOneLineText& Line)>& Position);
 
   // The text being read: its line, file, code page and encoding.
   std::unique_ptr<TOpenText> FOpenText;

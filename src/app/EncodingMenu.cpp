@@ -1,7 +1,9 @@
 #include <string>
 
 #include "app/CorvennaForm.h"
+#include "app/OpenText.h"
 #include "app/PositionStore.h"
+#include "platform/encoding/MultiByte.h"
 #include "platform/encoding/Nls.h"
 
 namespace {
@@ -25,6 +27,8 @@ void TCorvennaForm::BuildEncodingMenu() {
   add("UTF-16");
   Encoding1->Add("-");
   for (const TByteEncoding& e : ByteEncodings()) add(e.Name);
+  Encoding1->Add("-");
+  for (TMultiByteEncoding e : MultiByteEncodings()) add(std::string(MultiByteEncodingName(e)));
 }
 
 void TCorvennaForm::EncodingItemClick(TObject* Sender) {
@@ -33,6 +37,11 @@ void TCorvennaForm::EncodingItemClick(TObject* Sender) {
 }
 
 void TCorvennaForm::CheckEncodingItem(const std::string& Encoding) {
+  // Auto says what it found when that was a multi-byte encoding, which the
+  // bytes alone tell less surely than the others.
+  const std::string found = FOpenText != nullptr ? FOpenText->Encoding() : std::string();
+  EncodingAuto1->Caption =
+      Encoding.empty() && FindMultiByteEncoding(found) ? "Auto (" + found + ")" : "Auto";
   for (int32_t i = 0; i < Encoding1->Count(); ++i) {
     TMenuItem* item = Encoding1->Items(i);
     if (item->RadioItem && (item == EncodingAuto1 ? Encoding.empty() : item->Caption == Encoding))

@@ -73,7 +73,8 @@ int32_t TLineView::HeadPos() const {
   const TCharTrailBuffer& t = *FTrail;
   if (FHeadCell < 0 || FHeadCell >= t.Count()) return t.CurrentPos();
   const TTrailCell& head = t.Item(FHeadCell);
-  return FHeadRemain > 0 ? head.TextPos : head.TextPos + 1;
+  // Past a cell that covers several positions (a letter with its marks).
+  return FHeadRemain > 0 ? head.TextPos : head.TextPos + std::max(head.Length, 1);
 }
 
 int32_t TLineView::TextLength() const {
@@ -386,6 +387,12 @@ int32_t TLineView::TextWidth(const TFont& Font, const std::string& Text) {
   TCanvas& c = FLineBitmap->Canvas();
   c.Font = Font;
   return c.TextWidth(Text);
+}
+
+int32_t TLineView::TextWidthW(const TFont& Font, std::u32string_view Text) {
+  TCanvas& c = FLineBitmap->Canvas();
+  c.Font = Font;
+  return c.TextWidthW(Text);
 }
 
 TBitmap& TLineView::DrawStatus(const TStatusLook& Look, const TFont& LineFont,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drawing/LineColors.h"
@@ -122,6 +123,7 @@ class TLineView {
 
   // The width of Text in Font, measured on the line picture's canvas.
   int32_t TextWidth(const TFont& Font, const std::string& Text);
+  int32_t TextWidthW(const TFont& Font, std::u32string_view Text);
   // Paints the status strip: Text is asked for with the canvas in the
   // strip's font, to fit it to the room there is.
   TBitmap& DrawStatus(const TStatusLook& Look, const TFont& LineFont,

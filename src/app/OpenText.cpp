@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "text/OneLineText.h"
+#include "text/WideLine.h"
 
 TOpenText::TOpenText() : FText(std::make_unique<TOneLineText>()) {}
 
@@ -13,10 +14,13 @@ TDecodedText TOpenText::Read(const std::string& FileName, const TDecodeRequest& 
   return LoadTextFile(FileName, Request, Progress);
 }
 
-void TOpenText::SetText(std::string Text, TCodePage CodePage, bool JoinLines) {
+void TOpenText::SetText(std::string Text, TCodePage CodePage, bool JoinLines, bool Wide) {
   FTextCodePage = CodePage;
   FReading = TReading{};
-  FText->SetText(std::move(Text), JoinLines);
+  if (Wide)
+    FText->SetWideText(std::move(Text), CodePage, JoinLines);
+  else
+    FText->SetText(std::move(Text), JoinLines);
   FTextFile.clear();
   FChapters.clear();
 }
@@ -39,7 +43,7 @@ std::string TOpenText::Encoding() const {
 }
 
 TRereadText TOpenText::Reread(const TDecodeRequest& Request, int32_t Pos) const {
-  const TTextPlace place = PlaceInLine(FText->Line(), Pos);
+  const TTextPlace place = PlaceInText(*FText, Pos);
   TReading before = FReading;
   before.CodePage = FTextCodePage;
   // One read of the file gives both the new text and the bytes the place
@@ -55,17 +59,17 @@ TRereadText TOpenText::Reread(const TDecodeRequest& Request, int32_t Pos) const 
   return result;
 }
 
-TRereadText TOpenText::Reconvert(
-    const std::function<TCodePage(const std::string& Utf8)>& CodePageFor, int32_t Pos) const {
+TRereadText TOpenText::Reconvert(const TDecodeRequest& Request, int32_t Pos) const {
   // Pasted text exists only as the line: it goes through Unicode, and the
   // place is carried through that.
-  const TTextPlace place = PlaceInLine(FText->Line(), Pos);
-  const std::string utf8 = AnsiToUtf8(FText->Line(), FTextCodePage);
-  const TCodePage codePage = CodePageFor(utf8);
+  const TTextPlace place = PlaceInText(*FText, Pos);
+  std::string utf8 =
+      FText->Wide() ? FText->WideLine().Text() : AnsiToUtf8(FText->Line(), FTextCodePage);
   const int64_t offset = SourceOffsetOfPlace(utf8, TReading{bfUtf8, 0, FTextCodePage}, place);
+  TDecodeRequest request = Request;
+  request.Encoding = TEncodingChoice{TEncodingChoice::ecUtf8, 0};
   TRereadText result;
-  result.Content.Reading = TReading{bfUtf8, 0, codePage};
+  result.Content = DecodeText(utf8, request);
   result.Place = PlaceAtSourceOffset(utf8, result.Content.Reading, offset, place.AtSeparator);
-  result.Content.Text = Utf8ToCodePage(utf8, codePage);
   return result;
 }

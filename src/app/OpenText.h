@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,8 +42,9 @@ class TOpenText {
   // follows a book's reading and can cancel it.
   static TDecodedText Read(const std::string& FileName, const TDecodeRequest& Request,
                            TReadProgress* Progress = nullptr);
-  // Installs Text (8-bit, in CodePage) as the line, as the text of no file.
-  void SetText(std::string Text, TCodePage CodePage, bool JoinLines);
+  // Installs Text (8-bit, in CodePage; UTF-8 when Wide, CodePage being the
+  // one that fits it) as the line, as the text of no file.
+  void SetText(std::string Text, TCodePage CodePage, bool JoinLines, bool Wide = false);
   // The installed text is FileName's, read as Reading, with the chapters
   // its book's contents name.
   void SetFile(const std::string& FileName, const TReading& Reading,
@@ -57,10 +57,9 @@ class TOpenText {
   // Reads the open file once more as Request asks; Pos, the reading
   // position in the line now, goes to the same character of the file.
   TRereadText Reread(const TDecodeRequest& Request, int32_t Pos) const;
-  // The open text (pasted, with no file to read again) through Unicode into
-  // the code page CodePageFor gives it, with the place of Pos.
-  TRereadText Reconvert(const std::function<TCodePage(const std::string& Utf8)>& CodePageFor,
-                        int32_t Pos) const;
+  // The open text (pasted, with no file to read again) through Unicode,
+  // decoded as Request asks a UTF-8 text to be, with the place of Pos.
+  TRereadText Reconvert(const TDecodeRequest& Request, int32_t Pos) const;
 
  private:
   std::unique_ptr<TOneLineText> FText;

@@ -9,6 +9,7 @@
 #include "platform/encoding/CharInfo.h"
 #include "platform/gfx/Canvas.h"
 #include "text/OneLineText.h"
+#include "text/WideLine.h"
 
 namespace {
 constexpr int32_t Margin = 3;  // frame line plus two lines of the form's colour
@@ -257,26 +258,37 @@ void TCorvennaForm::MeasureTextSample() {
   FSample = TTextSample{};
   FPace.SetWordSize(0, 0);
   if (FOpenText == nullptr || FLineView == nullptr || FLineView->LineBitmap() == nullptr) return;
-  const std::string& line = FOpenText->Text().Line();
-  const int64_t n = int64_t(line.size());
+  const TOneLineText& text = FOpenText->Text();
+  const int64_t n = text.Length();
   if (n == 0) return;
   // Runs spread evenly over the text, so that a long preface or a table of
   // contents does not stand for the whole book.
   const int64_t runs = std::min<int64_t>(SampleRuns, (n + SampleRunLength - 1) / SampleRunLength);
-  bool inWord = false;
-  for (int64_t r = 0; r < runs; ++r) {
-    const int64_t start = runs == 1 ? 0 : (n - SampleRunLength) * r / (runs - 1);
-    std::string run = line.substr(size_t(std::max<int64_t>(start, 0)), SampleRunLength);
-    for (char& ch : run) {
+  auto count = [this](auto& Run) {
+    bool inWord = false;
+    for (auto& ch : Run) {
       // Line breaks take a space's room in the line.
-      if (static_cast<unsigned char>(ch) < ' ') ch = ' ';
+      // (A byte from 0x80 up reads as a large number, as a letter should.)
+      if (uint32_t(ch) < uint32_t(' ')) ch = ' ';
       const bool letter = ch != ' ';
       if (letter && !inWord) ++FSample.Words;
       inWord = letter;
     }
-    inWord = false;
-    FSample.Chars += int64_t(run.size());
-    FSample.Pixels += std::max(FLineView->TextWidth(Font, run), 0);
+    FSample.Chars += int64_t(Run.size());
+  };
+  for (int64_t r = 0; r < runs; ++r) {
+    const int64_t start =
+        std::max<int64_t>(runs == 1 ? 0 : (n - SampleRunLength) * r / (runs - 1), 0);
+    if (text.Wide()) {
+      std::u32string run =
+          DecodeUtf8(text.WideLine().Utf8Range(int32_t(start + 1), int32_t(SampleRunLength)));
+      count(run);
+      FSample.Pixels += std::max(FLineView->TextWidthW(Font, run), 0);
+    } else {
+      std::string run = text.Line().substr(size_t(start), SampleRunLength);
+      count(run);
+      FSample.Pixels += std::max(FLineView->TextWidth(Font, run), 0);
+    }
   }
   FPace.SetWordSize(FSample.Pixels, FSample.Words);
 }

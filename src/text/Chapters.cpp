@@ -13,14 +13,14 @@ std::vector<TChapter> ChapterPlaces(const std::string& Source, const TReading& R
   return result;
 }
 
-int32_t ChapterPosition(const std::string& Line, const TChapter& Chapter) {
-  return PositionInLine(Line, Chapter.Place);
+int32_t ChapterPosition(const TOneLineText& Line, const TChapter& Chapter) {
+  return PositionInText(Line, Chapter.Place);
 }
 
-int32_t ChapterAt(const std::string& Line, const std::vector<TChapter>& Chapters, int32_t Pos) {
+int32_t ChapterAt(const TOneLineText& Line, const std::vector<TChapter>& Chapters, int32_t Pos) {
   // Places count the characters before them, so the one at Pos is compared
   // by that count, without walking the line for every chapter.
-  const TTextPlace here = PlaceInLine(Line, Pos);
+  const TTextPlace here = PlaceInText(Line, Pos);
   int32_t found = -1;
   for (size_t i = 0; i < Chapters.size(); ++i)
     if (Chapters[i].Place.NonSeparators <= here.NonSeparators) found = int32_t(i);

@@ -12,6 +12,8 @@
 // (UTF-8), its depth in the contents, and where it starts as a place, which
 // stays on the chapter's first character whatever the line becomes: another
 // code page, lines joined or not.
+class TOneLineText;
+
 struct TChapter {
   std::string Title;
   uint8_t Level = 1;
@@ -25,8 +27,8 @@ std::vector<TChapter> ChapterPlaces(const std::string& Source, const TReading& R
 
 // Where a chapter starts in Line, the line its text became: the position of
 // its first character, as the reading position counts.
-int32_t ChapterPosition(const std::string& Line, const TChapter& Chapter);
+int32_t ChapterPosition(const TOneLineText& Line, const TChapter& Chapter);
 
 // The chapter that holds the reading position Pos of Line: the last one
 // starting at or before it; -1 before the first.
-int32_t ChapterAt(const std::string& Line, const std::vector<TChapter>& Chapters, int32_t Pos);
+int32_t ChapterAt(const TOneLineText& Line, const std::vector<TChapter>& Chapters, int32_t Pos);

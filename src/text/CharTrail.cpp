@@ -9,13 +9,8 @@
 #include "platform/gfx/Canvas.h"
 #include "platform/os/Exceptions.h"
 
-void THyphenResBuffer::AddPiece(char Ch, int32_t Width, int32_t NextPos) {
-  AppendItem();
-  Item(High()) = {Ch, Width, NextPos};
-}
-
 TCharTrailBuffer::TCharTrailBuffer(int32_t StartX, TOneLineText& Source)
-    : FStartX(StartX), FSource(&Source) {
+    : FStartX(StartX), FSource(&Source), FLayout(Source) {
   FGrowDen = 4;
 }
 
@@ -76,12 +71,12 @@ bool TCharTrailBuffer::LayoutTo(int32_t Index, TCanvas& Canvas, int32_t MaxWidth
     if (!FSource->InRange(FNextPos)) break;
     bool fits = false;
     int32_t length = 0;
-    FSource->MeasureWord(Canvas, FNextPos, x, MaxWidth, fits, length);
+    FLayout.MeasureWord(Canvas, FNextPos, x, MaxWidth, fits, length);
     bool lineStart = false;
     if (!fits) {
       if (Hyphens != nullptr) {
         THyphenResBuffer pieces;
-        if (FSource->HyphenateToFit(Canvas, *Hyphens, HyphenMinus, FNextPos, x, MaxWidth, pieces)) {
+        if (FLayout.HyphenateToFit(Canvas, *Hyphens, HyphenMinus, FNextPos, x, MaxWidth, pieces)) {
           // The rest of the word is measured again from the hyphen's edge on
           // the next pass.
           FNextPos = AddPieces(pieces, x, Canvas);
@@ -108,6 +103,9 @@ void TCharTrailBuffer::RenderCell(int32_t Index, TCanvas& Canvas) {
   TCanvas& target = glyph.Canvas();
   if (cell.Kind == ckLineBreak) {
     DrawZigZag(target, (cell.Width - 3) / 2, 0, glyph.Height(), 3);
+  } else if (FSource->Wide() && cell.Length > 0 && cell.Kind != ckMoreBreak) {
+    target.Font.Assign(Canvas.Font);
+    target.TextOutW(0, 0, FLayout.CellChars(cell.TextPos, cell.Length));
   } else {
     target.Font.Assign(Canvas.Font);
     target.TextOut(0, 0, ch);
@@ -133,12 +131,13 @@ void TCharTrailBuffer::Restart(int32_t Position) {
 
 int32_t TCharTrailBuffer::PlaceChars(int32_t FirstPos, int32_t Count, int32_t& X, bool LineStart,
                                      TCanvas& Canvas) {
-  for (int32_t p = FirstPos; p < FirstPos + Count; ++p) {
+  for (int32_t p = FirstPos; p < FirstPos + Count;) {
     TCharKind kind;
-    char c = FSource->GetChar(p, kind);
-    int32_t w = FSource->CharWidth(Canvas, p);
-    AddCell(c, kind, p, X, w, LineStart && p == FirstPos, Canvas);
-    X += w;
+    const char c = FSource->GetChar(p, kind);
+    const TCellExtent cell = FLayout.Cell(Canvas, p);
+    AddCell(c, kind, p, cell.Length, X, cell.Width, LineStart && p == FirstPos, Canvas);
+    X += cell.Width;
+    p += cell.Length;
   }
   return FirstPos + Count;
 }
@@ -147,17 +146,18 @@ int32_t TCharTrailBuffer::AddPieces(THyphenResBuffer& Pieces, int32_t& X, TCanva
   if (Pieces.Count() == 0) throw Exception("Zero-count is not allowed");
   for (int32_t i = 0; i < Pieces.Count(); ++i) {
     const THyphenPiece piece = Pieces.Item(i);
-    // A word's piece stands for its own character; the final hyphen for the
-    // position where the rest of the word begins.
-    const int32_t pos = i < Pieces.High() ? piece.NextPos - 1 : piece.NextPos;
-    AddCell(piece.Ch, ckNormal, pos, X, piece.Width, false, Canvas);
+    // A word's piece stands for its own characters; the final hyphen for
+    // the position where the rest of the word begins.
+    const int32_t pos = i < Pieces.High() ? piece.NextPos - piece.Length : piece.NextPos;
+    AddCell(piece.Ch, ckNormal, pos, i < Pieces.High() ? piece.Length : 0, X, piece.Width, false,
+            Canvas);
     X += piece.Width;
   }
   return Pieces.Item(Pieces.High()).NextPos;
 }
 
-void TCharTrailBuffer::AddCell(char Ch, TCharKind Kind, int32_t TextPos, int32_t X, int32_t Width,
-                               bool LineStart, TCanvas& Canvas) {
+void TCharTrailBuffer::AddCell(char Ch, TCharKind Kind, int32_t TextPos, int32_t Length, int32_t X,
+                               int32_t Width, bool LineStart, TCanvas& Canvas) {
   AppendItem();
   TTrailCell& cell = Item(High());
   cell.Ch = Ch;
@@ -165,6 +165,7 @@ void TCharTrailBuffer::AddCell(char Ch, TCharKind Kind, int32_t TextPos, int32_t
   cell.Width = Width;
   cell.Kind = Kind;
   cell.TextPos = TextPos;
+  cell.Length = Length;
   cell.LineStart = LineStart;
   if (LineStart && High() > 0) FPrevLineEnd = Item(High() - 1).X + Item(High() - 1).Width;
   RenderCell(High(), Canvas);

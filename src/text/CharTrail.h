@@ -6,12 +6,15 @@
 
 #include "text/Buffers.h"
 #include "text/OneLineText.h"
+#include "text/WordLayout.h"
 
 class TBitmap;
 class TCanvas;
 class TAbstractHyphenator;
 
-// One laid-out character. Cells are moved by byte copies (see TBuffer), so
+// One laid-out character (in a wide text, with the combining marks on it).
+// Ch is the character as an 8-bit line holds it (see TOneLineText::GetChar).
+// Cells are moved by byte copies (see TBuffer), so
 // the glyph is held by pointer and belongs to the slot: the trail's item hook
 // gives it one when the slot comes into existence and takes it back when the
 // slot goes, and an appended cell draws into the bitmap its slot already has.
@@ -21,24 +24,9 @@ struct TTrailCell {
   int32_t Width;    // pixels
   TCharKind Kind;   // ckNormal for every cell of a hyphenated word
   int32_t TextPos;  // 1-based text position the cell stands for
+  int32_t Length;   // text positions the cell covers: 0 for an inserted hyphen
   bool LineStart;   // first cell placed at the start column after a word did not fit
   TBitmap* Glyph;   // Width wide, as high as the font's text height
-};
-
-// One character of a word being hyphenated. NextPos is the text position
-// after the character; for the inserted hyphen, where the rest of the word
-// begins.
-struct THyphenPiece {
-  char Ch;
-  int32_t Width;
-  int32_t NextPos;
-};
-
-// The scratch pieces of one hyphenation attempt.
-class THyphenResBuffer : public TTypedBuffer<THyphenPiece> {
- public:
-  THyphenResBuffer() { FGrowDen = 4; }
-  void AddPiece(char Ch, int32_t Width, int32_t NextPos);
 };
 
 // A walk over the trail's cells that lays them out as it goes.
@@ -94,12 +82,13 @@ class TCharTrailBuffer : public TTypedBuffer<TTrailCell> {
   int32_t PlaceChars(int32_t FirstPos, int32_t Count, int32_t& X, bool LineStart, TCanvas& Canvas);
   // Raises Exception("Zero-count is not allowed") for an empty buffer.
   int32_t AddPieces(THyphenResBuffer& Pieces, int32_t& X, TCanvas& Canvas);
-  void AddCell(char Ch, TCharKind Kind, int32_t TextPos, int32_t X, int32_t Width, bool LineStart,
-               TCanvas& Canvas);
+  void AddCell(char Ch, TCharKind Kind, int32_t TextPos, int32_t Length, int32_t X, int32_t Width,
+               bool LineStart, TCanvas& Canvas);
 
  protected:
   int32_t FStartX;
   TOneLineText* FSource;  // not owned
+  TWordLayout FLayout;
   int32_t FNextPos = 1;
   int32_t FPrevLineEnd = 0;
 

@@ -8,11 +8,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/gfx/Canvas.h"
 #include "platform/os/MemoryAdvice.h"
-#include "text/Buffers.h"
-#include "text/CharTrail.h"
-#include "text/Hyphenator.h"
+#include "text/WideLine.h"
 
 namespace {
 
@@ -147,7 +144,18 @@ constexpr size_t MaxWrapWidth = 100;
 
 }  // namespace
 
-bool LooksHardWrapped(const std::string& Text) {
+namespace {
+
+// The characters of UTF-8 bytes: every byte but the continuation bytes.
+size_t CountUtf8Chars(const uint8_t* P, size_t N) {
+  size_t n = 0;
+  for (size_t i = 0; i < N; ++i) n += (P[i] & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
+bool LooksHardWrapped(const std::string& Text, bool Utf8) {
   const auto* p = reinterpret_cast<const uint8_t*>(Text.data());
   uint64_t nonBlank = 0, wrapped = 0, wrappedInWidth = 0, paragraphBreaks = 0;
   bool hadText = false, blankSince = false;
@@ -166,16 +174,16 @@ bool LooksHardWrapped(const std::string& Text) {
     ++nonBlank;
     hadText = true;
     blankSince = false;
-    lastLength = Line.Length();
+    lastLength = Utf8 ? CountUtf8Chars(p + Line.First, Line.Length()) : Line.Length();
   });
   return paragraphBreaks >= 1 && wrapped >= 1 && 3 * wrapped >= nonBlank &&
          4 * wrappedInWidth >= 3 * wrapped;
 }
 
-void NormalizeTextInPlace(std::string& Text, bool JoinLines) {
+void NormalizeTextInPlace(std::string& Text, bool JoinLines, bool Utf8) {
   auto* p = reinterpret_cast<uint8_t*>(Text.data());
   char* out = Text.data();
-  if (!JoinLines || !LooksHardWrapped(Text)) {
+  if (!JoinLines || !LooksHardWrapped(Text, Utf8)) {
     Text.resize(NormalizeInto(p, Text.size(), true, out));
     return;
   }
@@ -234,10 +242,37 @@ void ReleaseSpareCapacity(std::string& S) {
 
 }  // namespace
 
+TOneLineText::TOneLineText() = default;
+
+TOneLineText::~TOneLineText() = default;
+
 void TOneLineText::SetText(std::string Raw, bool JoinLines) {
+  FWide.reset();
+  FCodePage = 0;
   NormalizeTextInPlace(Raw, JoinLines);
   ReleaseSpareCapacity(Raw);
   FLine = std::move(Raw);
+  FLength = int32_t(FLine.size());
+}
+
+void TOneLineText::SetWideText(std::string Utf8, TCodePage CodePage, bool JoinLines) {
+  // Separators are ASCII bytes, which never stand inside a longer UTF-8
+  // sequence, so the bytes normalise as an 8-bit text's do.
+  NormalizeTextInPlace(Utf8, JoinLines, true);
+  ReleaseSpareCapacity(Utf8);
+  FLine.clear();
+  FLine.shrink_to_fit();
+  auto wide = std::make_unique<TWideLine>();
+  wide->SetText(std::move(Utf8));
+  FWide = std::move(wide);
+  FCodePage = CodePage;
+  FLength = FWide->Length();
+}
+
+bool TOneLineText::BreakAt(int32_t Pos) const {
+  if (!FWide) return IsBreak(FLine[size_t(Pos) - 1]);
+  const char32_t ch = FWide->CharAt(Pos);
+  return ch == char32_t(CR) || ch == char32_t(LF);
 }
 
 char TOneLineText::GetChar(int32_t Pos, TCharKind& Kind) const {
@@ -245,90 +280,29 @@ char TOneLineText::GetChar(int32_t Pos, TCharKind& Kind) const {
     Kind = Pos == 1 ? ckTextStart : ckNormal;
     return ' ';
   }
-  char c = FLine[size_t(Pos) - 1];
   if (Pos == 1)
     Kind = ckTextStart;
-  else if (IsBreak(c))
-    Kind = IsBreak(FLine[size_t(Pos) - 2]) ? ckMoreBreak : ckLineBreak;
+  else if (BreakAt(Pos))
+    Kind = BreakAt(Pos - 1) ? ckMoreBreak : ckLineBreak;
   else
     Kind = ckNormal;
-  return IsBreak(c) ? ' ' : c;
+  return CharAt(Pos);
 }
 
 char TOneLineText::CharAt(int32_t Pos) const {
   if (!InRange(Pos)) return ' ';
-  char c = FLine[size_t(Pos) - 1];
-  return IsBreak(c) ? ' ' : c;
+  if (!FWide) {
+    const char c = FLine[size_t(Pos) - 1];
+    return IsBreak(c) ? ' ' : c;
+  }
+  const char32_t ch = FWide->CharAt(Pos);
+  if (ch < 0x80) return IsBreak(char(ch)) ? ' ' : char(ch);
+  uint8_t b = 0;
+  return UnicodeToByte(FCodePage, ch, b) ? char(b) : '?';
 }
 
-int32_t TOneLineText::CharWidth(TCanvas& Canvas, int32_t Pos) const {
-  TCharKind kind;
-  char c = GetChar(Pos, kind);
-  if (kind == ckLineBreak || kind == ckMoreBreak) return 4 * Canvas.TextWidth(" ");
-  return Canvas.TextWidth(std::string(1, c));
-}
-
-void TOneLineText::MeasureWord(TCanvas& Canvas, int32_t Pos, int32_t StartX, int32_t MaxWidth,
-                               bool& Fits, int32_t& Length) const {
-  Length = 0;
-  Fits = false;
-  if (!InRange(Pos)) return;
-  bool overflow = false;
-  int64_t sum = 0;
-  int32_t p = Pos;
-  for (;;) {
-    char c = CharAt(p);
-    // Past the first overflow the word can only be counted: its width no
-    // longer matters.
-    if (!overflow) {
-      sum += CharWidth(Canvas, p);
-      overflow = int64_t(StartX) + sum > MaxWidth;
-    }
-    ++Length;
-    ++p;
-    if (EndsWord(c) || !InRange(p) || Length >= MaxWordLength) break;
-  }
-  Fits = !overflow;
-}
-
-bool TOneLineText::HyphenateToFit(TCanvas& Canvas, TAbstractHyphenator& Hyphens, char HyphenChar,
-                                  int32_t Pos, int32_t StartX, int32_t MaxWidth,
-                                  THyphenResBuffer& Pieces) const {
-  Pieces.Clear();
-  std::string word;
-  int64_t sum = 0;
-  for (int32_t p = Pos;
-       InRange(p) && !EndsWord(CharAt(p)) && int32_t(word.size()) < MaxWordLength;) {
-    char c = CharAt(p);
-    int32_t w = CharWidth(Canvas, p);
-    word += c;
-    sum += w;
-    ++p;
-    Pieces.AddPiece(c, w, p);
-  }
-  if (word.empty()) return false;
-
-  TLongBuffer points;
-  Hyphens.Hyphenate(word, points, 2, 2);
-  if (points.Count() == 0) return false;
-
-  const int64_t h = Canvas.TextWidth(std::string(1, HyphenChar));
-  const int32_t len = int32_t(word.size());
-  // Points are tried right to left; "e" is the last character still counted
-  // in sum, so that at point p the sum is the width of characters 1..p-1.
-  // A point outside 2..e (out of range, repeated or out of order) is
-  // skipped: it would leave an empty first part or address no piece.
-  int32_t e = len;
-  for (int32_t k = points.Count() - 1; k >= 0; --k) {
-    const int32_t p = points.Item(k);
-    if (p < 2 || p > e) continue;
-    for (int32_t i = p; i <= e; ++i) sum -= Pieces.Item(i - 1).Width;
-    e = p - 1;
-    if (int64_t(StartX) + sum + h <= MaxWidth) {
-      Pieces.DeleteItems(p - 1, Pieces.Count() - p + 1);
-      Pieces.AddPiece(HyphenChar, int32_t(h), Pieces.Item(Pieces.High()).NextPos);
-      return true;
-    }
-  }
-  return false;
+char32_t TOneLineText::CodePointAt(int32_t Pos) const {
+  if (!InRange(Pos)) return U' ';
+  const char32_t ch = FWide ? FWide->CharAt(Pos) : char32_t(uint8_t(FLine[size_t(Pos) - 1]));
+  return ch == char32_t(CR) || ch == char32_t(LF) ? U' ' : ch;
 }

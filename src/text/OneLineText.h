@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/encoding/Nls.h"
 #include "platform/os/Object.h"
 
-class TCanvas;
-class TAbstractHyphenator;
-class THyphenResBuffer;
+class TWideLine;
 
 // The byte of the hyphen-minus, which ends a word like a space and is the
 // hyphen the layout inserts.
@@ -40,7 +40,8 @@ void NormalizeText(const std::string& Source, bool KeepLineBreaks, std::string& 
 // So a text with one paragraph per line, verse (short lines) and a list are
 // left alone. The rule depends on the text alone, so a text is joined the
 // same way every time it is opened and stored positions stay valid.
-bool LooksHardWrapped(const std::string& Text);
+// Utf8: the text is UTF-8 and lengths count characters, not bytes.
+bool LooksHardWrapped(const std::string& Text, bool Utf8 = false);
 
 // Normalises Text in place (the result is never longer), as NormalizeText
 // does with KeepLineBreaks, except that line breaks are joined when JoinLines
@@ -48,11 +49,18 @@ bool LooksHardWrapped(const std::string& Text);
 // non-blank lines is read as a separator, a run of breaks with blank lines
 // becomes one LF (the paragraph end), and breaks before the first and after
 // the last non-blank line vanish.
-void NormalizeTextInPlace(std::string& Text, bool JoinLines);
+void NormalizeTextInPlace(std::string& Text, bool JoinLines, bool Utf8 = false);
 
 // The book as one line: the normalised text and what the layout asks about a
 // single position. Positions count from 1; every question about a position
 // outside 1..length is safe and reads a space.
+//
+// A text is held in one of two forms. A narrow text is 8-bit, one byte per
+// position in the code page it was decoded into; a text whose characters fit
+// no single-byte code page is wide: UTF-8 (see TWideLine), where a position
+// is a character and the default-ignorable characters take none of their
+// own. Either way a position names the same character of the book, so
+// stored positions hold whichever form a text gets.
 class TOneLineText : public TObject {
  public:
   // The longest word the layout measures, places or hyphenates in one piece.
@@ -62,35 +70,42 @@ class TOneLineText : public TObject {
   // rest quadratic. Real words are far shorter.
   static constexpr int32_t MaxWordLength = 1024;
 
-  // Installs Raw as the line, normalised in place in Raw's own block (see
-  // NormalizeTextInPlace for JoinLines).
-  void SetText(std::string Raw, bool JoinLines = false);
-  const std::string& Line() const { return FLine; }
-  int32_t Length() const { return int32_t(FLine.size()); }
+  TOneLineText();
+  ~TOneLineText() override;
 
-  bool InRange(int32_t Pos) const { return Pos >= 1 && int64_t(Pos) <= int64_t(FLine.size()); }
-  // The character shown at Pos: CR, LF and positions outside the text read as
-  // a space. Kind is meaningful only for positions inside the text.
+  // Installs Raw (8-bit) as a narrow line, normalised in place in Raw's own
+  // block (see NormalizeTextInPlace for JoinLines).
+  void SetText(std::string Raw, bool JoinLines = false);
+  // Installs Utf8 as a wide line, normalised the same way; CodePage is the
+  // single-byte code page that fits it best, the one CharAt answers in.
+  void SetWideText(std::string Utf8, TCodePage CodePage, bool JoinLines = false);
+  bool Wide() const { return FWide != nullptr; }
+  // The wide line; only for a wide text.
+  const TWideLine& WideLine() const { return *FWide; }
+  // A narrow text's bytes; empty for a wide text.
+  const std::string& Line() const { return FLine; }
+  int32_t Length() const { return FLength; }
+  // A wide text's code page (see SetWideText); 0 for a narrow text.
+  TCodePage CodePage() const { return FCodePage; }
+
+  bool InRange(int32_t Pos) const { return Pos >= 1 && Pos <= FLength; }
+  // The character shown at Pos as an 8-bit line holds it: CR, LF and
+  // positions outside the text read as a space; a wide text's character is
+  // its byte in the code page given with it, "?" where that has none. Kind
+  // is meaningful only for positions inside the text.
   char GetChar(int32_t Pos, TCharKind& Kind) const;
   char CharAt(int32_t Pos) const;
-  // Width in the canvas's font: a line break is four spaces wide.
-  int32_t CharWidth(TCanvas& Canvas, int32_t Pos) const;
-
-  // Walks the word at Pos: up to and including the first space or hyphen
-  // (CR and LF count as spaces), or to the end of the text. Length is the
-  // number of positions walked; Fits tells whether StartX plus the width of
-  // all of them (the terminating space included) stays within MaxWidth.
-  void MeasureWord(TCanvas& Canvas, int32_t Pos, int32_t StartX, int32_t MaxWidth, bool& Fits,
-                   int32_t& Length) const;
-  // Splits the word at Pos (without its terminating space or hyphen) at the
-  // rightmost point of Hyphens where its first part plus HyphenChar fits
-  // between StartX and MaxWidth. On success Pieces holds the first part's
-  // characters and a final HyphenChar piece (the layout passes '-') whose
-  // NextPos is where the rest begins; otherwise the result is false and
-  // Pieces holds the whole word.
-  bool HyphenateToFit(TCanvas& Canvas, TAbstractHyphenator& Hyphens, char HyphenChar, int32_t Pos,
-                      int32_t StartX, int32_t MaxWidth, THyphenResBuffer& Pieces) const;
+  // The character at Pos as a code point: a wide text's own, a narrow text's
+  // byte as it is (below 0x100). CR, LF and positions outside read as a
+  // space.
+  char32_t CodePointAt(int32_t Pos) const;
 
  private:
+  // Whether the character at Pos, inside the text, is a CR or LF.
+  bool BreakAt(int32_t Pos) const;
+
   std::string FLine;
+  std::unique_ptr<TWideLine> FWide;
+  TCodePage FCodePage = 0;
+  int32_t FLength = 0;
 };

@@ -15,6 +15,30 @@ size_t ReadingMarkLength(const TReading& Reading, const char* Data, size_t Size)
   }
 }
 
+namespace {
+
+struct TMultiBytePage {
+  TMultiByteEncoding Encoding;
+  TCodePage CodePage;
+};
+constexpr TMultiBytePage MultiBytePages[] = {
+    {meShiftJis, 932}, {meEucJp, 20932}, {meGb18030, 54936}, {meBig5, 950}, {meEucKr, 949},
+};
+
+}  // namespace
+
+TCodePage MultiByteCodePage(TMultiByteEncoding Encoding) {
+  for (const TMultiBytePage& m : MultiBytePages)
+    if (m.Encoding == Encoding) return m.CodePage;
+  return 0;
+}
+
+std::optional<TMultiByteEncoding> MultiByteEncodingOf(TCodePage CodePage) {
+  for (const TMultiBytePage& m : MultiBytePages)
+    if (m.CodePage == CodePage) return m.Encoding;
+  return std::nullopt;
+}
+
 bool ReadingRecodes(const TReading& Reading) {
   return Reading.Form == bfBytes && Reading.Source != 0 && Reading.Source != Reading.CodePage &&
          IsSingleByteCodePage(Reading.CodePage);
@@ -24,6 +48,8 @@ TEncodingChoice EncodingChoiceFromName(const std::string& Name) {
   if (Name == "UTF-8") return {TEncodingChoice::ecUtf8, 0};
   if (Name == "UTF-16") return {TEncodingChoice::ecUtf16, 0};
   if (const TByteEncoding* e = FindByteEncoding(Name)) return {TEncodingChoice::ecBytes, e->Code};
+  if (const auto m = FindMultiByteEncoding(Name))
+    return {TEncodingChoice::ecMultiByte, MultiByteCodePage(*m)};
   return {};
 }
 
@@ -35,6 +61,10 @@ std::string ReadingName(const TReading& Reading) {
       return "UTF-16LE";
     case bfUtf16BE:
       return "UTF-16BE";
+    case bfMultiByte:
+      if (const auto m = MultiByteEncodingOf(Reading.Source))
+        return std::string(MultiByteEncodingName(*m));
+      break;
     default:
       break;
   }

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "platform/encoding/MultiByte.h"
 #include "platform/encoding/Nls.h"
 
 // The form a text's bytes are in.
@@ -12,7 +14,15 @@ enum TByteForm : uint8_t {
   bfUtf8,     // UTF-8, with or without its byte-order mark
   bfUtf16LE,  // UTF-16, little-endian
   bfUtf16BE,  // UTF-16, big-endian
+  // East Asian multi-byte text (Shift-JIS, GB18030...), Source naming it
+  // by its code page (see MultiByteCodePage)
+  bfMultiByte,
 };
+
+// The code page number a multi-byte encoding is known by (932 for
+// Shift-JIS, 20932, 54936, 950, 949), and back; nothing for other numbers.
+TCodePage MultiByteCodePage(TMultiByteEncoding Encoding);
+std::optional<TMultiByteEncoding> MultiByteEncodingOf(TCodePage CodePage);
 
 // How a text's bytes were turned into the line: what they are read as and
 // the code page the line is in. The decoder makes it, and the place mapper
@@ -37,10 +47,11 @@ bool ReadingRecodes(const TReading& Reading);
 // What the user chose the bytes to be read as.
 struct TEncodingChoice {
   enum TKind : uint8_t {
-    ecAuto,   // recognised from the bytes
-    ecUtf8,   // UTF-8
-    ecUtf16,  // UTF-16, little-endian unless a byte-order mark says otherwise
-    ecBytes,  // 8-bit text in Code, one of ByteEncodings
+    ecAuto,       // recognised from the bytes
+    ecUtf8,       // UTF-8
+    ecUtf16,      // UTF-16, little-endian unless a byte-order mark says otherwise
+    ecBytes,      // 8-bit text in Code, one of ByteEncodings
+    ecMultiByte,  // multi-byte text in Code (see MultiByteCodePage)
   };
   TKind Kind = ecAuto;
   TCodePage Code = 0;
@@ -49,10 +60,10 @@ struct TEncodingChoice {
 };
 
 // The names the settings file stores and the Encoding menu shows: "UTF-8",
-// "UTF-16" or the name of one of ByteEncodings; empty (or a name no longer
-// known) is Auto.
+// "UTF-16", the name of one of ByteEncodings or of a multi-byte encoding;
+// empty (or a name no longer known) is Auto.
 TEncodingChoice EncodingChoiceFromName(const std::string& Name);
 // What a reading is called where the user sees it: "UTF-8", "UTF-16LE",
-// "UTF-16BE", "ASCII", or the name of the 8-bit encoding ("KOI8-R",
-// "windows-1251").
+// "UTF-16BE", "ASCII", or the name of the 8-bit or multi-byte encoding
+// ("KOI8-R", "windows-1251", "Shift-JIS").
 std::string ReadingName(const TReading& Reading);

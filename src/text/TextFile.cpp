@@ -9,11 +9,15 @@
 #include <string>
 
 #include "books/BookFile.h"
+#include "platform/encoding/CharInfo.h"
 #include "platform/encoding/CodePageDetect.h"
+#include "platform/encoding/LanguageGuess.h"
+#include "platform/encoding/MultiByte.h"
 #include "platform/encoding/Nls.h"
 #include "platform/os/Exceptions.h"
 #include "platform/os/FileStream.h"
 #include "platform/os/MemoryAdvice.h"
+#include "text/OneLineText.h"
 
 namespace {
 
@@ -88,9 +92,66 @@ TCodePage UnicodeTarget(const TDecodeRequest& Request, const TCharCounts& Counts
   return Request.Script != 0 ? Request.Script : FitCodePage(Counts, Request.Locale);
 }
 
+// What decoding did beyond the bytes it left in place: whether the text was
+// kept wide, and the UTF-8 of a wide text that could not be made in place.
+struct TDecodeOut {
+  bool Wide = false;
+  std::string Utf8;
+};
+
+// Whether every counted character has a byte of its own in CodePage (the
+// default-ignorable ones need none: an 8-bit line drops them, a wide one
+// gives them no position; those beyond the Basic Multilingual Plane have
+// none).
+bool FitsCodePage(const TCharCounts& Counts, TCodePage CodePage) {
+  for (size_t ch = 0x80; ch < Counts.size(); ++ch) {
+    uint8_t byte;
+    if (Counts[ch] != 0 && !UnicodeToByte(CodePage, char32_t(ch), byte) &&
+        !IsDefaultIgnorable(char32_t(ch)))
+      return false;
+  }
+  return true;
+}
+
+// UTF-16 as UTF-8; a lone surrogate or an odd last byte is "?".
+std::string Utf16ToUtf8(const char* Data, size_t Size, bool BigEndian) {
+  const auto* p = reinterpret_cast<const uint8_t*>(Data);
+  const size_t hi = BigEndian ? 0 : 1;
+  auto unit = [&](size_t i) { return char32_t(p[i + hi] << 8 | p[i + 1 - hi]); };
+  std::string out;
+  out.reserve(Size / 2 * 3);
+  for (size_t i = 0; i < Size; i += 2) {
+    char32_t c = i + 2 <= Size ? unit(i) : U'?';
+    if (c >= 0xD800 && c <= 0xDBFF && i + 4 <= Size && unit(i + 2) >= 0xDC00 &&
+        unit(i + 2) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = U'?';
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | c >> 6);
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | c >> 12);
+      out += char(0x80 | (c >> 6 & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | c >> 18);
+      out += char(0x80 | (c >> 12 & 0x3F));
+      out += char(0x80 | (c >> 6 & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 // Unicode in Reading's form, from behind its mark, into the code page the
-// request gives it.
-size_t DecodeUnicode(char* Data, size_t Size, const TDecodeRequest& Request, TReading& Reading) {
+// request gives it, or kept wide (see TDecodedText).
+size_t DecodeUnicode(char* Data, size_t Size, const TDecodeRequest& Request, TReading& Reading,
+                     TDecodeOut& Out) {
   const size_t mark = ReadingMarkLength(Reading, Data, Size);
   const char* from = Data + mark;
   const size_t n = Size - mark;
@@ -98,12 +159,41 @@ size_t DecodeUnicode(char* Data, size_t Size, const TDecodeRequest& Request, TRe
   if (Reading.Form == bfUtf8) {
     if (Request.Script == 0) CountUtf8Characters(from, n, false, counts);
     Reading.CodePage = UnicodeTarget(Request, counts);
+    if (Request.Script == 0 && !FitsCodePage(counts, Reading.CodePage)) {
+      Out.Wide = true;
+      std::memmove(Data, from, n);
+      return n;
+    }
     return ConvertUtf8ToCodePage(from, n, Reading.CodePage, Data);
   }
   const bool bigEndian = Reading.Form == bfUtf16BE;
   if (Request.Script == 0) CountUtf16Characters(from, n, bigEndian, counts);
   Reading.CodePage = UnicodeTarget(Request, counts);
+  if (Request.Script == 0 && !FitsCodePage(counts, Reading.CodePage)) {
+    Out.Wide = true;
+    Out.Utf8 = Utf16ToUtf8(from, n, bigEndian);
+    return 0;
+  }
   return ConvertUtf16ToCodePage(from, n, bigEndian, Reading.CodePage, Data);
+}
+
+// Multi-byte text, read into UTF-8 and from there decoded as any Unicode
+// text is: its characters fit no single-byte code page, so it is usually
+// wide.
+size_t DecodeMultiByteText(char* Data, size_t Size, TMultiByteEncoding Encoding,
+                           const TDecodeRequest& Request, TReading& Reading, TDecodeOut& Out) {
+  std::string utf8 = DecodeMultiByte(Encoding, Data, Size);
+  Reading = TReading{bfMultiByte, MultiByteCodePage(Encoding), 0};
+  TCharCounts counts;
+  if (Request.Script == 0) CountUtf8Characters(utf8.data(), utf8.size(), false, counts);
+  Reading.CodePage = UnicodeTarget(Request, counts);
+  if (Request.Script == 0 && !FitsCodePage(counts, Reading.CodePage)) {
+    Out.Wide = true;
+    Out.Utf8 = std::move(utf8);
+    return 0;
+  }
+  // Every character took at least one byte of the file, and takes one now.
+  return ConvertUtf8ToCodePage(utf8.data(), utf8.size(), Reading.CodePage, Data);
 }
 
 // 8-bit text in Encoding, converted byte by byte into the script's code page
@@ -122,12 +212,19 @@ size_t DecodeBytes(char* Data, size_t Size, const TByteEncoding& Encoding,
 // Text that is not Unicode: its encoding recognised, or taken as it is. A
 // chosen script keeps 8-bit text as it is, as it always has (the Encoding
 // menu reads it otherwise).
-size_t DecodeUnknownBytes(char* Data, size_t Size, const TDecodeRequest& Request,
-                          TReading& Reading) {
+size_t DecodeUnknownBytes(char* Data, size_t Size, const TDecodeRequest& Request, TReading& Reading,
+                          TDecodeOut& Out) {
   const TByteEncoding* e = Request.Script == 0 ? DetectByteEncoding(Data, Size) : nullptr;
   if (e != nullptr) return DecodeBytes(Data, Size, *e, Request, Reading);
-  const TCodePage codePage = Request.Script != 0 ? Request.Script : Request.Locale;
+  if (Request.Script == 0)
+    if (const auto m = DetectMultiByteEncoding(Data, Size))
+      return DecodeMultiByteText(Data, Size, *m, Request, Reading, Out);
   const bool ascii = std::all_of(Data, Data + Size, [](char c) { return uint8_t(c) < 0x80; });
+  TCodePage codePage = Request.Script != 0 ? Request.Script : Request.Locale;
+  // Mostly ASCII with a few letters above it: the language of its common
+  // words tells the code page better than the desktop's.
+  if (Request.Script == 0 && !ascii)
+    if (const TCodePage guessed = GuessCodePageFromWords(Data, Size)) codePage = guessed;
   Reading = TReading{bfBytes, ascii ? 0 : codePage, codePage};
   return Size;
 }
@@ -138,54 +235,81 @@ const TByteEncoding* ByteEncodingOf(TCodePage Code) {
   return nullptr;
 }
 
-size_t DecodeInPlace(char* Data, size_t Size, const TDecodeRequest& Request, TReading& Reading);
+size_t DecodeInPlace(char* Data, size_t Size, const TDecodeRequest& Request, TReading& Reading,
+                     TDecodeOut& Out);
 
 // The encoding the user chose for the text.
-size_t DecodeAs(char* Data, size_t Size, const TDecodeRequest& Request, TReading& Reading) {
+size_t DecodeAs(char* Data, size_t Size, const TDecodeRequest& Request, TReading& Reading,
+                TDecodeOut& Out) {
   const TTextEncoding mark = DetectTextEncoding(Data, Size);
   switch (Request.Encoding.Kind) {
     case TEncodingChoice::ecUtf8:
       Reading.Form = bfUtf8;
-      return DecodeUnicode(Data, Size, Request, Reading);
+      return DecodeUnicode(Data, Size, Request, Reading, Out);
     case TEncodingChoice::ecUtf16:
       Reading.Form = mark == teUtf16BE ? bfUtf16BE : bfUtf16LE;
-      return DecodeUnicode(Data, Size, Request, Reading);
+      return DecodeUnicode(Data, Size, Request, Reading, Out);
     case TEncodingChoice::ecBytes:
       if (const TByteEncoding* e = ByteEncodingOf(Request.Encoding.Code))
         return DecodeBytes(Data, Size, *e, Request, Reading);
       break;
+    case TEncodingChoice::ecMultiByte:
+      if (const auto m = MultiByteEncodingOf(Request.Encoding.Code))
+        return DecodeMultiByteText(Data, Size, *m, Request, Reading, Out);
+      break;
     default:
       break;
   }
-  return DecodeInPlace(Data, Size, TDecodeRequest{Request.Script, Request.Locale, {}}, Reading);
+  return DecodeInPlace(Data, Size, TDecodeRequest{Request.Script, Request.Locale, {}}, Reading,
+                       Out);
 }
 
-size_t DecodeInPlace(char* Data, size_t Size, const TDecodeRequest& Request, TReading& Reading) {
+size_t DecodeInPlace(char* Data, size_t Size, const TDecodeRequest& Request, TReading& Reading,
+                     TDecodeOut& Out) {
   if (Request.Encoding.Kind != TEncodingChoice::ecAuto)
-    return DecodeAs(Data, Size, Request, Reading);
+    return DecodeAs(Data, Size, Request, Reading, Out);
   switch (DetectTextEncoding(Data, Size)) {
     case teUtf8Bom:
     case teUtf8:
       Reading.Form = bfUtf8;
-      return DecodeUnicode(Data, Size, Request, Reading);
+      return DecodeUnicode(Data, Size, Request, Reading, Out);
     case teUtf16LE:
       Reading.Form = bfUtf16LE;
-      return DecodeUnicode(Data, Size, Request, Reading);
+      return DecodeUnicode(Data, Size, Request, Reading, Out);
     case teUtf16BE:
       Reading.Form = bfUtf16BE;
-      return DecodeUnicode(Data, Size, Request, Reading);
+      return DecodeUnicode(Data, Size, Request, Reading, Out);
     default:
-      return DecodeUnknownBytes(Data, Size, Request, Reading);
+      return DecodeUnknownBytes(Data, Size, Request, Reading, Out);
   }
+}
+
+// Cuts Result's text to the Length decoding left in place, or takes the
+// UTF-8 decoding made elsewhere.
+void FinishDecoding(TDecodedText& Result, size_t Length, TDecodeOut& Out) {
+  Result.Wide = Out.Wide;
+  if (Out.Wide && !Out.Utf8.empty())
+    Result.Text = std::move(Out.Utf8);
+  else
+    Result.Text.resize(Length);
 }
 
 }  // namespace
 
+void InstallDecodedText(TOneLineText& Line, TDecodedText Text, bool JoinLines) {
+  if (Text.Wide)
+    Line.SetWideText(std::move(Text.Text), Text.Reading.CodePage, JoinLines);
+  else
+    Line.SetText(std::move(Text.Text), JoinLines);
+}
+
 TDecodedText DecodeText(std::string Bytes, const TDecodeRequest& Request) {
   TDecodedText result;
   result.Text = std::move(Bytes);
-  result.Text.resize(
-      DecodeInPlace(result.Text.data(), result.Text.size(), Request, result.Reading));
+  TDecodeOut out;
+  const size_t length =
+      DecodeInPlace(result.Text.data(), result.Text.size(), Request, result.Reading, out);
+  FinishDecoding(result, length, out);
   return result;
 }
 
@@ -200,7 +324,8 @@ constexpr size_t FitSample = size_t(4) << 20;
 // one that fits the characters of its first FitSample bytes. False when
 // those bytes are no UTF-8.
 bool ChooseUtf8CodePage(const char* Block, size_t Size, const TDecodeRequest& Request,
-                        TCodePage& CodePage) {
+                        TCodePage& CodePage, bool& Wide) {
+  Wide = false;
   if (Request.Script != 0) {
     CodePage = Request.Script;
     return true;
@@ -211,6 +336,7 @@ bool ChooseUtf8CodePage(const char* Block, size_t Size, const TDecodeRequest& Re
   TCharCounts counts;
   if (!CountUtf8Characters(Block, end, true, counts)) return false;
   CodePage = FitCodePage(counts, Request.Locale);
+  Wide = !FitsCodePage(counts, CodePage);
   return true;
 }
 
@@ -221,13 +347,22 @@ bool ChooseUtf8CodePage(const char* Block, size_t Size, const TDecodeRequest& Re
 // the UTF-8 rules in their first lines, so little is read twice.
 using TRestoreBytes = std::function<void(char* Block, size_t Size)>;
 size_t DecodeFileBlock(const TRestoreBytes& Restore, char* Block, size_t Size,
-                       const TDecodeRequest& Request, TReading& Reading) {
+                       const TDecodeRequest& Request, TReading& Reading, TDecodeOut& Out) {
   if (Request.Encoding.Kind != TEncodingChoice::ecAuto ||
       ByteOrderMarkLength(DetectMark(Block, Size)) > 0)
-    return DecodeInPlace(Block, Size, Request, Reading);
+    return DecodeInPlace(Block, Size, Request, Reading, Out);
   TCodePage codePage = 0;
-  if (!ChooseUtf8CodePage(Block, Size, Request, codePage))
-    return DecodeUnknownBytes(Block, Size, Request, Reading);
+  bool wide = false;
+  if (!ChooseUtf8CodePage(Block, Size, Request, codePage, wide))
+    return DecodeUnknownBytes(Block, Size, Request, Reading, Out);
+  if (wide) {
+    // Kept as it is: nothing was overwritten, so text that turns out not to
+    // be UTF-8 after all is read as 8-bit text straight away.
+    if (!IsValidUtf8(Block, Size)) return DecodeUnknownBytes(Block, Size, Request, Reading, Out);
+    Reading = TReading{bfUtf8, 0, codePage};
+    Out.Wide = true;
+    return Size;
+  }
   size_t length = 0, stop = 0;
   if (ConvertValidUtf8ToCodePage(Block, Size, codePage, length, stop)) {
     // Every non-ASCII sequence gives fewer bytes than it has.
@@ -238,7 +373,7 @@ size_t DecodeFileBlock(const TRestoreBytes& Restore, char* Block, size_t Size,
     return length;
   }
   if (stop > 0) Restore(Block, stop);
-  return DecodeUnknownBytes(Block, Size, Request, Reading);
+  return DecodeUnknownBytes(Block, Size, Request, Reading, Out);
 }
 
 }  // namespace
@@ -281,12 +416,17 @@ TDecodedText DecodeRead(TTextSource Source, const TDecodeRequest& Request,
     // overwrites: they are carried through a copy of it.
     std::string book;
     if (!Source.Chapters.empty()) book = text;
-    text.resize(DecodeInPlace(text.data(), text.size(), request, result.Reading));
+    TDecodeOut out;
+    const size_t length = DecodeInPlace(text.data(), text.size(), request, result.Reading, out);
+    FinishDecoding(result, length, out);
     if (!Source.Chapters.empty())
       result.Chapters = ChapterPlaces(book, result.Reading, Source.Chapters);
     return result;
   }
-  text.resize(DecodeFileBlock(Restore, text.data(), text.size(), Request, result.Reading));
+  TDecodeOut out;
+  const size_t length =
+      DecodeFileBlock(Restore, text.data(), text.size(), Request, result.Reading, out);
+  FinishDecoding(result, length, out);
   return result;
 }
 

@@ -46,10 +46,16 @@ struct TDecodeRequest {
   TEncodingChoice Encoding;
 };
 
-// A text decoded into one code page.
+// A text decoded into one code page, or kept as Unicode. A Unicode text is
+// narrow (8-bit, in Reading.CodePage) when a script is chosen or when all of
+// its characters have a byte of their own in the code page that fits it;
+// otherwise it is wide: UTF-8 without its byte-order mark, and
+// Reading.CodePage is the code page that fits it best, the one the 8-bit
+// line would have been in.
 struct TDecodedText {
-  std::string Text;  // 8-bit, in Reading.CodePage
-  TReading Reading;  // how the bytes were read
+  std::string Text;   // 8-bit in Reading.CodePage, or UTF-8 when Wide
+  TReading Reading;   // how the bytes were read
+  bool Wide = false;  // Text is UTF-8
   // A book's chapters, in the order of its contents; none for other texts.
   std::vector<TChapter> Chapters;
   // What the user is to be told about the text: only part of it could be
@@ -57,13 +63,21 @@ struct TDecodedText {
   std::string Notice;
 };
 
+class TOneLineText;
+
+// Installs a decoded text as Line, in the form it was decoded into.
+void InstallDecodedText(TOneLineText& Line, TDecodedText Text, bool JoinLines);
+
 // Decodes a whole text's bytes as Request asks (see LoadTextFile).
 TDecodedText DecodeText(std::string Bytes, const TDecodeRequest& Request);
 
 // Reads a text file once and decodes it into one code page:
 //  - a byte-order mark, or text that is all well-formed UTF-8 with some
 //    non-ASCII character, is Unicode: it is converted into the script's code
-//    page, or into the single-byte code page that fits it (FitCodePage);
+//    page, or into the single-byte code page that fits it (FitCodePage), or
+//    kept wide when that code page lacks some of its characters (for a
+//    BOM-less UTF-8 file, judged from the characters of its first
+//    megabytes);
 //  - other text is 8-bit: its encoding is recognised from its letters
 //    (DetectByteEncoding) and it is converted into the Windows code page of
 //    the same script; when nothing stands out, it is taken byte for byte in

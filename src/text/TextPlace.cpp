@@ -4,6 +4,9 @@
 #include <array>
 #include <vector>
 
+#include "text/OneLineText.h"
+#include "text/WideLine.h"
+
 namespace {
 
 // The bytes normalising rewrites; all others pass through in order.
@@ -33,6 +36,7 @@ class TSourceReader {
         FStart(ReadingMarkLength(Reading, Source.data(), Source.size())),
         FRecode(ReadingRecodes(Reading)) {
     if (FRecode) FTable = RecodeTable(Reading.Source, FCodePage);
+    if (FKind == bfMultiByte) MarkMultiByteStarts(Reading);
   }
 
   size_t Start() const { return FStart; }
@@ -47,6 +51,9 @@ class TSourceReader {
         return At;
       case bfUtf8:
         return Utf8CharStart(At);
+      case bfMultiByte:
+        while (At > FStart && !FStarts[At]) --At;
+        return At;
       default:
         return Utf16CharStart(At);
     }
@@ -62,6 +69,12 @@ class TSourceReader {
   int64_t Count(size_t From, size_t To) {
     const size_t n = To - From;
     if (FKind == bfBytes && !FRecode) return CountNonSeparators(FData + From, n);
+    if (FKind == bfMultiByte) {
+      // One character for each start; a separator is a byte of its own.
+      int64_t count = 0;
+      for (size_t i = From; i < To; ++i) count += FStarts[i] && !IsSeparator(FData[i]);
+      return count;
+    }
     FOut.resize(n);
     size_t length = n;
     const char* src = reinterpret_cast<const char*>(FData + From);
@@ -114,6 +127,38 @@ class TSourceReader {
     return low && highBefore ? At - 2 : At;
   }
 
+  // Where the characters of multi-byte text start: the encodings cannot be
+  // read backwards, so the text is walked once from its start.
+  void MarkMultiByteStarts(const TReading& Reading) {
+    const auto encoding = MultiByteEncodingOf(Reading.Source);
+    FStarts.assign(FSize + 1, 1);
+    if (!encoding) return;
+    for (size_t i = 0; i < FSize;) {
+      const size_t len = MultiByteLength(*encoding, i);
+      for (size_t k = 1; k < len && i + k < FSize; ++k) FStarts[i + k] = 0;
+      i += len;
+    }
+  }
+  // The length of the character at At by its lead byte (and, in GB18030,
+  // its second byte).
+  size_t MultiByteLength(TMultiByteEncoding Encoding, size_t At) const {
+    const uint8_t b = FData[At];
+    const size_t left = FSize - At;
+    if (b < 0x80 || left < 2) return 1;
+    switch (Encoding) {
+      case meShiftJis:
+        return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+      case meEucJp:
+        if (b == 0x8F) return std::min<size_t>(3, left);
+        return b == 0x8E || b >= 0xA1 ? 2 : 1;
+      case meGb18030:
+        if (b < 0x81 || b == 0xFF) return 1;
+        return left >= 4 && FData[At + 1] >= 0x30 && FData[At + 1] <= 0x39 ? 4 : 2;
+      default:  // Big5, EUC-KR
+        return b >= 0x81 && b <= 0xFE ? 2 : 1;
+    }
+  }
+
   const uint8_t* FData;
   size_t FSize;
   TCodePage FCodePage;
@@ -122,6 +167,7 @@ class TSourceReader {
   bool FRecode;
   std::array<uint8_t, 256> FTable{};
   std::vector<char> FOut;
+  std::vector<uint8_t> FStarts;  // multi-byte text: 1 where a character starts
 };
 
 }  // namespace
@@ -206,4 +252,34 @@ TTextPlace PlaceAtSourceOffset(const std::string& Source, const TReading& Readin
   TTextPlace place = PlacesAtSourceOffsets(Source, Reading, {Offset}).front();
   place.AtSeparator = AtSeparator;
   return place;
+}
+
+TTextPlace PlaceInText(const TOneLineText& Text, int32_t Pos) {
+  if (!Text.Wide()) return PlaceInLine(Text.Line(), Pos);
+  const TWideLine& line = Text.WideLine();
+  // A separator is one ASCII byte and one position of its own.
+  const int32_t at = std::clamp(Pos, 1, line.Length() + 1);
+  const auto* p = reinterpret_cast<const uint8_t*>(line.Text().data());
+  const size_t offset = line.ByteOffset(at);
+  int64_t separators = 0;
+  for (size_t i = 0; i < offset; ++i) separators += IsSeparator(p[i]);
+  const char32_t ch = line.CharAt(at);
+  return TTextPlace{int64_t(at - 1) - separators,
+                    line.InRange(at) && ch < 0x80 && IsSeparator(uint8_t(ch))};
+}
+
+int32_t PositionInText(const TOneLineText& Text, const TTextPlace& Place) {
+  if (!Text.Wide()) return PositionInLine(Text.Line(), Place);
+  const TWideLine& line = Text.WideLine();
+  int64_t left = Place.NonSeparators;
+  for (int32_t pos = 1; pos <= line.Length(); ++pos) {
+    const char32_t ch = line.CharAt(pos);
+    if ((ch < 0x80 && IsSeparator(uint8_t(ch))) || left-- > 0) continue;
+    int32_t at = pos;
+    while (Place.AtSeparator && at > 1 && line.CharAt(at - 1) < 0x80 &&
+           IsSeparator(uint8_t(line.CharAt(at - 1))))
+      --at;
+    return at;
+  }
+  return std::max<int32_t>(1, line.Length());
 }

@@ -6,6 +6,8 @@
 
 #include "text/Reading.h"
 
+class TOneLineText;
+
 // A place in a text that survives reading the text another way: in another
 // encoding, into another code page, or with its wrapped lines joined or not.
 //
@@ -24,6 +26,12 @@ TTextPlace PlaceInLine(const std::string& Line, int32_t Pos);
 // The position in Line of Place; past the last non-separator it is the
 // line's last position (1 for an empty line).
 int32_t PositionInLine(const std::string& Line, const TTextPlace& Place);
+
+// The same for a one-line text in either form: a wide text's ignorables
+// are no characters of their own (as an 8-bit line drops them), so a place
+// counts the same characters in both forms.
+TTextPlace PlaceInText(const TOneLineText& Text, int32_t Pos);
+int32_t PositionInText(const TOneLineText& Text, const TTextPlace& Place);
 
 // The byte offset in Source of the character that holds Place when Source is
 // read as Reading (what the decoder reported for it); Source's size when the place lies past its

@@ -8,9 +8,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/encoding/CharInfo.h"
 #include "platform/os/Exceptions.h"
 #include "platform/os/FileStream.h"
 #include "platform/os/Stream.h"
+#include "text/OneLineText.h"
+#include "text/WideLine.h"
 
 namespace {
 
@@ -189,5 +192,45 @@ int32_t SearchTextIn(const std::string& Pattern, const std::string& Text, int32_
     if (table[text[s - 1]] == pat[0] &&
         MatchAt(text + s - 1, pat, size_t(len), table, CaseSensitive))
       return int32_t(s);
+  return 0;
+}
+
+int32_t SearchWideText(const std::string& Pattern, const TOneLineText& Text, int32_t Start) {
+  std::u32string pattern;
+  for (char32_t ch : DecodeUtf8(Pattern))
+    if (!IsDefaultIgnorable(ch)) pattern += SimpleUpperCase(ch);
+  if (pattern.empty() || !Text.Wide()) return 0;
+  const TWideLine& line = Text.WideLine();
+  const std::string& text = line.Text();
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t n = int32_t(std::min<size_t>(text.size(), INT32_MAX));
+  // The next character at byte I that takes a position, I moved past it;
+  // U+0000 at the end.
+  // The line's text is well-formed UTF-8.
+  auto next = [&](int32_t& I) -> char32_t {
+    while (I < n) {
+      const uint8_t b = p[I];
+      const int32_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      char32_t c = len == 1 ? b : char32_t(b & (0x7F >> len));
+      for (int32_t k = 1; k < len && I + k < n; ++k) c = c << 6 | (p[I + k] & 0x3F);
+      I += len;
+      if (c < 0xAD || !IsDefaultIgnorable(c)) return c == U'\r' || c == U'\n' ? U' ' : c;
+    }
+    return 0;
+  };
+  int32_t pos = std::max(Start, 1);
+  if (pos > line.Length()) return 0;
+  int32_t at = int32_t(line.ByteOffset(pos));
+  for (; pos <= line.Length(); ++pos) {
+    int32_t i = at;
+    const char32_t first = next(i);
+    if (SimpleUpperCase(first) == pattern[0] && !IsCombiningMark(first)) {
+      int32_t j = i;
+      size_t k = 1;
+      while (k < pattern.size() && SimpleUpperCase(next(j)) == pattern[k]) ++k;
+      if (k == pattern.size()) return pos;
+    }
+    at = i;
+  }
   return 0;
 }

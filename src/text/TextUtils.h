@@ -45,3 +45,11 @@ int32_t SearchTextFolded(const std::string& Pattern, const std::string& Text, in
 // The 256-byte translation tables the search compares through: the folding
 // table (CaseSensitive false) or the identity. Built once, on first use.
 const uint8_t* SearchTable(bool CaseSensitive);
+
+class TOneLineText;
+
+// A forward search of a wide text from position Start for Pattern (UTF-8),
+// each character compared upper-cased on its own, the text's ignorable
+// characters passed over; a match starts at a cell, never on a combining
+// mark. Returns the position where it starts, or 0.
+int32_t SearchWideText(const std::string& Pattern, const TOneLineText& Text, int32_t Start);

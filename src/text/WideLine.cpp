@@ -125,6 +125,23 @@ size_t TWideLine::SkipIgnorables(size_t At) const {
 
 size_t TWideLine::Seek(int32_t Pos) const {
   assert(InRange(Pos) && "Seek within the text");
+  // The layout looks a character or two back (at a line break, at a script
+  // break): that is a step back, not a walk from the index.
+  if (Pos < FCursorPos && Pos > 1 && FCursorPos - Pos <= BackSteps) {
+    while (FCursorPos > Pos) {
+      // Back over the ignorables that belong to the position before, to its
+      // own character.
+      size_t at = FCursorOffset;
+      size_t len;
+      do {
+        --at;
+        while ((uint8_t(FText[at]) & 0xC0) == 0x80) --at;
+      } while (Ignorable(Decode(FText, at, len)));
+      FCursorOffset = at;
+      --FCursorPos;
+    }
+    return FCursorOffset;
+  }
   if (Pos < FCursorPos || Pos - FCursorPos >= IndexStep) {
     const size_t k = size_t(Pos - 1) / IndexStep;
     FCursorPos = int32_t(k) * IndexStep + 1;

@@ -23,6 +23,8 @@
 class TWideLine {
  public:
   static constexpr int32_t IndexStep = 256;
+  // How far back the cursor steps rather than starting again from the index.
+  static constexpr int32_t BackSteps = 8;
 
   // Installs normalised UTF-8; an ill-formed byte becomes "?" (its own
   // position), so the text can always be read.

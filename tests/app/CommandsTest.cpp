@@ -1,7 +1,10 @@
 #include <unistd.h>
 
 #include "app/AppFixture.h"
+#include "platform/encoding/Nls.h"
 #include "platform/settings/IniFile.h"
+#include "text/OneLineText.h"
+#include "text/WideLine.h"
 
 TEST_F(TAppTest, OpeningTheShownFileGoesToItsStoredPosition) {
   WriteFile("a.txt", Words(300));
@@ -81,7 +84,9 @@ TEST_F(TAppTest, AnUnreadableFileLeavesEverythingAsItWas) {
   EXPECT_EQ(f.LastDir(), Dir + "/");
 }
 
-TEST_F(TAppTest, PasteTakesTheClipboardInTheAnsiCodePage) {
+// Pasted text follows the rule files follow: 8-bit in the code page that
+// holds it, else Unicode, every character kept.
+TEST_F(TAppTest, PasteTakesTheClipboardByTheRuleOfFiles) {
   TCorvennaForm& f = Start();
   f.Pastetext1Click(nullptr);
   EXPECT_EQ(Host->Beeps, std::vector<uint32_t>{0xFFFFFFFF});
@@ -90,15 +95,62 @@ TEST_F(TAppTest, PasteTakesTheClipboardInTheAnsiCodePage) {
   Host->ClipboardUtf8 = "Gr\u00fc\u00dfe \u4e16 ok";
   f.SetPaused(false);
   f.Pastetext1->Click();
-  EXPECT_EQ(f.Text()->Line(),
-            "Gr\xfc\xdf"
-            "e ? ok");
+  ASSERT_TRUE(f.Text()->Wide());
+  EXPECT_EQ(f.Text()->WideLine().Text(), "Gr\u00fc\u00dfe \u4e16 ok");
+  EXPECT_EQ(f.Text()->CharAt(3), '\xfc');  // as the code page that fits it has it
   // A new text is shown paused, and the timer stops with it even when the
   // command did not come through the menu.
   EXPECT_TRUE(f.Paused());
   EXPECT_FALSE(f.Clock()->Enabled());
   EXPECT_EQ(f.Title(), "Pelvance " + GetProgramVersion() + " - Pasted text");
   EXPECT_EQ(Host->Beeps.size(), 1u);
+
+  Host->ClipboardUtf8 = "Gr\u00fc\u00dfe ok";
+  f.Pastetext1->Click();
+  ASSERT_FALSE(f.Text()->Wide());
+  EXPECT_EQ(f.Text()->Line(),
+            "Gr\xfc\xdf"
+            "e ok");
+}
+
+// A Japanese text: found by a word typed in its own script, the Encoding
+// menu names what Auto found, and a text of kana and ideographs gets no
+// hyphenation.
+TEST_F(TAppTest, AJapaneseTextIsFoundInAndNamed) {
+  const std::string japanese =
+      "\u3059\u3079\u3066\u306e\u4eba\u9593\u306f\u3001"
+      "\u540c\u80de\u306e\u7cbe\u795e\u3092\u3082\u3063\u3066";
+  WriteFile("ja.txt", japanese);
+  TCorvennaForm& f = Start();
+  Host->AnswerOpen(Dir + "/ja.txt");
+  f.Opentext1Click(nullptr);
+  WaitForOpen();
+  ASSERT_TRUE(f.Text()->Wide());
+  EXPECT_EQ(f.Trail()->TextLength(), 17);
+  Host->OnInputQuery = [](const std::string&, const std::string&, std::string& Value) {
+    Value = "\u540c\u80de";  // the word typed as the desktop gives it, in UTF-8
+    return true;
+  };
+  f.Find1Click(nullptr);
+  EXPECT_EQ(f.Trail()->CurrentPos(), 9);
+  EXPECT_TRUE(Host->Beeps.empty());
+  EXPECT_TRUE(f.None1->Checked());
+  EXPECT_EQ(f.EncodingAuto1->Caption, "Auto");
+
+  // The same text in Shift-JIS: read as Unicode, and Auto says so.
+  std::string longer = japanese;
+  for (int i = 0; i < 5; ++i) longer += " " + japanese;
+  WriteFile("sjis.txt", Utf8ToCodePage(longer, 932));
+  Host->AnswerOpen(Dir + "/sjis.txt");
+  f.Opentext1Click(nullptr);
+  WaitForOpen();
+  ASSERT_TRUE(f.Text()->Wide());
+  EXPECT_EQ(f.Trail()->TextLength(), 6 * 17 + 5);
+  EXPECT_EQ(f.EncodingAuto1->Caption, "Auto (Shift-JIS)");
+  bool listed = false;
+  for (int32_t i = 0; i < f.Encoding1->Count(); ++i)
+    listed = listed || f.Encoding1->Items(i)->Caption == "Shift-JIS";
+  EXPECT_TRUE(listed);
 }
 
 // Find looks from the reading position; repeated on its own match it goes on

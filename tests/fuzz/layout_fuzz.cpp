@@ -3,11 +3,13 @@
 // pattern file.
 //
 // Input: the text, then (after a "~~~~" line) a pattern file. The last bytes
-// choose the line's width, the start column, the font, where the layout
-// starts and how often the first cell is dropped as the line scrolls.
+// choose whether the text is held as 8-bit or as UTF-8 (with ignorables,
+// marks and characters beyond the Basic Multilingual Plane), the line's
+// width, the start column, the font, where the layout starts and how often
+// the first cell is dropped as the line scrolls.
 //
 // Every position of the text from the start on must appear in the cells
-// once and in order, as its own character and width; an inserted hyphen
+// once and in order, as its own character, width and extent; an inserted hyphen
 // must stand between two pieces of a word and fit in the line; columns run
 // on from cell to cell except where a new layout line starts; every glyph
 // has its cell's size.
@@ -22,6 +24,7 @@
 #include "platform/gfx/Canvas.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
+#include "text/WordLayout.h"
 
 namespace {
 
@@ -77,6 +80,7 @@ TReusedTrail& SharedTrail() {
 
 struct TLayoutRun {
   TOneLineText& Text;
+  TWordLayout& Layout;
   TCharTrailBuffer& Trail;
   TCanvas& Canvas;
   int32_t MaxWidth;
@@ -97,20 +101,22 @@ void CheckCell(TLayoutRun& Run, int32_t Index) {
   FUZZ_CHECK(c.TextPos == Run.Expected);
   FUZZ_CHECK(Run.Text.InRange(c.TextPos));
 
-  const bool ownChar = c.Ch == Run.Text.CharAt(c.TextPos);
-  const bool hyphen = c.Ch == '-' && !ownChar;
+  const bool hyphen = c.Length == 0;
   if (hyphen) {
     // Between the first part of a word and its rest, inside the line.
+    FUZZ_CHECK(c.Ch == '-');
     FUZZ_CHECK(Index > 0);
     FUZZ_CHECK(c.X + c.Width <= Run.MaxWidth);
     FUZZ_CHECK(c.Width == Run.HyphenWidth);
   } else {
-    FUZZ_CHECK(ownChar);
-    FUZZ_CHECK(c.Width == Run.Text.CharWidth(Run.Canvas, c.TextPos));
+    FUZZ_CHECK(c.Ch == Run.Text.CharAt(c.TextPos));
+    const TCellExtent cell = Run.Layout.Cell(Run.Canvas, c.TextPos);
+    FUZZ_CHECK(c.Width == cell.Width);
+    FUZZ_CHECK(c.Length == cell.Length);
     TCharKind kind;
     Run.Text.GetChar(c.TextPos, kind);
     FUZZ_CHECK(c.Kind == kind || c.Kind == ckNormal);
-    ++Run.Expected;
+    Run.Expected += c.Length;
   }
 
   if (c.LineStart) {
@@ -131,8 +137,16 @@ void RunLayout(TOneLineText& Text, TCanvas& Canvas, TAbstractHyphenator* Hyphens
   trail.Reset(startX, start);
   const uint8_t scroll = Tail.Byte() % 8;
 
-  TLayoutRun run{
-      Text, trail, Canvas, maxWidth, startX, start, Canvas.TextHeight(" "), Canvas.TextWidth("-")};
+  TWordLayout layout(Text);
+  TLayoutRun run{Text,
+                 layout,
+                 trail,
+                 Canvas,
+                 maxWidth,
+                 startX,
+                 start,
+                 Canvas.TextHeight(" "),
+                 Canvas.TextWidth("-")};
   TTrailIter it;
   bool more = trail.First(Canvas, maxWidth, Hyphens, it);
   if (!Text.InRange(start)) {
@@ -172,7 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TFuzzTail tail(Data, Size);
 
   TOneLineText& text = SharedText();
-  text.SetText(pieces[0].substr(0, 600));
+  if (tail.Byte() % 2 == 0)
+    text.SetText(pieces[0].substr(0, 600));
+  else
+    text.SetWideText(pieces[0].substr(0, 1200), 1252);
   TCanvas& canvas = LineCanvas(tail.Byte() % 2);
 
   RunLayout(text, canvas, nullptr, tail);

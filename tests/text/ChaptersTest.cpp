@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/encoding/CharInfo.h"
 #include "platform/encoding/Nls.h"
 #include "text/Chapters.h"
 #include "text/OneLineText.h"
 #include "text/TextFile.h"
+#include "text/WideLine.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ class ChapterPlaceTest : public ::testing::TestWithParam<TChapterCase> {};
 
 // Every chapter, however the line was made from the book, is found at its
 // first character: the line from the chapter's position on reads as its
-// title does in the line's code page.
+// title does in the line (in its code page, or as Unicode).
 TEST_P(ChapterPlaceTest, ChapterStartsAtItsFirstCharacter) {
   const TChapterCase& c = GetParam();
   const std::vector<std::string> titles = {"Глава первая", "\xE2\x80\x94 Глава вторая", "III. Ночь",
@@ -47,23 +49,30 @@ TEST_P(ChapterPlaceTest, ChapterStartsAtItsFirstCharacter) {
   ASSERT_EQ(decoded.Chapters.size(), titles.size());
   const TCodePage codePage = decoded.Reading.CodePage;
   TOneLineText text;
-  text.SetText(decoded.Text, c.Join);
+  InstallDecodedText(text, decoded, c.Join);
+  // The line's own bytes: 8-bit, or UTF-8 when the text is kept wide.
+  const std::string& line = text.Wide() ? text.WideLine().Text() : text.Line();
   auto breaks = [](const std::string& S) { return std::count(S.begin(), S.end(), '\n'); };
-  ASSERT_EQ(c.Join, breaks(text.Line()) < breaks(decoded.Text))
+  ASSERT_EQ(c.Join, breaks(line) < breaks(decoded.Text))
       << "the case must show whether wrapped lines were joined";
   for (size_t i = 0; i < titles.size(); ++i) {
     SCOPED_TRACE(titles[i]);
     EXPECT_EQ(decoded.Chapters[i].Title, titles[i]);
     EXPECT_EQ(decoded.Chapters[i].Level, 1 + i % 2);
-    const int32_t pos = ChapterPosition(text.Line(), decoded.Chapters[i]);
-    const std::string title = Utf8ToCodePage(titles[i], codePage);
-    EXPECT_EQ(text.Line().substr(size_t(pos - 1), title.size()), title);
+    const int32_t pos = ChapterPosition(text, decoded.Chapters[i]);
+    if (text.Wide()) {
+      const int32_t chars = int32_t(DecodeUtf8(titles[i]).size());
+      EXPECT_EQ(std::string(text.WideLine().Utf8Range(pos, chars)), titles[i]);
+    } else {
+      const std::string title = Utf8ToCodePage(titles[i], codePage);
+      EXPECT_EQ(text.Line().substr(size_t(pos - 1), title.size()), title);
+    }
     // The reading position at a chapter's start, and any place inside it,
     // belong to that chapter.
-    EXPECT_EQ(ChapterAt(text.Line(), decoded.Chapters, pos), int32_t(i));
-    EXPECT_EQ(ChapterAt(text.Line(), decoded.Chapters, pos + 40), int32_t(i));
+    EXPECT_EQ(ChapterAt(text, decoded.Chapters, pos), int32_t(i));
+    EXPECT_EQ(ChapterAt(text, decoded.Chapters, pos + 40), int32_t(i));
   }
-  EXPECT_EQ(ChapterAt(text.Line(), decoded.Chapters, 0), 0);
+  EXPECT_EQ(ChapterAt(text, decoded.Chapters, 0), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, ChapterPlaceTest,
@@ -82,9 +91,9 @@ TEST(ChapterPlaces, OffsetsOutOfOrder) {
   TOneLineText text;
   text.SetText(book);
   ASSERT_EQ(chapters.size(), 3u);
-  EXPECT_EQ(ChapterPosition(text.Line(), chapters[0]), 9);
-  EXPECT_EQ(ChapterPosition(text.Line(), chapters[1]), 1);
-  EXPECT_EQ(ChapterPosition(text.Line(), chapters[2]), 5);
+  EXPECT_EQ(ChapterPosition(text, chapters[0]), 9);
+  EXPECT_EQ(ChapterPosition(text, chapters[1]), 1);
+  EXPECT_EQ(ChapterPosition(text, chapters[2]), 5);
 }
 
 }  // namespace

@@ -213,7 +213,8 @@ TEST_F(TMonoLayoutTest, WidthsAndWordMeasure) {
   // Position 1 is the text start even when it is a CR: one space wide.
   const int32_t widths[] = {W, 4 * W, W, W, W, W, W, W, 4 * W, 4 * W, 4 * W, 4 * W};
   ASSERT_EQ(text.Length(), 12);
-  for (int32_t p = 1; p <= 12; ++p) EXPECT_EQ(text.CharWidth(Canvas(), p), widths[p - 1]) << p;
+  TWordLayout layout(text);
+  for (int32_t p = 1; p <= 12; ++p) EXPECT_EQ(layout.Cell(Canvas(), p).Width, widths[p - 1]) << p;
 
   struct TRow {
     int32_t Pos, StartX, MaxWidth;
@@ -235,7 +236,7 @@ TEST_F(TMonoLayoutTest, WidthsAndWordMeasure) {
   for (const TRow& r : rows) {
     bool fits = !r.Fits;
     int32_t length = -1;
-    text.MeasureWord(Canvas(), r.Pos, r.StartX, r.MaxWidth, fits, length);
+    layout.MeasureWord(Canvas(), r.Pos, r.StartX, r.MaxWidth, fits, length);
     EXPECT_EQ(fits, r.Fits) << r.Pos << " " << r.StartX << " " << r.MaxWidth;
     EXPECT_EQ(length, r.Length) << r.Pos << " " << r.StartX << " " << r.MaxWidth;
   }
@@ -249,7 +250,7 @@ TEST_F(TMonoLayoutTest, EndlessWordIsTakenInPieces) {
   const int32_t max = TOneLineText::MaxWordLength;
   bool fits = true;
   int32_t length = 0;
-  text.MeasureWord(Canvas(), 1, 0, 10 * W, fits, length);
+  TWordLayout(text).MeasureWord(Canvas(), 1, 0, 10 * W, fits, length);
   EXPECT_EQ(length, max);
   EXPECT_FALSE(fits);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "text/OneLineText.h"
 #include "text/TextFile.h"
 #include "text/TextPlace.h"
+#include "text/WideLine.h"
 
 namespace {
 
@@ -56,9 +58,11 @@ std::string Encode(const std::string& Utf8, const std::string& Form) {
 }
 
 struct TRead {
-  std::string Line;
+  std::shared_ptr<TOneLineText> Line;
   TReading Reading;
   int32_t MarkerPos;
+  // The line's bytes, 8-bit or UTF-8.
+  const std::string& Bytes() const { return Line->Wide() ? Line->WideLine().Text() : Line->Line(); }
 };
 
 // A request as the Encoding menu names its choice ("" for Auto).
@@ -86,9 +90,17 @@ TRead Read(const std::string& Bytes, const std::string& MarkerBytes, const TDeco
   TRead r;
   TDecodedText text = DecodeText(Bytes, Request);
   r.Reading = text.Reading;
-  TOneLineText line;
-  line.SetText(text.Text, Join);
-  r.Line = line.Line();
+  r.Line = std::make_shared<TOneLineText>();
+  if (text.Wide) {
+    // A wide line keeps the text's own characters.
+    r.Line->SetWideText(text.Text, text.Reading.CodePage, Join);
+    const size_t at = r.Bytes().find(Marker);
+    EXPECT_NE(at, std::string::npos) << "marker not in the wide line";
+    EXPECT_EQ(r.Bytes().find(Marker, at + 1), std::string::npos);
+    r.MarkerPos = r.Line->WideLine().PositionAt(at);
+    return r;
+  }
+  r.Line->SetText(text.Text, Join);
   // The marker's bytes read alone the same way, without a byte-order mark.
   std::string marker = MarkerBytes;
   TDecodeRequest same = Request;
@@ -109,17 +121,17 @@ TRead Read(const std::string& Bytes, const std::string& MarkerBytes, const TDeco
   if (r.Reading.Form == bfUtf16BE) marker = "\xFE\xFF" + marker;
   TOneLineText m;
   m.SetText(DecodeText(marker, same).Text, false);
-  const size_t at = r.Line.find(m.Line());
+  const size_t at = r.Bytes().find(m.Line());
   EXPECT_NE(at, std::string::npos) << "marker not in the line read as " << ReadingName(r.Reading);
-  EXPECT_EQ(r.Line.find(m.Line(), at + 1), std::string::npos);
+  EXPECT_EQ(r.Bytes().find(m.Line(), at + 1), std::string::npos);
   r.MarkerPos = int32_t(at + 1);
   return r;
 }
 
 int32_t Carry(const std::string& Source, const TRead& From, const TRead& To, int32_t Pos) {
-  const TTextPlace place = PlaceInLine(From.Line, Pos);
+  const TTextPlace place = PlaceInText(*From.Line, Pos);
   const int64_t offset = SourceOffsetOfPlace(Source, From.Reading, place);
-  return PositionInLine(To.Line,
+  return PositionInText(*To.Line,
                         PlaceAtSourceOffset(Source, To.Reading, offset, place.AtSeparator));
 }
 
@@ -159,12 +171,13 @@ TEST(TextPlace, StaysAtTheSameCharacterWhateverTheReading) {
       marker.erase(0, marker[0] == '\xEF' ? 3 : 2);
     const TRead a = Read(bytes, marker, c.A, c.JoinA);
     const TRead b = Read(bytes, marker, c.B, c.JoinB);
-    ASSERT_NE(a.Line, b.Line);
+    ASSERT_NE(a.Bytes(), b.Bytes());
     EXPECT_EQ(Carry(bytes, a, b, a.MarkerPos), b.MarkerPos);
     EXPECT_EQ(Carry(bytes, b, a, b.MarkerPos), a.MarkerPos);
     // On the space before the marker, where both lines have one.
     auto spaceBefore = [](const TRead& R) {
-      return uint8_t(R.Line[size_t(R.MarkerPos) - 2] - 1) < 32;
+      const char32_t c = R.Line->CodePointAt(R.MarkerPos - 1);
+      return c >= 1 && c <= 32;
     };
     if (spaceBefore(a) && spaceBefore(b)) {
       EXPECT_EQ(Carry(bytes, a, b, a.MarkerPos - 1), b.MarkerPos - 1);

@@ -60,7 +60,7 @@ std::string ProgramFolder() {
 // code page that fits it, hard-wrapped lines joined.
 TDecodedText InstallText(const std::string& FileName, TCodePage Locale, TOneLineText& Text) {
   TDecodedText decoded = LoadTextFile(FileName, TDecodeRequest{0, Locale, {}});
-  Text.SetText(std::move(decoded.Text), true);
+  InstallDecodedText(Text, decoded, true);
   return decoded;
 }
 

@@ -1,5 +1,5 @@
 // pelvance-layout [--font NAME] [--size POINTS] [--dpi N] [--width PIXELS] [--pos N]
-//                 [--cells N] [--hyphen FILE.tex] [--join] [-v] TEXTFILE
+//                 [--cells N] [--hyphen FILE.tex] [--join] [--utf8] [-v] TEXTFILE
 //
 // Lays a text out as the reading window does (the file read and decoded into
 // the font's code page, the text normalised into one line, with the lines of
@@ -7,12 +7,17 @@
 // wide from column 0, words hyphenated with the pattern file when one is
 // given) and prints one line per cell: index,
 // text position, X, width, kind, line start (0/1) and the character as a
-// decimal byte, separated by tabs. POINTS become pixels at 96 pixels per
-// inch, or at the --dpi given (as the reader does on a denser screen).
+// decimal byte (as the code page holds it), separated by tabs; --utf8 adds
+// an eighth column, the cell's characters in UTF-8 ("-" for an inserted
+// hyphen). POINTS become pixels at 96 pixels per inch, or at the --dpi given
+// (as the reader does on a denser screen).
 // The text gets its code page as the reader gives it with the default script
-// (the one that fits it; ties and unknown 8-bit text take the locale's); -v
-// first writes "code page N (from ENCODING)" to standard error, then
-// "direction rtl" or "direction ltr", the direction the text is read in.
+// (the one that fits it; ties and unknown 8-bit text take the locale's), or
+// stays Unicode when no code page has all of its characters; -v first writes
+// "code page N (from ENCODING)" or "unicode (from ENCODING)" to standard
+// error, then "direction rtl" or "direction ltr", the direction the text is
+// read in, and after the cells a last line "missing glyphs N": how many of
+// the cells laid out show a character no installed face can draw.
 
 #include <charconv>
 #include <cstdio>
@@ -24,6 +29,7 @@
 
 #include "hyphen/TexHyphens.h"
 #include "platform/encoding/Bidi.h"
+#include "platform/encoding/CharInfo.h"
 #include "platform/encoding/Nls.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
@@ -45,6 +51,7 @@ struct TOptions {
   std::string File;
   bool Join = false;
   bool Verbose = false;
+  bool Utf8 = false;
 };
 
 int Usage(const char* Why) {
@@ -52,7 +59,8 @@ int Usage(const char* Why) {
       stderr,
       "pelvance-layout: %s\n"
       "usage: pelvance-layout [--font NAME] [--size POINTS] [--dpi N] [--width PIXELS]\n"
-      "                       [--pos N] [--cells N] [--hyphen FILE.tex] [--join] [-v] TEXTFILE\n",
+      "                       [--pos N] [--cells N] [--hyphen FILE.tex] [--join] [--utf8] [-v]\n"
+      "                       TEXTFILE\n",
       Why);
   return 2;
 }
@@ -61,6 +69,16 @@ bool ParseInt(const char* S, int32_t Min, int32_t& Value) {
   const char* end = S + std::strlen(S);
   auto [p, ec] = std::from_chars(S, end, Value);
   return ec == std::errc() && p == end && Value >= Min;
+}
+
+// The characters a cell shows: a narrow cell's byte in the code page, a
+// wide cell's characters, "-" for an inserted hyphen.
+std::u32string CellChars(const TOneLineText& Text, TCodePage CodePage, const TTrailCell& Cell) {
+  if (Cell.Length == 0) return U"-";
+  if (!Text.Wide()) return std::u32string(1, ByteToUnicode(CodePage, uint8_t(Cell.Ch)));
+  std::u32string chars;
+  for (int32_t p = Cell.TextPos; p < Cell.TextPos + Cell.Length; ++p) chars += Text.CodePointAt(p);
+  return chars;
 }
 
 }  // namespace
@@ -72,6 +90,8 @@ int main(int argc, char** argv) {
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     if (a == "--join") {
       o.Join = true;
+    } else if (a == "--utf8") {
+      o.Utf8 = true;
     } else if (a == "-v") {
       o.Verbose = true;
     } else if (a == "--font" || a == "--hyphen") {
@@ -107,16 +127,21 @@ int main(int argc, char** argv) {
 
     const TCodePage locale = GetACP();
     TDecodedText decoded = LoadTextFile(o.File, TDecodeRequest{0, locale, {}});
-    if (o.Verbose)
+    if (o.Verbose && decoded.Wide)
+      std::fprintf(stderr, "unicode (from %s)\n", ReadingName(decoded.Reading).c_str());
+    else if (o.Verbose)
       std::fprintf(stderr, "code page %u (from %s)\n", unsigned(decoded.Reading.CodePage),
                    ReadingName(decoded.Reading).c_str());
     if (o.Verbose)
-      std::fprintf(
-          stderr, "direction %s\n",
-          DetectDirection(decoded.Text, decoded.Reading.CodePage) == tdRightToLeft ? "rtl" : "ltr");
+      std::fprintf(stderr, "direction %s\n",
+                   DetectDirection(decoded.Text, decoded.Wide ? 65001 : decoded.Reading.CodePage) ==
+                           tdRightToLeft
+                       ? "rtl"
+                       : "ltr");
     canvas.Font.SetCodePage(decoded.Reading.CodePage);
     TOneLineText text;
-    text.SetText(std::move(decoded.Text), o.Join);
+    const TCodePage codePage = decoded.Reading.CodePage;
+    InstallDecodedText(text, std::move(decoded), o.Join);
     std::unique_ptr<TTexHyphens> hyphens;
     if (!o.Hyphen.empty()) {
       std::string patterns = LoadFileToString(o.Hyphen);
@@ -128,15 +153,22 @@ int main(int argc, char** argv) {
     trail.Restart(o.Pos);
     TTrailIter it;
     std::string line;
+    int32_t missing = 0;
     for (bool ok = o.Cells > 0 && trail.First(canvas, o.Width, hyphens.get(), it);
          ok && it.Index < o.Cells; ok = it.Index + 1 < o.Cells && trail.Next(it)) {
       const TTrailCell& c = trail.Item(it.Index);
       line = std::to_string(it.Index) + '\t' + std::to_string(c.TextPos) + '\t' +
              std::to_string(c.X) + '\t' + std::to_string(c.Width) + '\t' +
              std::to_string(int(c.Kind)) + '\t' + (c.LineStart ? "1" : "0") + '\t' +
-             std::to_string(int(uint8_t(c.Ch))) + '\n';
+             std::to_string(int(uint8_t(c.Ch)));
+      const std::u32string chars = CellChars(text, codePage, c);
+      if (o.Utf8) line += '\t' + EncodeUtf8(chars);
+      line += '\n';
       std::fwrite(line.data(), 1, line.size(), stdout);
+      if (o.Verbose && c.Kind != ckLineBreak && c.Kind != ckMoreBreak)
+        missing += canvas.MissingGlyphs(chars);
     }
+    if (o.Verbose) std::fprintf(stderr, "missing glyphs %d\n", int(missing));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pelvance-layout: %s\n", e.what());
     return 2;

@@ -19,6 +19,16 @@ bool IsDefaultIgnorable(char32_t Ch) {
   return u_hasBinaryProperty(UChar32(Ch), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
+bool IsCombiningMark(char32_t Ch) {
+  // No mark comes before the combining diacritics block.
+  return Ch >= 0x300 && (U_GET_GC_MASK(UChar32(Ch)) & U_GC_M_MASK) != 0;
+}
+
+char32_t SimpleUpperCase(char32_t Ch) {
+  if (Ch < 0x80) return Ch >= U'a' && Ch <= U'z' ? Ch - 32 : Ch;
+  return char32_t(u_toupper(UChar32(Ch)));
+}
+
 std::u32string DecodeUtf8(std::string_view Text) {
   std::u32string out;
   out.reserve(Text.size());
@@ -28,6 +38,19 @@ std::u32string DecodeUtf8(std::string_view Text) {
     UChar32 ch;
     U8_NEXT(p, i, n, ch);
     out += ch < 0 ? U'?' : char32_t(ch);
+  }
+  return out;
+}
+
+std::string EncodeUtf8(std::u32string_view Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (char32_t ch : Text) {
+    if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = U'?';
+    uint8_t bytes[U8_MAX_LENGTH];
+    int32_t n = 0;
+    U8_APPEND_UNSAFE(bytes, n, UChar32(ch));
+    out.append(reinterpret_cast<const char*>(bytes), size_t(n));
   }
   return out;
 }

@@ -960,7 +960,7 @@ std::array<uint16_t, 256> CharTypeTable(TCodePage CodePage) {
 
 bool CountUtf8Characters(const char* Data, size_t Size, bool Strict, TCharCounts& Counts,
                          bool* NonAscii) {
-  Counts.assign(0x10000, 0);
+  Counts.assign(AstralCount + 1, 0);
   const auto* p = reinterpret_cast<const uint8_t*>(Data);
   bool high = false;
   size_t i = 0;
@@ -973,7 +973,7 @@ bool CountUtf8Characters(const char* Data, size_t Size, bool Strict, TCharCounts
     if (!ok && Strict) return false;
     if (ok) {
       high = true;
-      if (c < 0x10000) ++Counts[c];
+      ++Counts[std::min<char32_t>(c, AstralCount)];
     }
     i += len;
   }
@@ -982,13 +982,15 @@ bool CountUtf8Characters(const char* Data, size_t Size, bool Strict, TCharCounts
 }
 
 void CountUtf16Characters(const char* Data, size_t Size, bool BigEndian, TCharCounts& Counts) {
-  Counts.assign(0x10000, 0);
+  Counts.assign(AstralCount + 1, 0);
   const auto* p = reinterpret_cast<const uint8_t*>(Data);
   const size_t hiByte = BigEndian ? 0 : 1;
   for (size_t i = 0; i + 2 <= Size; i += 2) {
     const char32_t c = char32_t(p[i + hiByte] << 8 | p[i + 1 - hiByte]);
-    // Surrogates stand for characters no 8-bit code page has.
+    // Surrogates stand for characters no 8-bit code page has: each leading
+    // one counts one of them.
     if (c >= 0x80 && (c < 0xD800 || c >= 0xE000)) ++Counts[c];
+    if (c >= 0xD800 && c < 0xDC00) ++Counts[AstralCount];
   }
 }
 

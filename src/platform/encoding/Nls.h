@@ -97,8 +97,10 @@ std::array<uint8_t, 256> UpperCaseMap(TCodePage CodePage);
 std::array<uint16_t, 256> CharTypeTable(TCodePage CodePage);
 
 // How often each character of the Basic Multilingual Plane occurs in a text
-// (index: the character; ASCII is not counted, as every code page has it).
+// (index: the character; ASCII is not counted, as every code page has it),
+// and at index AstralCount how many characters lie beyond that plane.
 using TCharCounts = std::vector<uint32_t>;
+constexpr char32_t AstralCount = 0x10000;
 // Counts the characters of UTF-8 text. Strict: stops and returns false at
 // the first ill-formed sequence; otherwise ill-formed parts are skipped.
 // NonAscii, when given, tells whether any character was counted.

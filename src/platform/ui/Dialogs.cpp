@@ -30,6 +30,15 @@ bool InputQuery(const std::string& Caption, const std::string& Prompt, std::stri
   return true;
 }
 
+bool InputQueryUtf8(const std::string& Caption, const std::string& Prompt, std::string& Value) {
+  TWidgetSet* ws = WidgetSet();
+  if (ws == nullptr) return false;
+  std::string edited = Value;
+  if (!ws->InputQuery(Caption, Prompt, edited)) return false;
+  Value = std::move(edited);
+  return true;
+}
+
 void MessageBeep(uint32_t Type) {
   if (TWidgetSet* ws = WidgetSet()) ws->MessageBeep(Type);
 }

@@ -41,6 +41,10 @@ class TColorDialog : public TObject {
 bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value,
                 uint32_t CodePage = 0);
 
+// The same with Value in UTF-8 both ways: every character the user types
+// is kept.
+bool InputQueryUtf8(const std::string& Caption, const std::string& Prompt, std::string& Value);
+
 // The system's simple beep (Type 0xFFFFFFFF).
 void MessageBeep(uint32_t Type);
 
