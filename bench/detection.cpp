@@ -38,7 +38,7 @@ std::string Prose(const std::string& Language) {
 // Every file loaded and scored on the walk of the text.
 int32_t DetectEveryFile(const TOneLineText& Text, THyphenBuffer& Cat, int32_t MaxSteps) {
   int32_t best = -1, bestScore = 0;
-  for (int32_t k = 0; k < Cat.FCount; ++k) {
+  for (int32_t k = 0; k < Cat.Count(); ++k) {
     int32_t pos = 1, steps = 0, score = 0, points, consumed;
     do {
       CountWordHyphens(Text, pos, *Cat.GetHyphens(k), points, consumed);

@@ -58,8 +58,8 @@ void BM_LayoutCells(benchmark::State& State) {
   }
   State.SetItemsProcessed(int64_t(State.iterations()) * cells);
   int32_t split = 0;
-  for (int32_t i = 0; i < trail.FCount; ++i)
-    split += trail.FItems[i].Ch == '-' && text.CharAt(trail.FItems[i].TextPos) != '-';
+  for (int32_t i = 0; i < trail.Count(); ++i)
+    split += trail.Item(i).Ch == '-' && text.CharAt(trail.Item(i).TextPos) != '-';
   State.counters["split_words"] = split;
 }
 
@@ -75,13 +75,13 @@ void BM_ScrollCells(benchmark::State& State) {
   TCharTrailBuffer trail(0, text);
   int64_t added = 0;
   for (auto _ : State) {
-    const int32_t before = trail.FCount;
-    if (!trail.LayoutTo(trail.FCount, canvas, line.Width(), nullptr)) {
+    const int32_t before = trail.Count();
+    if (!trail.LayoutTo(trail.Count(), canvas, line.Width(), nullptr)) {
       trail.Restart(1);
       continue;
     }
-    added += trail.FCount - before;
-    while (trail.FCount > 120) trail.DeleteFirst();
+    added += trail.Count() - before;
+    while (trail.Count() > 120) trail.DeleteFirst();
   }
   State.SetItemsProcessed(added);
 }

@@ -26,7 +26,7 @@ void BM_LoadPelvance(benchmark::State& State, const std::string& Name) {
   for (auto _ : State) {
     TTexHyphens h(GetACP());
     h.LoadFromText(LoadFileToString(path));
-    benchmark::DoNotOptimize(h.FCount);
+    benchmark::DoNotOptimize(h.Count());
   }
   State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(LoadFileToString(path).size()));
 }
@@ -74,7 +74,7 @@ void BM_LoadGenerated(benchmark::State& State) {
   for (auto _ : State) {
     TTexHyphens h(GetACP());
     h.LoadFromText(text);
-    benchmark::DoNotOptimize(h.FCount);
+    benchmark::DoNotOptimize(h.Count());
   }
   State.SetItemsProcessed(int64_t(State.iterations()) * State.range(0));
   State.SetComplexityN(State.range(0));
@@ -109,7 +109,7 @@ void BM_LoadSynthetic(benchmark::State& State) {
   for (auto _ : State) {
     TTexHyphens h(GetACP());
     h.LoadFromText(text);
-    benchmark::DoNotOptimize(h.FCount);
+    benchmark::DoNotOptimize(h.Count());
   }
   State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(text.size()));
   State.SetComplexityN(int64_t(text.size()));

@@ -12,6 +12,10 @@ of the language. The reader takes bytes as they stand, so the conversion is
 strict: a pattern with a character the code page lacks is left out (and
 counted in the header) rather than approximated.
 
+The languages that no single-byte code page covers (the Indic scripts) are
+written in UTF-8 instead, marked "% encoding: utf-8"; the reader numbers the
+letters of such a file itself.
+
 Dictionaries that are not installed are skipped. The output depends only on
 the dictionaries, and a file whose content would not change is not rewritten.
 """
@@ -23,7 +27,10 @@ import subprocess
 import sys
 import tempfile
 
-# Language tag, Windows code page, the package that normally ships it.
+# The code page of a file written in UTF-8.
+UTF8 = 65001
+
+# Language tag, Windows code page (or UTF8), the package that normally ships it.
 LANGUAGES = [
     ("en_US", 1252, "hyphen-en-us"),
     ("en_GB", 1252, "hyphen-en-gb"),
@@ -59,6 +66,18 @@ LANGUAGES = [
     ("lt_LT", 1257, "hyphen-lt"),
     ("lv_LV", 1257, "hyphen-lv"),
     ("th_TH", 874, "hyphen-th"),
+    # No Windows code page holds these scripts: the files stay in UTF-8.
+    ("hi_IN", UTF8, "hyphen-hi"),
+    ("mr_IN", UTF8, "hyphen-mr"),
+    ("bn_IN", UTF8, "hyphen-bn"),
+    ("as_IN", UTF8, "hyphen-as"),
+    ("gu_IN", UTF8, "hyphen-gu"),
+    ("kn_IN", UTF8, "hyphen-kn"),
+    ("ml_IN", UTF8, "hyphen-ml"),
+    ("or_IN", UTF8, "hyphen-or"),
+    ("pa_IN", UTF8, "hyphen-pa"),
+    ("ta_IN", UTF8, "hyphen-ta"),
+    ("te_IN", UTF8, "hyphen-te"),
 ]
 
 # Lines of a dictionary that set options rather than give a pattern.
@@ -135,7 +154,9 @@ def convert(tag, code_page, fallback_package, dic_path):
     """The bytes of the TeX file and a one-line summary."""
     charset, options, patterns = read_dictionary(dic_path)
     package = owning_package(dic_path, fallback_package)
-    encoding = f"cp{code_page}"
+    utf8 = code_page == UTF8
+    encoding = "utf-8" if utf8 else f"cp{code_page}"
+    where = "UTF-8" if utf8 else f"code page {code_page}"
     kept = []
     outside = nonstandard = quoted = markup = 0
     in_exceptions = False
@@ -167,8 +188,9 @@ def convert(tag, code_page, fallback_package, dic_path):
             outside += 1
     # The first line names the code page for the reader; TeX skips it.
     head = [
-        f"% encoding: windows-{code_page}",
-        f"% {tag}.tex: TeX hyphenation patterns, Windows code page {code_page}.",
+        "% encoding: utf-8" if utf8 else f"% encoding: windows-{code_page}",
+        f"% {tag}.tex: TeX hyphenation patterns, "
+        + ("UTF-8." if utf8 else f"Windows code page {code_page}."),
         f"% Converted from {dic_path} (character set {charset})",
         f"% of the Debian package {package}.",
         f"% Copyright and licence: /usr/share/doc/{package}/copyright",
@@ -177,7 +199,7 @@ def convert(tag, code_page, fallback_package, dic_path):
         head.append(f"% Dictionary option: {o}")
     head += [
         f"% Patterns written: {len(kept)}.",
-        f"% Left out, characters outside code page {code_page}: {outside}.",
+        f"% Left out, characters outside {where}: {outside}.",
         f"% Left out, non-standard (with / or =): {nonstandard}.",
         f"% Left out, with an apostrophe or double quote: {quoted}.",
         f"% Left out, TeX commands and exception words: {markup}.",
@@ -189,7 +211,7 @@ def convert(tag, code_page, fallback_package, dic_path):
     data = text + b"\n\\patterns{\n" + body + (b"\n" if kept else b"") + b"}\n"
     summary = (
         f"{tag}: {len(kept)} patterns from {dic_path} ({package}); left out: "
-        f"{outside} outside cp{code_page}, {nonstandard} non-standard, "
+        f"{outside} outside {'UTF-8' if utf8 else f'cp{code_page}'}, {nonstandard} non-standard, "
         f"{quoted} quoted, {markup} TeX lines"
     )
     return data, summary

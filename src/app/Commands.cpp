@@ -46,6 +46,7 @@ void TCorvennaForm::InstallReadingText(
     const std::function<int32_t(const std::string& Line)>& Position) {
   SavePosition();
   FOpenText->SetText(std::move(Text), CodePage != 0 ? CodePage : DrawingCodePage(), FJoinLines);
+  FPace.SetText(FOpenText->Text().Line());
   // The glyphs of the new text are drawn in its code page.
   Canvas().Font = DrawingFont();
   FFoundPos = 0;
@@ -68,25 +69,35 @@ void TCorvennaForm::AutoDetectHyphenation() {
 }
 
 void TCorvennaForm::OpenTextFile(const std::string& FileName, int32_t DefaultPos) {
+  CancelOpen();
   if (FileExists(FileName)) {
-    int32_t position = ReadPosition(FileName, DefaultPos);
     // Read before anything changes: a file that cannot be read leaves the
     // current text, its position and the file name as they were.
     const std::string encoding = ReadFileEncoding(FileName);
     TDecodedText content = TOpenText::Read(
         FileName,
         TDecodeRequest{ScriptCodePage(), LocaleCodePage(), EncodingChoiceFromName(encoding)});
-    SetReadingText(std::move(content.Text), position, content.Reading.CodePage);
-    FOpenText->SetFile(FileName, content.Reading);
-    AddRecentText(FileName);
-    CheckEncodingItem(encoding);
-    UpdateTitle();
+    InstallOpenedFile(FileName, DefaultPos, encoding, std::move(content));
   } else {
     // The place reached in the replaced text is not kept for its file.
     FOpenText->ForgetFile();
     SetReadingText("", 0);
     UpdateTitle();
   }
+}
+
+void TCorvennaForm::InstallOpenedFile(const std::string& FileName, int32_t DefaultPos,
+                                      const std::string& Encoding, TDecodedText Content) {
+  // Looked up now, before the replaced text's place is stored: opening the
+  // file that is shown goes to where it was last left.
+  const int32_t position = ReadPosition(FileName, DefaultPos);
+  SetReadingText(std::move(Content.Text), position, Content.Reading.CodePage);
+  FOpenText->SetFile(FileName, Content.Reading, std::move(Content.Chapters));
+  AddRecentText(FileName);
+  CheckEncodingItem(Encoding);
+  UpdateTitle();
+  // Shown, but the user is told that part of it is missing.
+  if (!Content.Notice.empty()) ReportLater(Content.Notice);
 }
 
 void TCorvennaForm::Opentext1Click(TObject*) {
@@ -96,7 +107,7 @@ void TCorvennaForm::Opentext1Click(TObject*) {
 }
 
 void TCorvennaForm::OpenChosenFile(const std::string& FileName) {
-  OpenTextFile(FileName, 1);
+  BeginOpenTextFile(FileName, 1);
   FLastDir = ExtractFilePath(FileName);
 }
 
@@ -118,6 +129,8 @@ void TCorvennaForm::FormDropFiles(TObject*, const std::vector<std::string>& File
 
 void TCorvennaForm::Pastetext1Click(TObject*) {
   if (Clipboard().HasFormat(CF_TEXT)) {
+    // The newer command wins over a file still being read.
+    CancelOpen();
     // Pasted text gets its code page by the rule files follow.
     const std::string utf8 = Clipboard().AsUtf8();
     const uint32_t codePage = UnicodeCodePage(utf8);
@@ -256,7 +269,7 @@ void TCorvennaForm::RecentItemClick(TObject* Sender) {
     MessageBeep(0xFFFFFFFF);
     return;
   }
-  OpenTextFile(name, 1);
+  BeginOpenTextFile(name, 1);
 }
 
 void TCorvennaForm::Gostart1Click(TObject*) {
@@ -270,6 +283,7 @@ void TCorvennaForm::Exit1Click(TObject*) {
 void TCorvennaForm::PopupMenu1Popup(TObject*) {
   SetPaused(true);
   UpdateRecentMenu();
+  UpdateChaptersMenu();
 }
 
 void TCorvennaForm::ApplyFont(const TFont& AFont) {
@@ -298,6 +312,15 @@ void TCorvennaForm::SetSpeedInWords(bool Value) {
   InvalidateStatus();
 }
 
+void TCorvennaForm::SetSlowAtSentenceEnds(bool Value) {
+  if (Value == FPace.Enabled()) return;
+  static const std::string noText;
+  FPace.SetEnabled(Value, FOpenText != nullptr ? FOpenText->Text().Line() : noText);
+  // The dwells still to come count in the time left, or no longer.
+  RefreshTimeLeft(true);
+  InvalidateStatus();
+}
+
 void TCorvennaForm::Preferences1Click(TObject*) {
   if (PrefForm == nullptr) return;
   TPreferences prefs;
@@ -306,6 +329,7 @@ void TCorvennaForm::Preferences1Click(TObject*) {
   prefs.Underline = FUnderline;
   prefs.JoinLines = FJoinLines;
   prefs.SpeedInWords = FSpeedInWords;
+  prefs.SlowAtSentenceEnds = SlowAtSentenceEnds();
   prefs.Colors = FColors;
   prefs.Font = Font;
   if (!PrefForm->Execute(prefs)) return;
@@ -319,6 +343,7 @@ void TCorvennaForm::Preferences1Click(TObject*) {
   const bool joinChanged = prefs.JoinLines != FJoinLines;
   FJoinLines = prefs.JoinLines;
   FSpeedInWords = prefs.SpeedInWords;
+  SetSlowAtSentenceEnds(prefs.SlowAtSentenceEnds);
   SetLineColors(prefs.Colors);
   // A new character set changes how the file name reads.
   UpdateTitle();
@@ -358,7 +383,7 @@ void TCorvennaForm::RereadTextFile(const std::string& Encoding) {
       TDecodeRequest{ScriptCodePage(), LocaleCodePage(), EncodingChoiceFromName(Encoding)},
       ReadingPos());
   SetReadingText(std::move(now.Content.Text), now.Place, now.Content.Reading.CodePage);
-  FOpenText->SetFile(file, now.Content.Reading);
+  FOpenText->SetFile(file, now.Content.Reading, std::move(now.Content.Chapters));
   CheckEncodingItem(Encoding);
   UpdateTitle();
 }

@@ -10,9 +10,11 @@
 
 #include "app/LineView.h"
 #include "app/OpenText.h"
+#include "app/Pace.h"
 #include "app/ReaderSettings.h"
 #include "app/RecentTexts.h"
 #include "app/ScrollClock.h"
+#include "app/TextOpener.h"
 #include "common/LineColors.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/os/Messages.h"
@@ -33,6 +35,10 @@ constexpr uint32_t WM_MINIMIZEAPP = WM_USER + 100;
 constexpr uint32_t WM_SCROLLTICK = WM_USER + 101;
 // A notice in the status strip has had its time; WParam is its number.
 constexpr uint32_t WM_NOTICEEXPIRED = WM_USER + 102;
+// A text read in the background is ready; WParam is the read's number.
+constexpr uint32_t WM_TEXTOPENED = WM_USER + 103;
+// Time to show how far the read in the background has got.
+constexpr uint32_t WM_OPENPROGRESS = WM_USER + 104;
 
 // What the reading rate is worked out from: a sample of the text measured
 // in the line's font.
@@ -67,6 +73,7 @@ class TCorvennaForm : public TForm {
   TMenuItem* Find1;
   TMenuItem* Findnext1;
   TMenuItem* Goto1;
+  TMenuItem* Chapters1;
   TMenuItem* Opentext1;
   TMenuItem* Recenttexts1;
   TMenuItem* Pastetext1;
@@ -246,6 +253,21 @@ class TCorvennaForm : public TForm {
   // The same, at Place in the new line instead of a position.
   void SetReadingText(std::string Text, const TTextPlace& Place, uint32_t CodePage);
   void OpenTextFile(const std::string& FileName, int32_t DefaultPos);
+  // OpenTextFile with the file read on a thread of its own: the window goes
+  // on, the strip shows "Opening... 40%" once it takes longer than
+  // OpeningShownAfter, Escape cancels, and the text shown stays until the
+  // new one is ready. A refused or cancelled read changes nothing.
+  void BeginOpenTextFile(const std::string& FileName, int32_t DefaultPos);
+  static constexpr std::chrono::milliseconds OpeningShownAfter{500};
+  // A file is being read in the background.
+  bool Opening() const { return FOpener != nullptr && FOpener->Busy(); }
+  // Stops the read in the background; the text shown stays.
+  void CancelOpen();
+  // The read in the background numbered Number has ended.
+  void TextOpened(uint32_t Number);
+  // "Opening... 40%" while a read has taken long enough to be shown, else
+  // empty.
+  std::string OpeningText() const;
   void Opentext1Click(TObject* Sender);
   // What "Open text..." does with the name the dialog gave.
   void OpenChosenFile(const std::string& FileName);
@@ -261,6 +283,14 @@ class TCorvennaForm : public TForm {
   void FindNext(TObject* Sender);
   // Asks for a percent of the text ("42%") or a position, and goes there.
   void Goto1Click(TObject* Sender);
+  // "Chapters": the book's contents, the chapter being read checked; the
+  // item is disabled for a text without them. A long list is cut into
+  // submenus of ChaptersPerMenu.
+  static constexpr int32_t ChaptersPerMenu = 25;
+  void UpdateChaptersMenu();
+  // Goes to the start of the chapter whose index the item's Tag holds.
+  void ChapterItemClick(TObject* Sender);
+  const std::vector<TChapter>& Chapters() const { return FOpenText->Chapters(); }
   // Searches FSearchText, after the current match when it is repeated
   // there; beeps and shows "not found" in the strip when there is none.
   void SearchOn();
@@ -281,6 +311,10 @@ class TCorvennaForm : public TForm {
   void SetLineColors(const TLineColors& Colors);
   bool SpeedInWords() const { return FSpeedInWords; }
   void SetSpeedInWords(bool Value);
+  // "Slow down at sentence ends": the head dwells after a sentence and at
+  // a paragraph's end.
+  bool SlowAtSentenceEnds() const { return FPace.Enabled(); }
+  void SetSlowAtSentenceEnds(bool Value);
   void Gostart1Click(TObject* Sender);
   void Exit1Click(TObject* Sender);
   void PopupMenu1Popup(TObject* Sender);
@@ -385,6 +419,8 @@ class TCorvennaForm : public TForm {
   TLineColors FColors;
   bool FSpeedInWords = false;  // the strip shows words per minute
   TTextSample FSample;
+  // Where the head dwells in the text, and the dwell it is in.
+  TPace FPace;
   // The head stopped at the text's end; a new place clears it.
   bool FTextEnded = false;
   std::string FTimeLeftText;
@@ -407,4 +443,14 @@ class TCorvennaForm : public TForm {
   std::string FUnreadHyphenFile;
   // Saves the position while the line scrolls, off this thread.
   std::unique_ptr<TPositionSaver> FPositionSaver;
+  // Reads files in the background; what the read under way was asked with.
+  std::unique_ptr<TTextOpener> FOpener;
+  int32_t FOpenDefaultPos = 1;
+  std::string FOpenEncoding;
+  uint32_t FOpenProgressTimer = 0;
+  // Installs a file's text read as Encoding, at its remembered position or
+  // DefaultPos.
+  void InstallOpenedFile(const std::string& FileName, int32_t DefaultPos,
+                         const std::string& Encoding, TDecodedText Content);
+  void StopOpenProgress();
 };

@@ -82,6 +82,9 @@ void TCorvennaForm::BuildMenu() {
   Find1 = Navigate1->Add("Find from current...", "Find1");
   Findnext1 = Navigate1->Add("Find next", "Findnext1");
   Goto1 = Navigate1->Add("Go to...", "Goto1");
+  // Filled with the book's contents each time the menu opens.
+  Chapters1 = Navigate1->Add("Chapters", "Chapters1");
+  Chapters1->Enabled = false;
   root.Add("-", "N3");
   Opentext1 = root.Add("Open text...", "Opentext1");
   // Filled with the recent texts each time the menu opens.
@@ -181,6 +184,10 @@ void TCorvennaForm::FormDestroy(TObject*) {
   FScrollClock.Stop();
   if (FNoticeTimer != 0) timeKillEvent(FNoticeTimer);
   FNoticeTimer = 0;
+  // A file still being read is dropped: the text shown is the one saved.
+  if (FOpenProgressTimer != 0) timeKillEvent(FOpenProgressTimer);
+  FOpenProgressTimer = 0;
+  FOpener.reset();
   if (FLineView != nullptr) FLineView->FreePictures();
   Application().OnActivate = nullptr;
   Application().OnDeactivate = nullptr;
@@ -313,6 +320,14 @@ void TCorvennaForm::Dispatch(TMessage& Message) {
       return;
     case WM_NOTICEEXPIRED:
       NoticeExpired(uint32_t(Message.WParam));
+      Message.Result = 0;
+      return;
+    case WM_TEXTOPENED:
+      TextOpened(uint32_t(Message.WParam));
+      Message.Result = 0;
+      return;
+    case WM_OPENPROGRESS:
+      if (!OpeningText().empty()) InvalidateStatus();
       Message.Result = 0;
       return;
     case WM_MINIMIZEAPP:

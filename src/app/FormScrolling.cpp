@@ -37,9 +37,17 @@ void TCorvennaForm::ClockTick(TObject*) {
 
 void TCorvennaForm::ScrollStep(int32_t Columns) {
   if (FLineView == nullptr || !FLineView->HasPictures()) return;  // ticks left over at exit
+  // A tick of a dwell at a sentence's end moves nothing.
+  if (FPace.SpendTick()) {
+    if (RefreshTimeLeft(false)) InvalidateStatus();
+    return;
+  }
   const int32_t before = ReadPercent();
   FLineView->SetLook(LineLook());
-  const bool ok = FLineView->Step(Columns);
+  const bool ok =
+      FPace.Enabled()
+          ? FLineView->Step(Columns, [this](int32_t Pos) { return FPace.StopAfter(Pos); })
+          : FLineView->Step(Columns);
   if (!ok) FTextEnded = true;
   if (RefreshTimeLeft(false) || ReadPercent() != before) InvalidateStatus();
   SavePositionWhileReading();

@@ -4,10 +4,10 @@
 #include "app/CorvennaForm.h"
 #include "dialogs/VerInfo.h"
 #include "hyphen/HyphenCatalogue.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Guarded.h"
 #include "platform/os/Paths.h"
 #include "platform/settings/SettingsLocation.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Guarded.h"
 #include "text/TextUtils.h"
 
 void TCorvennaForm::BuildHyphenationMenu() {
@@ -62,7 +62,7 @@ void TCorvennaForm::AutoDetectonOpen1Click(TObject*) {
 }
 
 std::string TCorvennaForm::GetHyphenFileName() const {
-  if (FHyphenIndex < 0 || FHyphens == nullptr || FHyphenIndex >= FHyphens->FCount) return "";
+  if (FHyphenIndex < 0 || FHyphens == nullptr || FHyphenIndex >= FHyphens->Count()) return "";
   return FHyphens->FileName(FHyphenIndex);
 }
 

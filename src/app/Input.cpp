@@ -63,6 +63,7 @@ void TCorvennaForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
       Gostart1Click(this);
       break;
     case VK_ESCAPE:
+      CancelOpen();
       SetPaused(true);
       break;
     case VK_APPS:

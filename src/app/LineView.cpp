@@ -10,11 +10,13 @@
 #include "text/OneLineText.h"
 
 namespace {
-// The boxes at the right end of the status strip.
-constexpr int32_t BoxTop = 2;       // rows above a box's outline
-constexpr int32_t BoxShrink = 3;    // a box's side is the strip's height less this
-constexpr int32_t BoxInset = 2;     // what a box's mark keeps clear of its outline
-constexpr int32_t CrossStroke = 7;  // the run of the cross's second stroke
+// The boxes at the right end of the status strip, as they are drawn in a
+// strip of DesignedStrip rows; a strip of about k times that many draws
+// them with strokes k pixels thick and k times these distances.
+constexpr int32_t DesignedStrip = 14;
+constexpr int32_t BoxTop = 2;     // rows above a box's outline
+constexpr int32_t BoxShrink = 3;  // a box's side is the strip's height less this
+constexpr int32_t BoxInset = 2;   // what a box's mark keeps clear of its outline
 
 // One channel of a glyph pixel in the line's colours: the glyph's 255
 // (paper) gives Back, its 0 (ink) gives Text, greys lie between.
@@ -69,8 +71,8 @@ int32_t TLineView::CurrentPos() const {
 
 int32_t TLineView::HeadPos() const {
   const TCharTrailBuffer& t = *FTrail;
-  if (FHeadCell < 0 || FHeadCell >= t.FCount) return t.CurrentPos();
-  const TTrailCell& head = t.FItems[FHeadCell];
+  if (FHeadCell < 0 || FHeadCell >= t.Count()) return t.CurrentPos();
+  const TTrailCell& head = t.Item(FHeadCell);
   return FHeadRemain > 0 ? head.TextPos : head.TextPos + 1;
 }
 
@@ -150,14 +152,14 @@ int32_t TLineView::DrawTrail(TTrailDrawInfo& Info, const TDrawCellEvent& OnCell)
   TTrailIter it;
   if (!FTrail->First(FLineBitmap->Canvas(), FLineBitmap->Width(), CurrentHyphenator(), it))
     return 0;
-  const int32_t a = FTrail->FItems[it.Index].X;
+  const int32_t a = FTrail->Item(it.Index).X;
   const int32_t trailLength = TrailLength();
   bool wrapped = false;
   bool first = true;
   bool more = false;
   int32_t clip = 0;
   for (;;) {
-    const TTrailCell& cell = FTrail->FItems[it.Index];
+    const TTrailCell& cell = FTrail->Item(it.Index);
     int32_t x = cell.X;
     int32_t e = x + cell.Width - 1;
     bool overlap;
@@ -173,7 +175,7 @@ int32_t TLineView::DrawTrail(TTrailDrawInfo& Info, const TDrawCellEvent& OnCell)
     more = FTrail->Next(it);
     first = false;
     if (!more) break;
-    if (ColumnDistance(a, FTrail->FItems[it.Index].X) > trailLength) break;
+    if (ColumnDistance(a, FTrail->Item(it.Index).X) > trailLength) break;
     if (overlap) break;
   }
   Info.Clip = clip;
@@ -181,7 +183,7 @@ int32_t TLineView::DrawTrail(TTrailDrawInfo& Info, const TDrawCellEvent& OnCell)
 }
 
 void TLineView::DrawCell(int32_t Index, int32_t Clip) {
-  const TTrailCell& cell = FTrail->FItems[Index];
+  const TTrailCell& cell = FTrail->Item(Index);
   TBitmap& g = *cell.Glyph;
   if (g.Width() < Clip) return;
   CopyGlyph(g, Rect(0, 0, g.Width() - Clip, g.Height()), cell.X);
@@ -216,8 +218,8 @@ void TLineView::CopyGlyph(TBitmap& Glyph, const TRect& Source, int32_t X) {
 }
 
 bool TLineView::GetHeadX(int32_t& X) const {
-  if (FHeadCell < 0 || FHeadCell > FTrail->FCount - 1) return false;
-  const TTrailCell& cell = FTrail->FItems[FHeadCell];
+  if (FHeadCell < 0 || FHeadCell > FTrail->Count() - 1) return false;
+  const TTrailCell& cell = FTrail->Item(FHeadCell);
   X = cell.X + cell.Width - FHeadRemain;
   return true;
 }
@@ -291,14 +293,15 @@ void TLineView::InvalidateUnderlineChanges(const std::vector<uint32_t>& Before, 
 
 void TLineView::DropZeroWidthFront() {
   // Never the head's own cell: the head stays on a cell of the trail.
-  while (FHeadCell > 0 && FTrail->FItems[0].Width == 0) {
+  while (FHeadCell > 0 && FTrail->Item(0).Width == 0) {
     FTrail->DeleteFirst();
     --FHeadCell;
   }
 }
 
-bool TLineView::Step(int32_t Columns) {
+bool TLineView::Step(int32_t Columns, const TStopAfter& StopAfter) {
   bool ok = true;
+  bool stop = false;
   TCanvas& lc = FLineBitmap->Canvas();
   const int32_t lw = FLineBitmap->Width();
   const int32_t ut = UnderlineTop();
@@ -319,16 +322,16 @@ bool TLineView::Step(int32_t Columns) {
     if (underlineWaits) DrawUnderline(underline, ut);
     underlineWaits = false;
   };
-  while (ok && Columns > 0) {
+  while (ok && !stop && Columns > 0) {
     // A cell with no columns (a combining mark whose advance is 0) has
     // nothing to reveal: the head moves on to the next cell in the same step.
     while (ok && FHeadRemain == 0) {
       if (FTrail->LayoutTo(FHeadCell + 1, lc, lw, CurrentHyphenator())) {
         ++FHeadCell;
-        const TTrailCell& head = FTrail->FItems[FHeadCell];
+        const TTrailCell& head = FTrail->Item(FHeadCell);
         FHeadRemain = head.Width;
         if (head.LineStart && FHeadCell > 0) {
-          const TTrailCell& prev = FTrail->FItems[FHeadCell - 1];
+          const TTrailCell& prev = FTrail->Item(FHeadCell - 1);
           drawWaitingUnderline();
           Invalidate(ClearLineFrom(prev.X + prev.Width));
         }
@@ -338,7 +341,7 @@ bool TLineView::Step(int32_t Columns) {
     }
     int32_t hx;
     if (ok && GetHeadX(hx)) {
-      const TTrailCell& head = FTrail->FItems[FHeadCell];
+      const TTrailCell& head = FTrail->Item(FHeadCell);
       TBitmap& g = *head.Glyph;
       int32_t col = head.Width - FHeadRemain;
       if (g.Height() > ut) drawWaitingUnderline();
@@ -355,12 +358,14 @@ bool TLineView::Step(int32_t Columns) {
       underline = next;
       underlineWaits = true;
       --FHeadRemain;
+      // Asked before the cell may leave the trail below.
+      stop = FHeadRemain == 0 && StopAfter && StopAfter(head.TextPos);
       // Zero-width cells at the front have no columns to shift out and would
       // hold the reading position for good; they leave before the count
       // starts, and so with the cell before them.
       DropZeroWidthFront();
       ++FShiftCount;
-      if (FTrail->FCount > 0 && FShiftCount == FTrail->FItems[0].Width) {
+      if (FTrail->Count() > 0 && FShiftCount == FTrail->Item(0).Width) {
         FTrail->DeleteFirst();
         --FHeadCell;
         FShiftCount = 0;
@@ -398,24 +403,31 @@ TBitmap& TLineView::DrawStatus(const TStatusLook& Look, const TFont& LineFont,
   sc.Pen.Style = psSolid;
   sc.Brush.Style = bsClear;
   // The close box from column W - S, the minimize box from W - 2S: each
-  // an outline S - BoxShrink pixels square, BoxTop rows down.
-  const int32_t side = s - BoxShrink;
-  const int32_t bottom = BoxTop + side;
+  // an outline S - BoxShrink pixels square, BoxTop rows down (times k).
+  const int32_t k = std::max((s + DesignedStrip / 2) / DesignedStrip, 1);
+  const int32_t top = BoxTop * k;
+  const int32_t side = s - BoxShrink * k;
+  const int32_t inset = BoxInset * k;
+  const int32_t bottom = top + side;
+  // The cross's strokes run from corner to corner of the square inset
+  // inside the outline.
+  const int32_t run = side - 2 * inset;
   const int32_t closeLeft = w - s;
   const int32_t closeRight = closeLeft + side;
-  sc.Rectangle(closeLeft, BoxTop, closeRight, bottom);
-  // The cross: one stroke from corner to corner, BoxInset inside the
-  // outline; the other, CrossStroke pixels long, back from the first's
-  // last column (the two are symmetric in the designed 14-pixel strip).
-  sc.MoveTo(closeLeft + BoxInset, BoxTop + BoxInset);
-  sc.LineTo(closeRight - BoxInset, bottom - BoxInset);
-  sc.MoveTo(closeRight - BoxInset - 1, bottom - BoxInset - CrossStroke);
-  sc.LineTo(closeRight - BoxInset - 1 - CrossStroke, bottom - BoxInset);
   const int32_t minLeft = w - 2 * s;
   const int32_t minRight = minLeft + side;
-  sc.Rectangle(minLeft, BoxTop, minRight, bottom);
-  // The minimize bar: one row above the cross's lowest.
-  sc.MoveTo(minLeft + BoxInset, bottom - BoxInset - 1);
-  sc.LineTo(minRight - BoxInset, bottom - BoxInset - 1);
+  // A thicker stroke is its one-pixel line again, a column (or a row)
+  // further in, so that the two strokes of the cross stay mirror images.
+  for (int32_t i = 0; i < k; ++i) {
+    sc.Rectangle(closeLeft + i, top + i, closeRight - i, bottom - i);
+    sc.MoveTo(closeLeft + inset + i, top + inset);
+    sc.LineTo(closeLeft + inset + i + run, top + inset + run);
+    sc.MoveTo(closeRight - inset - 1 - i, top + inset);
+    sc.LineTo(closeRight - inset - 1 - i - run, top + inset + run);
+    sc.Rectangle(minLeft + i, top + i, minRight - i, bottom - i);
+    // The minimize bar: one row above the cross's lowest.
+    sc.MoveTo(minLeft + inset, bottom - inset - 1 - i);
+    sc.LineTo(minRight - inset, bottom - inset - 1 - i);
+  }
   return *FStatusBitmap;
 }

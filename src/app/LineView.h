@@ -86,8 +86,11 @@ class TLineView {
   // (glyphs are drawn black on white).
   void CopyGlyph(TBitmap& Glyph, const TRect& Source, int32_t X);
   // Reveals Columns more columns at the head; false when the text has no
-  // more to show.
-  bool Step(int32_t Columns);
+  // more to show. StopAfter, when given, is asked with a cell's text
+  // position each time the head has revealed that cell's last column; true
+  // ends the step there, with the columns left unrevealed.
+  using TStopAfter = std::function<bool(int32_t TextPos)>;
+  bool Step(int32_t Columns, const TStopAfter& StopAfter = nullptr);
 
   // The underline with the head at Head: the strip's dark part ends there,
   // and it runs on to End (the previous line's end, or the line's); a draw

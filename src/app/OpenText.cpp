@@ -8,8 +8,9 @@ TOpenText::TOpenText() : FText(std::make_unique<TOneLineText>()) {}
 
 TOpenText::~TOpenText() = default;
 
-TDecodedText TOpenText::Read(const std::string& FileName, const TDecodeRequest& Request) {
-  return LoadTextFile(FileName, Request);
+TDecodedText TOpenText::Read(const std::string& FileName, const TDecodeRequest& Request,
+                             TReadProgress* Progress) {
+  return LoadTextFile(FileName, Request, Progress);
 }
 
 void TOpenText::SetText(std::string Text, TCodePage CodePage, bool JoinLines) {
@@ -17,16 +18,20 @@ void TOpenText::SetText(std::string Text, TCodePage CodePage, bool JoinLines) {
   FReading = TReading{};
   FText->SetText(std::move(Text), JoinLines);
   FTextFile.clear();
+  FChapters.clear();
 }
 
-void TOpenText::SetFile(const std::string& FileName, const TReading& Reading) {
+void TOpenText::SetFile(const std::string& FileName, const TReading& Reading,
+                        std::vector<TChapter> Chapters) {
   FTextFile = FileName;
   FReading = Reading;
+  FChapters = std::move(Chapters);
 }
 
 void TOpenText::ForgetFile() {
   FTextFile.clear();
   FReading = TReading{};
+  FChapters.clear();
 }
 
 std::string TOpenText::Encoding() const {

@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/encoding/Nls.h"
+#include "text/Chapters.h"
 #include "text/TextFile.h"
 #include "text/TextPlace.h"
 
@@ -37,12 +39,18 @@ class TOpenText {
   // text and no text.
   std::string Encoding() const;
 
-  // Reads a file as Request asks, to be installed.
-  static TDecodedText Read(const std::string& FileName, const TDecodeRequest& Request);
+  // Reads a file as Request asks, to be installed; Progress, when given,
+  // follows a book's reading and can cancel it.
+  static TDecodedText Read(const std::string& FileName, const TDecodeRequest& Request,
+                           TReadProgress* Progress = nullptr);
   // Installs Text (8-bit, in CodePage) as the line, as the text of no file.
   void SetText(std::string Text, TCodePage CodePage, bool JoinLines);
-  // The installed text is FileName's, read as Reading.
-  void SetFile(const std::string& FileName, const TReading& Reading);
+  // The installed text is FileName's, read as Reading, with the chapters
+  // its book's contents name.
+  void SetFile(const std::string& FileName, const TReading& Reading,
+               std::vector<TChapter> Chapters = {});
+  // The book's chapters; none for a text without contents and pasted text.
+  const std::vector<TChapter>& Chapters() const { return FChapters; }
   // The installed text is no file's: its place is kept for none.
   void ForgetFile();
 
@@ -59,4 +67,5 @@ class TOpenText {
   std::string FTextFile;
   TCodePage FTextCodePage = 0;
   TReading FReading;  // how the file's bytes were read
+  std::vector<TChapter> FChapters;
 };

@@ -142,6 +142,8 @@ TRect TCorvennaForm::ClearLineFrom(int32_t X) {
 }
 
 void TCorvennaForm::Rebuild() {
+  // The head starts afresh: a dwell it was in is over.
+  FPace.Restart();
   FLineView->SetLook(LineLook());
   FLineView->Rebuild(DrawingFont());
   RefreshTimeLeft(true);
@@ -182,6 +184,9 @@ std::string TCorvennaForm::StatusTitle() const {
 }
 
 std::string TCorvennaForm::StatusText() const {
+  // The figures of the text shown would read as the opening's own.
+  const std::string opening = OpeningText();
+  if (!opening.empty()) return opening;
   const std::string title = StatusTitle();
   if (FLineView == nullptr || FLineView->TextLength() == 0) return title;
   std::string s = title + " " + std::to_string(ReadPercent()) + "% " + SpeedText();
@@ -231,7 +236,9 @@ int64_t TCorvennaForm::SecondsLeft() const {
   // From the head: what is on the line behind it has been read.
   const int64_t left = TextEnded() ? 0 : CharsLeft(FLineView->HeadPos(), FLineView->TextLength());
   const double pixels = double(left) * double(FSample.Pixels) / double(FSample.Chars);
-  return std::llround(pixels * 60.0 / columnsPerMinute);
+  // Each tick the head dwells would have revealed three columns.
+  const double dwell = TextEnded() ? 0.0 : 3.0 * double(FPace.DwellTicksFrom(FLineView->HeadPos()));
+  return std::llround((pixels + dwell) * 60.0 / columnsPerMinute);
 }
 
 bool TCorvennaForm::RefreshTimeLeft(bool Force) {
@@ -248,6 +255,7 @@ bool TCorvennaForm::RefreshTimeLeft(bool Force) {
 void TCorvennaForm::MeasureTextSample() {
   FScrollClock.SetShownRate(PixelsPerMinute());
   FSample = TTextSample{};
+  FPace.SetWordSize(0, 0);
   if (FOpenText == nullptr || FLineView == nullptr || FLineView->LineBitmap() == nullptr) return;
   const std::string& line = FOpenText->Text().Line();
   const int64_t n = int64_t(line.size());
@@ -270,6 +278,7 @@ void TCorvennaForm::MeasureTextSample() {
     FSample.Chars += int64_t(run.size());
     FSample.Pixels += std::max(FLineView->TextWidth(Font, run), 0);
   }
+  FPace.SetWordSize(FSample.Pixels, FSample.Words);
 }
 
 void TCorvennaForm::FormPaint(TObject*) {

@@ -7,6 +7,7 @@
 #include "app/PositionSaver.h"
 #include "app/PositionStore.h"
 #include "app/Program.h"
+#include "app/ReadingFigures.h"
 #include "common/FontStyleText.h"
 #include "dialogs/VerInfo.h"
 #include "hyphen/DirScan.h"
@@ -70,8 +71,17 @@ void TCorvennaForm::LoadSettings() {
     SetSpeed(ini.ReadInteger(Main, "Speed", 300));
     const int32_t left = ini.ReadInteger(Main, "Left", Left());
     const int32_t top = ini.ReadInteger(Main, "Top", Top());
-    // A first start is as wide as the designed window looks at 96 pixels per inch.
-    PlaceWindow(left, top, ini.ReadInteger(Main, "Width", FirstRunWidth()));
+    // A first start is as wide as the designed window looks at 96 pixels per
+    // inch. A stored width looks as wide as it did at the resolution it was
+    // set at (96 for a file that does not say).
+    // (Two reads tell a width that is missing or unreadable, which gives
+    // the default either time, from every number the file may hold.)
+    const int32_t width = ini.ReadInteger(Main, "Width", 0);
+    const bool hasWidth = width == ini.ReadInteger(Main, "Width", 1);
+    PlaceWindow(
+        left, top,
+        hasWidth ? WidthAtDpi(width, ini.ReadInteger(Main, "WidthDpi", 0), TFont::PixelsPerInch())
+                 : FirstRunWidth());
     FTrailPercent = 100;
     Font.SetName(ini.ReadString(Main, "FontName", Font.Name()));
     Font.SetSize(
@@ -85,6 +95,7 @@ void TCorvennaForm::LoadSettings() {
     FUnderline = ini.ReadBool(Main, "Underline", true);
     FJoinLines = ini.ReadBool(Main, "JoinLines", true);
     FSpeedInWords = ini.ReadBool(Main, "SpeedInWords", false);
+    SetSlowAtSentenceEnds(ini.ReadBool(Main, "SlowAtSentenceEnds", false));
     SetLineColors({ReadColor(ini, "TextColor", LightColors.Text),
                    ReadColor(ini, "BackColor", LightColors.Back),
                    ReadColor(ini, "UnderlineColor", LightColors.Underline)});
@@ -114,6 +125,7 @@ TReaderSettings TCorvennaForm::MainSettings() const {
   TReaderSettings::TValues keys = {
       {"Speed", std::to_string(Speed())},
       {"Width", std::to_string(Width())},
+      {"WidthDpi", std::to_string(TFont::PixelsPerInch())},
       {"FontName", Font.Name()},
       {"FontSize", std::to_string(Font.Size())},
       {"FontStyle", FontStyleToText(Font.Style())},
@@ -125,6 +137,7 @@ TReaderSettings TCorvennaForm::MainSettings() const {
       {"Underline", FUnderline ? "1" : "0"},
       {"JoinLines", FJoinLines ? "1" : "0"},
       {"SpeedInWords", FSpeedInWords ? "1" : "0"},
+      {"SlowAtSentenceEnds", SlowAtSentenceEnds() ? "1" : "0"},
       {"TextColor", ColorText(FColors.Text)},
       {"BackColor", ColorText(FColors.Back)},
       {"UnderlineColor", ColorText(FColors.Underline)},

@@ -180,10 +180,10 @@ int32_t DetectHyphenation(const TOneLineText& Text, TCodePage CodePage, THyphenB
   std::vector<int32_t> candidates;
   const std::string guess = GuessLanguage(words, CodePage);
   if (!guess.empty())
-    for (int32_t k = 0; k < Catalogue.FCount; ++k)
+    for (int32_t k = 0; k < Catalogue.Count(); ++k)
       if (PatternFileLanguage(Catalogue.FileName(k)) == guess) candidates.push_back(k);
   if (candidates.empty())
-    for (int32_t k = 0; k < Catalogue.FCount; ++k) candidates.push_back(k);
+    for (int32_t k = 0; k < Catalogue.Count(); ++k) candidates.push_back(k);
 
   // ASCII words read the same in every code page, and so does every set.
   const bool asciiWords = std::all_of(words.begin(), words.end(), [](const std::string& W) {

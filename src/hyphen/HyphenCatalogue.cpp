@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "hyphen/DirScan.h"
 #include "platform/encoding/Nls.h"
+#include "platform/os/Exceptions.h"
 #include "text/TextUtils.h"
 
 THyphenBuffer::THyphenBuffer(const std::string& Folder, TCodePage LocaleCodePage)
@@ -32,12 +34,12 @@ void THyphenBuffer::ProcessItems(void* Items, TItemAction Action, int32_t Count)
 
 void THyphenBuffer::AddFile(const std::string& FileName) {
   AppendItem();
-  *FItems[FHigh].FileName = FileName;
+  *Item(High()).FileName = FileName;
 }
 
 TTexHyphens* THyphenBuffer::GetHyphens(int32_t Index) {
-  if (Index < 0 || Index >= FCount) return nullptr;
-  THyphenRec& r = FItems[Index];
+  if (Index < 0 || Index >= Count()) return nullptr;
+  THyphenRec& r = Item(Index);
   if (!r.Loaded) {
     // Files of the user's own pattern folder are named by their full path.
     const std::string& name = *r.FileName;
@@ -50,7 +52,9 @@ TTexHyphens* THyphenBuffer::GetHyphens(int32_t Index) {
       delete r.Hyphens;
       r.Hyphens = made.release();
     }
-    r.Hyphens->LoadFromText(text);
+    if (!r.Hyphens->LoadFromText(text))
+      throw EReadError("Cannot read file \"" + path + "\". Its patterns have more than " +
+                       std::to_string(TPatternAlphabet::MaxLetters) + " letters.");
     r.Loaded = true;
   }
   return r.Hyphens;
@@ -60,7 +64,7 @@ TTexHyphens* THyphenBuffer::TryGetHyphens(int32_t Index) {
   try {
     return GetHyphens(Index);
   } catch (const std::exception& E) {
-    THyphenRec& r = FItems[Index];
+    THyphenRec& r = Item(Index);
     if (!r.LoadErrorShown) {
       r.LoadErrorShown = true;
       if (OnLoadError) OnLoadError(E);
@@ -74,8 +78,8 @@ bool SuitsCodePage(const TTexHyphens& Hyphens, TCodePage CodePage) {
 }
 
 int32_t THyphenBuffer::IndexOfFile(const std::string& FileName) const {
-  for (int32_t i = 0; i < FCount; ++i)
-    if (AnsiCompareText(*FItems[i].FileName, FileName) == 0) return i;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (AnsiCompareText(*Item(i).FileName, FileName) == 0) return i;
   return -1;
 }
 

@@ -37,9 +37,10 @@ class THyphenBuffer : public TTypedBuffer<THyphenRec> {
   // for the code page the file names (PatternFileEncoding; a file in a
   // non-Windows encoding is converted into the Windows code page of its
   // script), else for the locale's code page; nullptr
-  // for an index outside the catalogue. A file that cannot be read raises
-  // the file-stream error naming it, and the entry stays unread, so the
-  // next call tries again.
+  // for an index outside the catalogue. A file that cannot be read (or a
+  // file in UTF-8 with more letters than a set can number) raises the
+  // file-stream error naming it, and the entry stays unread, so the next
+  // call tries again.
   TTexHyphens* GetHyphens(int32_t Index);
   // As GetHyphens, but a file that cannot be read gives nullptr: its error
   // goes to OnLoadError the first time only, and the entry stays unread, so
@@ -49,8 +50,8 @@ class THyphenBuffer : public TTypedBuffer<THyphenRec> {
   int32_t IndexOfFile(const std::string& FileName) const;
 
   const std::string& Folder() const { return FFolder; }
-  const std::string& FileName(int32_t Index) const { return *FItems[Index].FileName; }
-  bool Loaded(int32_t Index) const { return FItems[Index].Loaded; }
+  const std::string& FileName(int32_t Index) const { return *Item(Index).FileName; }
+  bool Loaded(int32_t Index) const { return Item(Index).Loaded; }
 
   // Told once per entry when TryGetHyphens cannot read its file; may be empty.
   std::function<void(const std::exception& E)> OnLoadError;

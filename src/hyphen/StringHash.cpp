@@ -211,33 +211,33 @@ void TStringHash::ClearFor(int32_t Entries) {
 }
 
 void TStringHash::SetNode(int32_t Index, int32_t Item, int32_t Next) {
-  FNodes->FItems[Index] = {Item, Next};
+  FNodes->Item(Index) = {Item, Next};
 }
 void TStringHash::SetNodeItem(int32_t Index, int32_t Item) {
-  FNodes->FItems[Index].Item = Item;
+  FNodes->Item(Index).Item = Item;
 }
 void TStringHash::SetNodeNext(int32_t Index, int32_t Next) {
-  FNodes->FItems[Index].Next = Next;
+  FNodes->Item(Index).Next = Next;
 }
 int32_t TStringHash::GetNodeItem(int32_t Index) {
-  return FNodes->FItems[Index].Item;
+  return FNodes->Item(Index).Item;
 }
 int32_t TStringHash::GetNodeNext(int32_t Index) {
-  return FNodes->FItems[Index].Next;
+  return FNodes->Item(Index).Next;
 }
 void TStringHash::GetNode(int32_t Index, int32_t& Item, int32_t& Next) {
-  Item = FNodes->FItems[Index].Item;
-  Next = FNodes->FItems[Index].Next;
+  Item = FNodes->Item(Index).Item;
+  Next = FNodes->Item(Index).Next;
 }
 
 int32_t TStringHash::AllocNode(int32_t Item, int32_t Next) {
   int32_t n;
-  if (FFreeNodes->FCount > 0) {
-    n = FFreeNodes->FItems[FFreeNodes->FHigh];
-    FFreeNodes->SetCount(FFreeNodes->FCount - 1);
+  if (FFreeNodes->Count() > 0) {
+    n = FFreeNodes->Item(FFreeNodes->High());
+    FFreeNodes->SetCount(FFreeNodes->Count() - 1);
   } else {
     FNodes->AppendItem();
-    n = FNodes->FHigh;
+    n = FNodes->High();
   }
   SetNode(n, Item, Next);
   return n;
@@ -255,7 +255,7 @@ void TStringHash::InitNodes(int32_t Count, int32_t Item, int32_t Next) {
   FNodes->SetCount(Count);
   // The heads are all alike: one is written and copied in doubling blocks,
   // a few block moves for the thousands of heads a table starts with.
-  THashNode* nodes = FNodes->FItems;
+  THashNode* nodes = FNodes->Items().data();
   if (Count > 0) nodes[0] = {Item, Next};
   for (int32_t done = 1; done < Count;) {
     const int32_t n = std::min(done, Count - done);

@@ -173,7 +173,7 @@ class TStringHash : public TAbstractStringHash {
               const std::array<uint8_t, 256>& CaseMap);
   ~TStringHash() override;
 
-  int32_t NodeCount() const { return FNodes->FCount; }
+  int32_t NodeCount() const { return FNodes->Count(); }
   // Drops every entry, as Clear does, and makes the table's starting size
   // the smallest that holds Entries keys without growing: a table refilled
   // from a counted source (a pattern file's tokens) costs memory in
@@ -185,7 +185,7 @@ class TStringHash : public TAbstractStringHash {
   // passed over. For callers that keep their own mapped copy of the keys.
   template <class TMatch>
   bool FindInBucket(uint32_t Bucket, TMatch&& Match, int32_t& Item) const {
-    const THashNode* nodes = FNodes->FItems;
+    const THashNode* nodes = FNodes->Items().data();
     for (int32_t n = nodes[Bucket].Next; n != -1; n = nodes[n].Next) {
       int32_t it = nodes[n].Item;
       if (it != FEmptyValue && Match(it)) {

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/encoding/CharInfo.h"
+#include "platform/encoding/Letters.h"
+
 namespace {
 constexpr int32_t MaxSkip = 255;        // TTexStep::Skip is 8-bit
 constexpr int32_t KeyLenLimit = 32767;  // TTexPattern::KeyLen is 16-bit signed
@@ -93,6 +96,7 @@ void BuildLetterFlags(TCodePage CodePage, bool (&Table)[256]) {
 }
 
 TCodePage DecodePatternFile(std::string& Text, TCodePage LocaleCodePage) {
+  if (PatternFileIsUtf8(Text)) return CodePageUtf8;
   const TByteEncoding* e = PatternFileEncoding(Text);
   if (e == nullptr) return LocaleCodePage;
   if (e->Code != e->WindowsCodePage) {
@@ -102,14 +106,30 @@ TCodePage DecodePatternFile(std::string& Text, TCodePage LocaleCodePage) {
   return e->WindowsCodePage;
 }
 
-const TByteEncoding* PatternFileEncoding(const std::string& Text) {
+namespace {
+// The name on a pattern file's first line ("% encoding: NAME"); empty when
+// the line is no such comment.
+std::string_view PatternFileEncodingName(const std::string& Text) {
   static constexpr std::string_view Prefix = "% encoding:";
-  if (Text.compare(0, Prefix.size(), Prefix) != 0) return nullptr;
+  if (Text.compare(0, Prefix.size(), Prefix) != 0) return {};
   size_t start = Prefix.size();
   while (start < Text.size() && (Text[start] == ' ' || Text[start] == '\t')) ++start;
   size_t end = start;
   while (end < Text.size() && uint8_t(Text[end]) > ' ') ++end;
-  return FindByteEncoding(Text.substr(start, end - start));
+  return std::string_view(Text).substr(start, end - start);
+}
+}  // namespace
+
+const TByteEncoding* PatternFileEncoding(const std::string& Text) {
+  const std::string_view name = PatternFileEncodingName(Text);
+  if (name.empty()) return nullptr;
+  return FindByteEncoding(std::string(name));
+}
+
+bool PatternFileIsUtf8(const std::string& Text) {
+  std::string name(PatternFileEncodingName(Text));
+  for (char& c : name) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return name == "utf-8" || name == "utf8";
 }
 
 void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], int32_t& Lead,
@@ -122,11 +142,22 @@ void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], 
 
 // ---------------------------------------------------------------------------
 
+namespace {
+// A set in UTF-8 folds case when it maps a word through its alphabet, so
+// its table compares the mapped bytes as they are.
+std::array<uint8_t, 256> CaseMapOf(TCodePage CodePage) {
+  if (CodePage != CodePageUtf8) return UpperCaseMap(CodePage);
+  std::array<uint8_t, 256> same{};
+  for (size_t b = 0; b < same.size(); ++b) same[b] = uint8_t(b);
+  return same;
+}
+}  // namespace
+
 TTexHyphens::TTexHyphens(TCodePage CodePage)
     : FLetters(std::make_unique<TCharBuffer>()), FCodePage(CodePage) {
   FHash = std::make_unique<TStringHash>(
-      HashBits, THashGetStrProc::Of<&TTexHyphens::GetPatternKey>(this), -1, UpperCaseMap(CodePage));
-  BuildLetterFlags(CodePage, FIsLetter);
+      HashBits, THashGetStrProc::Of<&TTexHyphens::GetPatternKey>(this), -1, CaseMapOf(CodePage));
+  if (CodePage != CodePageUtf8) BuildLetterFlags(CodePage, FIsLetter);
 }
 
 TTexHyphens::~TTexHyphens() {
@@ -134,16 +165,33 @@ TTexHyphens::~TTexHyphens() {
 }
 
 void TTexHyphens::GetPatternKey(int32_t Item, const char*& Key, int32_t& KeyLen) {
-  if (Item < 0 || Item >= FCount) return;
-  const TTexPattern& r = FItems[Item];
-  Key = FLetters->FItems ? FLetters->FItems + r.KeyStart : "";
+  if (Item < 0 || Item >= Count()) return;
+  const TTexPattern& r = TTypedBuffer::Item(Item);
+  Key = FLetters->Items().data() ? FLetters->Items().data() + r.KeyStart : "";
   KeyLen = r.KeyLen;
 }
 
-void TTexHyphens::LoadFromText(const std::string& Text) {
+bool TTexHyphens::LoadFromText(const std::string& Text) {
   std::string block;
-  if (!ExtractPatterns(StripTexComments(Text), block)) return;
-  LoadPatterns(SplitPatterns(block));
+  if (!ExtractPatterns(StripTexComments(Text), block)) return true;
+  if (FCodePage != CodePageUtf8) {
+    LoadPatterns(SplitPatterns(block));
+    return true;
+  }
+  // The block's characters become bytes of the alphabet, one each, and the
+  // mapped block is read as any other.
+  const std::u32string chars = DecodeUtf8(block);
+  FAlphabet = TPatternAlphabet::FromPatterns(chars);
+  std::fill(std::begin(FIsLetter), std::end(FIsLetter), false);
+  if (!FAlphabet) {
+    LoadPatterns({});
+    return false;
+  }
+  const std::array<bool, 256>& letters = FAlphabet->LetterFlags();
+  std::copy(letters.begin(), letters.end(), std::begin(FIsLetter));
+  const std::string mapped = FAlphabet->Map(chars);
+  LoadPatterns(SplitPatterns(mapped));
+  return true;
 }
 
 void TTexHyphens::LoadPatterns(const std::vector<std::string_view>& Tokens) {
@@ -169,19 +217,19 @@ void TTexHyphens::LoadPatterns(const std::vector<std::string_view>& Tokens) {
     }
     if (steps < MaxPatternSteps && segment > MaxSkip) fits = false;
     if (letters > KeyLenLimit ||
-        int64_t(FLetters->FCount) + letters > std::numeric_limits<int32_t>::max())
+        int64_t(FLetters->Count()) + letters > std::numeric_limits<int32_t>::max())
       fits = false;
     if (!fits) continue;
 
     AppendItem();
-    int32_t keyStart = FLetters->FCount;
-    TTexPattern& r0 = FItems[FHigh];
+    int32_t keyStart = FLetters->Count();
+    TTexPattern& r0 = Item(High());
     r0.Count = 0;
     size_t segStart = 0;
     auto closeSegment = [&](size_t end, uint8_t value) {
       int32_t len = int32_t(end - segStart);
       if (len > 0) FLetters->AddBytes(t.data() + segStart, len);
-      TTexPattern& r = FItems[FHigh];
+      TTexPattern& r = Item(High());
       if (r.Count < MaxPatternSteps) r.Steps[r.Count++] = {uint8_t(len), value};
     };
     for (size_t k = 0; k < t.size(); ++k) {
@@ -192,33 +240,33 @@ void TTexHyphens::LoadPatterns(const std::vector<std::string_view>& Tokens) {
     }
     closeSegment(t.size(), 0);
 
-    TTexPattern& r = FItems[FHigh];
+    TTexPattern& r = Item(High());
     r.KeyStart = keyStart;
     r.KeyLen = int16_t(letters);
     FMaxKeyLen = std::max(FMaxKeyLen, int32_t(letters));
-    FHash->Add(FLetters->FItems + keyStart, letters, FHigh, dsKeep);
+    FHash->Add(FLetters->Items().data() + keyStart, letters, High(), dsKeep);
   }
   FLetters->TrimCapacity();
 
   const uint8_t* map = FHash->CaseMap();
-  FMappedLetters.resize(size_t(FLetters->FCount));
-  for (int32_t k = 0; k < FLetters->FCount; ++k)
-    FMappedLetters[size_t(k)] = map[uint8_t(FLetters->FItems[k])];
+  FMappedLetters.resize(size_t(FLetters->Count()));
+  for (int32_t k = 0; k < FLetters->Count(); ++k)
+    FMappedLetters[size_t(k)] = map[uint8_t(FLetters->Item(k))];
   BuildPrefixFilter();
 }
 
 void TTexHyphens::BuildPrefixFilter() {
   int64_t prefixes = 0;
-  for (int32_t k = 0; k < FCount; ++k) prefixes += FItems[k].KeyLen;
+  for (int32_t k = 0; k < Count(); ++k) prefixes += Item(k).KeyLen;
   // About 16 bits per prefix keeps false hits near 6 %.
   int log2 = 10;
   while (log2 < 26 && (int64_t(1) << log2) < prefixes * 16) ++log2;
   FPrefixShift = uint32_t(32 - log2);
   FPrefixBits.assign(size_t(1) << (log2 - 6), 0);
-  for (int32_t k = 0; k < FCount; ++k) {
-    const uint8_t* key = FMappedLetters.data() + FItems[k].KeyStart;
+  for (int32_t k = 0; k < Count(); ++k) {
+    const uint8_t* key = FMappedLetters.data() + Item(k).KeyStart;
     uint32_t r = CrcStart;
-    for (int32_t n = 0; n < FItems[k].KeyLen; ++n) {
+    for (int32_t n = 0; n < Item(k).KeyLen; ++n) {
       r = CrcStep(r, key[n]);
       const uint32_t bit = PrefixBit(r);
       FPrefixBits[bit >> 6] |= uint64_t(1) << (bit & 63);
@@ -227,7 +275,7 @@ void TTexHyphens::BuildPrefixFilter() {
 }
 
 void TTexHyphens::ApplyPattern(int32_t Record, int32_t Base) {
-  const TTexPattern& r = FItems[Record];
+  const TTexPattern& r = Item(Record);
   int32_t p = Base;
   for (int32_t s = 0; s < r.Count; ++s) {
     p += r.Steps[s].Skip;
@@ -238,7 +286,8 @@ void TTexHyphens::ApplyPattern(int32_t Record, int32_t Base) {
 
 int32_t TTexHyphens::Hyphenate(const std::string& Word, TLongBuffer& Positions, int32_t MinLeft,
                                int32_t MinRight) {
-  if (Word.size() > size_t(std::numeric_limits<int32_t>::max() - 8)) return Positions.FCount;
+  if (FCodePage == CodePageUtf8) return HyphenateUtf8(Word, Positions, MinLeft, MinRight);
+  if (Word.size() > size_t(std::numeric_limits<int32_t>::max() - 8)) return Positions.Count();
   return HyphenateChars(Word.data(), int32_t(Word.size()), MinLeft, MinRight, true, Positions);
 }
 
@@ -278,7 +327,7 @@ template <class TBytes>
 void TTexHyphens::ApplyMatchingPatterns(const TBytes& m, int32_t Len) {
   const uint32_t mask = FHash->Mask();
   const uint8_t* pool = FMappedLetters.data();
-  const TTexPattern* recs = FItems;
+  const TTexPattern* recs = Items().data();
   for (int32_t i = 0; i < Len; ++i) {
     const int32_t atStart = i == 0 ? 1 : 0;
     const int32_t s = i + 1 - atStart;
@@ -319,7 +368,7 @@ void TTexHyphens::FindInterLetterValues(const char* Word, int32_t Len) {
   if (FValues.size() < values) FValues.resize(values);
   std::fill_n(FValues.begin(), values, uint8_t(0));
   FMaxIndex = -1;
-  if (FCount == 0) return;
+  if (Count() == 0) return;
   const uint8_t* map = FHash->CaseMap();
   const size_t dotted = size_t(Len) + 2;
   if (dotted > ScratchKeep) {
@@ -344,27 +393,26 @@ void TTexHyphens::KeepInsideMargins(const char* Word, int32_t Len, int32_t MinLe
   }
   // Each end is tested once: with a margin widened by leading punctuation a
   // second position may still stand inside it.
-  if (Positions.FCount > First && Positions.FItems[First] < minLeft)
-    Positions.DeleteItems(First, 1);
-  if (Positions.FCount > First && Len - int64_t(Positions.FItems[Positions.FHigh]) < minRight)
-    Positions.DeleteItems(Positions.FHigh, 1);
+  if (Positions.Count() > First && Positions.Item(First) < minLeft) Positions.DeleteItems(First, 1);
+  if (Positions.Count() > First && Len - int64_t(Positions.Item(Positions.High())) < minRight)
+    Positions.DeleteItems(Positions.High(), 1);
   // Patterns with digits outside their dots (".1a", "a1.1") can leave a
   // break before the first or after the last character even after the
   // margins; such a break is no place inside the word, so it is dropped.
   int32_t kept = First;
-  for (int32_t k = First; k < Positions.FCount; ++k) {
-    const int32_t before = Positions.FItems[k];
-    if (before >= 1 && before <= Len - 1) Positions.FItems[kept++] = before;
+  for (int32_t k = First; k < Positions.Count(); ++k) {
+    const int32_t before = Positions.Item(k);
+    if (before >= 1 && before <= Len - 1) Positions.Item(kept++) = before;
   }
-  if (kept < Positions.FCount) Positions.SetCount(kept);
+  if (kept < Positions.Count()) Positions.SetCount(kept);
 }
 
 int32_t TTexHyphens::HyphenateChars(const char* Word, int32_t Len, int32_t MinLeft,
                                     int32_t MinRight, bool OneBased, TLongBuffer& Positions) {
   // Positions appended by this call start here (callers pass an empty list).
-  const int32_t first = Positions.FCount;
+  const int32_t first = Positions.Count();
   while (Len > 0 && IsTrimmed(Word[Len - 1])) --Len;
-  if (Len <= 0) return Positions.FCount;
+  if (Len <= 0) return Positions.Count();
 
   FindInterLetterValues(Word, Len);
   // An odd value allows a break before word character k - 2.
@@ -374,11 +422,30 @@ int32_t TTexHyphens::HyphenateChars(const char* Word, int32_t Len, int32_t MinLe
 
   KeepInsideMargins(Word, Len, MinLeft, MinRight, first, Positions);
   if (OneBased)
-    for (int32_t k = first; k < Positions.FCount; ++k) ++Positions.FItems[k];
-  return Positions.FCount;
+    for (int32_t k = first; k < Positions.Count(); ++k) ++Positions.Item(k);
+  return Positions.Count();
+}
+
+int32_t TTexHyphens::HyphenateUtf8(const std::string& Word, TLongBuffer& Positions, int32_t MinLeft,
+                                   int32_t MinRight) {
+  if (!FAlphabet || Word.size() > size_t(std::numeric_limits<int32_t>::max() - 8))
+    return Positions.Count();
+  const std::u32string chars = DecodeUtf8(Word);
+  const std::string mapped = FAlphabet->Map(chars);
+  const int32_t first = Positions.Count();
+  HyphenateChars(mapped.data(), int32_t(mapped.size()), MinLeft, MinRight, true, Positions);
+  // Position p stands before character p - 1 (from 0) and is never the first.
+  int32_t kept = first;
+  for (int32_t k = first; k < Positions.Count(); ++k) {
+    const int32_t p = Positions.Item(k);
+    if (!JoinsCluster(chars[size_t(p - 2)], chars[size_t(p - 1)])) Positions.Item(kept++) = p;
+  }
+  if (kept < Positions.Count()) Positions.SetCount(kept);
+  return Positions.Count();
 }
 
 bool TTexHyphens::AsciiOnly() const {
-  const char* p = FLetters->FItems;
-  return std::all_of(p, p + FLetters->FCount, [](char c) { return uint8_t(c) < 0x80; });
+  if (FCodePage == CodePageUtf8) return false;
+  const char* p = FLetters->Items().data();
+  return std::all_of(p, p + FLetters->Count(), [](char c) { return uint8_t(c) < 0x80; });
 }

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "hyphen/PatternAlphabet.h"
 #include "hyphen/StringHash.h"
 #include "platform/encoding/Nls.h"
 #include "text/Buffers.h"
@@ -19,6 +21,10 @@ struct TTexStep {
 };
 
 constexpr int32_t MaxPatternSteps = 5;
+
+// The code page of a pattern set written in UTF-8 (a file whose first line is
+// "% encoding: utf-8"): its letters are its own alphabet's.
+constexpr TCodePage CodePageUtf8 = 65001;
 
 // A pattern such as ".ach4": its letters ".ach" (every character but the
 // digits) sit in the letter pool at KeyStart, KeyLen of them; its steps are
@@ -45,13 +51,16 @@ std::vector<std::string_view> SplitPatterns(std::string_view Block);
 void BuildLetterFlags(TCodePage CodePage, bool (&Table)[256]);
 // Makes a pattern file's text ready for a set: a file in a non-Windows
 // encoding is converted into the Windows code page of its script. Returns
-// the code page of the set to load it into: the one the file names, else
+// the code page of the set to load it into: the one the file names
+// (CodePageUtf8 for a file in UTF-8, which stays as it is), else
 // LocaleCodePage.
 TCodePage DecodePatternFile(std::string& Text, TCodePage LocaleCodePage);
 // The encoding a pattern file names on its first line, a comment TeX skips
 // ("% encoding: windows-1251"); nullptr when it names none (the file is then
-// in the user's code page).
+// in the user's code page) or names UTF-8.
 const TByteEncoding* PatternFileEncoding(const std::string& Text);
+// Whether a pattern file's first line says it is in UTF-8 ("% encoding: utf-8").
+bool PatternFileIsUtf8(const std::string& Text);
 // Lead: non-letters at the front of Word; Span: letters from there up to
 // the last letter.
 void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], int32_t& Lead,
@@ -70,6 +79,13 @@ void MeasureLetters(const char* Word, int32_t Len, const bool (&IsLetter)[256], 
 //
 // Letter case does not matter (the code page's upper-case map). Not re-entrant:
 // one set hyphenates one word at a time.
+//
+// A set made for CodePageUtf8 reads its file and its words in UTF-8: the
+// characters of its patterns become its alphabet (TPatternAlphabet), and a
+// word is mapped through that alphabet, one byte per character, before the
+// same method runs; positions and margins count characters (code points),
+// and a break that would split a cluster (before a mark, after a linking
+// virama) is dropped.
 class TTexHyphens : public TTypedBuffer<TTexPattern>, public TAbstractHyphenator {
  public:
   // A set for words in CodePage: its letters and letter case are those of
@@ -78,8 +94,10 @@ class TTexHyphens : public TTypedBuffer<TTexPattern>, public TAbstractHyphenator
   ~TTexHyphens() override;
 
   // Replaces the set by the patterns of a file's text when the text holds a
-  // pattern block; leaves it as it was otherwise.
-  void LoadFromText(const std::string& Text);
+  // pattern block; leaves it as it was otherwise. False when a set in UTF-8
+  // is refused because its patterns have more letters than an alphabet can
+  // number (TPatternAlphabet::MaxLetters): the set is then empty.
+  bool LoadFromText(const std::string& Text);
   // Replaces the set by these tokens, one pattern each. A token whose
   // lengths the record cannot hold (more than 255 letters before a step,
   // more than 32767 letters in all) is left out.
@@ -100,8 +118,11 @@ class TTexHyphens : public TTypedBuffer<TTexPattern>, public TAbstractHyphenator
   const bool (&IsLetter() const)[256] { return FIsLetter; }
   TCodePage CodePage() const { return FCodePage; }
   // Whether every pattern letter is ASCII: such a set suits a text in any
-  // single-byte code page.
+  // single-byte code page. Never for a set in UTF-8.
   bool AsciiOnly() const;
+  // The script of a set in UTF-8 ("Deva", "Taml"...), from its letters;
+  // empty for a set in a code page.
+  std::string_view Script() const { return FAlphabet ? FAlphabet->Script() : std::string_view(); }
   // The longest key: no lookup of a longer one can match.
   int32_t MaxKeyLen() const { return FMaxKeyLen; }
 
@@ -118,7 +139,13 @@ class TTexHyphens : public TTypedBuffer<TTexPattern>, public TAbstractHyphenator
   void KeepInsideMargins(const char* Word, int32_t Len, int32_t MinLeft, int32_t MinRight,
                          int32_t First, TLongBuffer& Positions);
 
+  // The positions of a word of a set in UTF-8, as Hyphenate gives them.
+  int32_t HyphenateUtf8(const std::string& Word, TLongBuffer& Positions, int32_t MinLeft,
+                        int32_t MinRight);
+
   std::unique_ptr<TCharBuffer> FLetters;
+  // Set once a set in UTF-8 has loaded its patterns.
+  std::optional<TPatternAlphabet> FAlphabet;
   std::unique_ptr<TStringHash> FHash;
   TCodePage FCodePage;
   bool FIsLetter[256] = {};

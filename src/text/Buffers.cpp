@@ -149,17 +149,17 @@ int32_t TLongBuffer::Compare(const void* A, const void* B) {
 
 int32_t TLongBuffer::Add(int32_t Value) {
   AppendItem();
-  FItems[FHigh] = Value;
-  return FCount - 1;
+  Last() = Value;
+  return High();
 }
 
 void TCharBuffer::AddChar(char C) {
   AppendItem();
-  FItems[FHigh] = C;
+  Last() = C;
 }
 
 void TCharBuffer::AddBytes(const void* P, int32_t N) {
-  if (N <= 0 || int64_t(FCount) + N > std::numeric_limits<int32_t>::max()) return;
-  SetCount(FCount + N);
-  if (P != nullptr) std::memcpy(FItems + (FCount - N), P, size_t(N));
+  if (N <= 0 || int64_t(Count()) + N > std::numeric_limits<int32_t>::max()) return;
+  SetCount(Count() + N);
+  if (P != nullptr) std::memcpy(&Item(Count() - N), P, size_t(N));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 #include "platform/os/Object.h"
@@ -42,9 +44,10 @@ class TBuffer : public TAbstractBuffer {
   TBuffer(const TBuffer&) = delete;
   TBuffer& operator=(const TBuffer&) = delete;
 
-  int32_t FCount = 0;  // live items; read by callers
-  int32_t FHigh = -1;  // FCount - 1: the item just appended
-
+  // Live items, and the index of the last one (-1 when empty): the item
+  // just appended.
+  int32_t Count() const { return FCount; }
+  int32_t High() const { return FHigh; }
   int32_t Capacity() const { return FCapacity; }
   int32_t ItemSize() const { return FItemSize; }
 
@@ -70,25 +73,33 @@ class TBuffer : public TAbstractBuffer {
   void DeleteRange(int32_t Index, int32_t Count, bool Finalize);
   void TrimCapacity();
   void SetCapacity(int32_t NewCapacity);
+
+ protected:
+  // Sets the count and touches no item: only the buffer's own growth and
+  // deletion may move the line between live and spare slots.
   void StoreCount(int32_t N) {
     FCount = N;
     FHigh = N - 1;
   }
-
- protected:
   void ProcessRange(TItemAction Action, int32_t First, int32_t Last);
   void ReleaseItems(bool Free, bool Finalize, int32_t Start);
   // Finalises every slot and frees the block (what destruction does).
   void FreeItems() { ReleaseItems(true, true, 0); }
 
+  int32_t FGrowNum = 1;
+  int32_t FGrowDen = 2;
+
+ private:
+  int32_t FCount = 0;
+  int32_t FHigh = -1;
   int32_t FCapacity = 0;
   int32_t FItemSize = 0;
   void* FData = nullptr;
-  int32_t FGrowNum = 1;
-  int32_t FGrowDen = 2;
 };
 
-// A buffer of T items, read as elements of FItems, the typed items pointer.
+// A buffer of T items, held through FItems, the typed items pointer, and
+// read through Item (an index from 0 inside the live items, checked in debug
+// builds), Last or Items (the live items as one span).
 // Fresh slots are zero-filled; a subclass whose items own something
 // overrides ProcessItems with ProcessOwned.
 template <class T>
@@ -104,7 +115,18 @@ class TTypedBuffer : public TBuffer {
     if (Action == iaInitialize && Count > 0) std::memset(Items, 0, size_t(Count) * sizeof(T));
   }
 
-  T* FItems = nullptr;
+  T& Item(int32_t Index) {
+    assert(Index >= 0 && Index < Count() && "buffer index outside the live items");
+    return FItems[Index];
+  }
+  const T& Item(int32_t Index) const {
+    assert(Index >= 0 && Index < Count() && "buffer index outside the live items");
+    return FItems[Index];
+  }
+  T& Last() { return Item(High()); }
+  const T& Last() const { return Item(High()); }
+  std::span<T> Items() { return {FItems, size_t(Count())}; }
+  std::span<const T> Items() const { return {FItems, size_t(Count())}; }
 
  protected:
   // The item hook of items that own something. Fresh slots are zero-filled
@@ -130,6 +152,9 @@ class TTypedBuffer : public TBuffer {
       throw;
     }
   }
+
+ private:
+  T* FItems = nullptr;
 };
 
 // Zero-filled 16-bit items.

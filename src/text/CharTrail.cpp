@@ -11,7 +11,7 @@
 
 void THyphenResBuffer::AddPiece(char Ch, int32_t Width, int32_t NextPos) {
   AppendItem();
-  FItems[FHigh] = {Ch, Width, NextPos};
+  Item(High()) = {Ch, Width, NextPos};
 }
 
 TCharTrailBuffer::TCharTrailBuffer(int32_t StartX, TOneLineText& Source)
@@ -65,14 +65,14 @@ bool TCharTrailBuffer::Next(TTrailIter& Iter) {
   const int32_t wanted = Iter.Index == -1 ? 0 : Iter.Index + 1;
   if (!LayoutTo(wanted, *Iter.Canvas, Iter.MaxWidth, Iter.Hyphens)) return false;
   Iter.Index = wanted;
-  Iter.Total = int32_t(uint32_t(Iter.Total) + uint32_t(FItems[wanted].Width));
+  Iter.Total = int32_t(uint32_t(Iter.Total) + uint32_t(Item(wanted).Width));
   return true;
 }
 
 bool TCharTrailBuffer::LayoutTo(int32_t Index, TCanvas& Canvas, int32_t MaxWidth,
                                 TAbstractHyphenator* Hyphens) {
-  while (FCount - 1 < Index) {
-    int32_t x = FCount > 0 ? FItems[FHigh].X + FItems[FHigh].Width : FStartX;
+  while (Count() - 1 < Index) {
+    int32_t x = Count() > 0 ? Item(High()).X + Item(High()).Width : FStartX;
     if (!FSource->InRange(FNextPos)) break;
     bool fits = false;
     int32_t length = 0;
@@ -93,12 +93,12 @@ bool TCharTrailBuffer::LayoutTo(int32_t Index, TCanvas& Canvas, int32_t MaxWidth
     }
     FNextPos = PlaceChars(FNextPos, length, x, lineStart, Canvas);
   }
-  return FCount - 1 >= Index;
+  return Count() - 1 >= Index;
 }
 
 void TCharTrailBuffer::RenderCell(int32_t Index, TCanvas& Canvas) {
-  if (Index < 0 || Index >= FCount) return;
-  const TTrailCell& cell = FItems[Index];
+  if (Index < 0 || Index >= Count()) return;
+  const TTrailCell& cell = Item(Index);
   TBitmap& glyph = *cell.Glyph;
   const std::string ch(1, cell.Ch);
   // A zero height first discards the old picture, so the glyph starts blank.
@@ -115,15 +115,15 @@ void TCharTrailBuffer::RenderCell(int32_t Index, TCanvas& Canvas) {
 }
 
 void TCharTrailBuffer::RenderAll(TCanvas& Canvas) {
-  for (int32_t i = 0; i < FCount; ++i) RenderCell(i, Canvas);
+  for (int32_t i = 0; i < Count(); ++i) RenderCell(i, Canvas);
 }
 
 int32_t TCharTrailBuffer::CurrentPos() const {
-  return FCount > 0 ? FItems[0].TextPos : FNextPos;
+  return Count() > 0 ? Item(0).TextPos : FNextPos;
 }
 
 void TCharTrailBuffer::DeleteFirst() {
-  if (FCount > 0) DeleteItems(0, 1);
+  if (Count() > 0) DeleteItems(0, 1);
 }
 
 void TCharTrailBuffer::Restart(int32_t Position) {
@@ -144,28 +144,28 @@ int32_t TCharTrailBuffer::PlaceChars(int32_t FirstPos, int32_t Count, int32_t& X
 }
 
 int32_t TCharTrailBuffer::AddPieces(THyphenResBuffer& Pieces, int32_t& X, TCanvas& Canvas) {
-  if (Pieces.FCount == 0) throw Exception("Zero-count is not allowed");
-  for (int32_t i = 0; i < Pieces.FCount; ++i) {
-    const THyphenPiece piece = Pieces.FItems[i];
+  if (Pieces.Count() == 0) throw Exception("Zero-count is not allowed");
+  for (int32_t i = 0; i < Pieces.Count(); ++i) {
+    const THyphenPiece piece = Pieces.Item(i);
     // A word's piece stands for its own character; the final hyphen for the
     // position where the rest of the word begins.
-    const int32_t pos = i < Pieces.FHigh ? piece.NextPos - 1 : piece.NextPos;
+    const int32_t pos = i < Pieces.High() ? piece.NextPos - 1 : piece.NextPos;
     AddCell(piece.Ch, ckNormal, pos, X, piece.Width, false, Canvas);
     X += piece.Width;
   }
-  return Pieces.FItems[Pieces.FHigh].NextPos;
+  return Pieces.Item(Pieces.High()).NextPos;
 }
 
 void TCharTrailBuffer::AddCell(char Ch, TCharKind Kind, int32_t TextPos, int32_t X, int32_t Width,
                                bool LineStart, TCanvas& Canvas) {
   AppendItem();
-  TTrailCell& cell = FItems[FHigh];
+  TTrailCell& cell = Item(High());
   cell.Ch = Ch;
   cell.X = X;
   cell.Width = Width;
   cell.Kind = Kind;
   cell.TextPos = TextPos;
   cell.LineStart = LineStart;
-  if (LineStart && FHigh > 0) FPrevLineEnd = FItems[FHigh - 1].X + FItems[FHigh - 1].Width;
-  RenderCell(FHigh, Canvas);
+  if (LineStart && High() > 0) FPrevLineEnd = Item(High() - 1).X + Item(High() - 1).Width;
+  RenderCell(High(), Canvas);
 }

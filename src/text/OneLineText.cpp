@@ -310,7 +310,7 @@ bool TOneLineText::HyphenateToFit(TCanvas& Canvas, TAbstractHyphenator& Hyphens,
 
   TLongBuffer points;
   Hyphens.Hyphenate(word, points, 2, 2);
-  if (points.FCount == 0) return false;
+  if (points.Count() == 0) return false;
 
   const int64_t h = Canvas.TextWidth(std::string(1, HyphenChar));
   const int32_t len = int32_t(word.size());
@@ -319,14 +319,14 @@ bool TOneLineText::HyphenateToFit(TCanvas& Canvas, TAbstractHyphenator& Hyphens,
   // A point outside 2..e (out of range, repeated or out of order) is
   // skipped: it would leave an empty first part or address no piece.
   int32_t e = len;
-  for (int32_t k = points.FCount - 1; k >= 0; --k) {
-    const int32_t p = points.FItems[k];
+  for (int32_t k = points.Count() - 1; k >= 0; --k) {
+    const int32_t p = points.Item(k);
     if (p < 2 || p > e) continue;
-    for (int32_t i = p; i <= e; ++i) sum -= Pieces.FItems[i - 1].Width;
+    for (int32_t i = p; i <= e; ++i) sum -= Pieces.Item(i - 1).Width;
     e = p - 1;
     if (int64_t(StartX) + sum + h <= MaxWidth) {
-      Pieces.DeleteItems(p - 1, Pieces.FCount - p + 1);
-      Pieces.AddPiece(HyphenChar, int32_t(h), Pieces.FItems[Pieces.FHigh].NextPos);
+      Pieces.DeleteItems(p - 1, Pieces.Count() - p + 1);
+      Pieces.AddPiece(HyphenChar, int32_t(h), Pieces.Item(Pieces.High()).NextPos);
       return true;
     }
   }

@@ -259,66 +259,75 @@ void ReadWholeFile(TFileStream& Stream, const std::string& FileName, std::string
 
 namespace {
 
-// The one rule by which a file's text is decoded, on Text as read: the
+// The one rule by which a file's text is decoded, on Source as read: the
 // file's bytes (Content bcText), or what a book or a compressed file gives
 // in their place. Restore puts the file's first bytes back into the block.
-TDecodedText DecodeRead(std::string Text, TBookContent Content, const TDecodeRequest& Request,
+TDecodedText DecodeRead(TTextSource Source, const TDecodeRequest& Request,
                         const TRestoreBytes& Restore) {
   TDecodedText result;
-  result.Text = std::move(Text);
+  result.Notice = std::move(Source.Notice);
+  result.Text = std::move(Source.Bytes);
   std::string& text = result.Text;
   if (text.empty()) {
     result.Reading = TReading{bfBytes, 0, Request.Script != 0 ? Request.Script : Request.Locale};
     return result;
   }
-  if (Content != bcText) {
+  if (Source.Content != bcText) {
     // A book's text is UTF-8 whatever encoding was asked for; an unpacked
     // text file is read as any text file is.
     TDecodeRequest request = Request;
-    if (Content == bcBook) request.Encoding = TEncodingChoice{TEncodingChoice::ecUtf8, 0};
+    if (Source.Content == bcBook) request.Encoding = TEncodingChoice{TEncodingChoice::ecUtf8, 0};
+    // The chapters' offsets count in the UTF-8 text, which decoding
+    // overwrites: they are carried through a copy of it.
+    std::string book;
+    if (!Source.Chapters.empty()) book = text;
     text.resize(DecodeInPlace(text.data(), text.size(), request, result.Reading));
+    if (!Source.Chapters.empty())
+      result.Chapters = ChapterPlaces(book, result.Reading, Source.Chapters);
     return result;
   }
   text.resize(DecodeFileBlock(Restore, text.data(), text.size(), Request, result.Reading));
   return result;
 }
 
-}  // namespace
-
-TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Request) {
-  TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
-  // The file is read into the block the text keeps, decoded there and cut
-  // to its length: one block for the whole text. A book or a compressed text
-  // reads as what it holds instead of its bytes.
-  std::string text;
-  ReadWholeFile(stream, FileName, text);
-  TBookContent content = bcText;
-  if (!text.empty()) {
-    TBookText book = ReadBookFile(text.data(), text.size(), FileName);
-    content = book.Content;
-    if (content != bcText) text = std::move(book.Text);
-  }
-  return DecodeRead(std::move(text), content, Request, [&stream](char* Block, size_t Size) {
-    stream.SetPosition(0);
-    stream.ReadBuffer(Block, int64_t(Size));
-  });
-}
-
-TTextSource ReadTextSource(const std::string& FileName) {
-  TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
+// Reads a whole file and, for a book or a compressed text, what it holds in
+// place of its bytes.
+TTextSource ReadSource(TFileStream& Stream, const std::string& FileName, TReadProgress* Progress) {
   TTextSource source;
-  ReadWholeFile(stream, FileName, source.Bytes);
+  ReadWholeFile(Stream, FileName, source.Bytes);
   if (source.Bytes.empty()) return source;
-  TBookText book = ReadBookFile(source.Bytes.data(), source.Bytes.size(), FileName);
+  TBookText book = ReadBookFile(source.Bytes.data(), source.Bytes.size(), FileName, Progress);
+  source.Notice = std::move(book.Notice);
   if (book.Content != bcText) {
     source.Bytes = std::move(book.Text);
     source.Content = book.Content;
+    source.Chapters = std::move(book.Chapters);
   }
   return source;
 }
 
+}  // namespace
+
+TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Request,
+                          TReadProgress* Progress) {
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
+  // The file is read into the block the text keeps, decoded there and cut
+  // to its length: one block for the whole text. A book or a compressed text
+  // reads as what it holds instead of its bytes.
+  return DecodeRead(ReadSource(stream, FileName, Progress), Request,
+                    [&stream](char* Block, size_t Size) {
+                      stream.SetPosition(0);
+                      stream.ReadBuffer(Block, int64_t(Size));
+                    });
+}
+
+TTextSource ReadTextSource(const std::string& FileName) {
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
+  return ReadSource(stream, FileName, nullptr);
+}
+
 TDecodedText DecodeTextSource(const TTextSource& Source, const TDecodeRequest& Request) {
-  return DecodeRead(Source.Bytes, Source.Content, Request, [&Source](char* Block, size_t Size) {
+  return DecodeRead(Source, Request, [&Source](char* Block, size_t Size) {
     std::memcpy(Block, Source.Bytes.data(), Size);
   });
 }

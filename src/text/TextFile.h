@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "books/BookFile.h"
 #include "platform/encoding/Nls.h"
+#include "text/Chapters.h"
 #include "text/Reading.h"
 
 // How the bytes of a text file are to be read.
@@ -48,6 +50,11 @@ struct TDecodeRequest {
 struct TDecodedText {
   std::string Text;  // 8-bit, in Reading.CodePage
   TReading Reading;  // how the bytes were read
+  // A book's chapters, in the order of its contents; none for other texts.
+  std::vector<TChapter> Chapters;
+  // What the user is to be told about the text: only part of it could be
+  // read (a damaged compressed file). Empty when all is well.
+  std::string Notice;
 };
 
 // Decodes a whole text's bytes as Request asks (see LoadTextFile).
@@ -65,8 +72,10 @@ TDecodedText DecodeText(std::string Bytes, const TDecodeRequest& Request);
 // The choice depends only on the file's bytes and the request, so stored
 // positions stay valid. Open and read failures raise the file-stream
 // exceptions naming the file, as LoadFileToString does, and a file of
-// 2^31 - 2 bytes or more is refused before anything is read.
-TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Request);
+// 2^31 - 2 bytes or more is refused before anything is read. Progress, when
+// given, follows the reading of a book and cancels it (EBookCancelled).
+TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Request,
+                          TReadProgress* Progress = nullptr);
 // A file's text as LoadTextFile has it before decoding: a book's text
 // (UTF-8) or the bytes a compressed file unpacks to, else the file's own
 // bytes. The failures are LoadTextFile's.
@@ -75,6 +84,8 @@ std::string LoadTextSource(const std::string& FileName);
 struct TTextSource {
   std::string Bytes;
   TBookContent Content = bcText;
+  std::vector<TBookChapter> Chapters;  // a book's, with offsets into Bytes
+  std::string Notice;
 };
 // Reads a file once, as LoadTextFile does; the failures are LoadTextFile's.
 TTextSource ReadTextSource(const std::string& FileName);

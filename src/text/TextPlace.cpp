@@ -174,17 +174,36 @@ int64_t SourceOffsetOfPlace(const std::string& Source, const TReading& Reading,
   return int64_t(Source.size());
 }
 
+std::vector<TTextPlace> PlacesAtSourceOffsets(const std::string& Source, const TReading& Reading,
+                                              const std::vector<int64_t>& Offsets) {
+  TSourceReader reader(Source, Reading);
+  std::vector<TTextPlace> places;
+  places.reserve(Offsets.size());
+  // One walk for all the offsets: each count goes on from the last one.
+  TTextPlace place;
+  size_t from = reader.Start();
+  for (const int64_t offset : Offsets) {
+    const size_t end =
+        reader.CharStart(size_t(std::clamp<int64_t>(offset, 0, int64_t(Source.size()))));
+    // An offset behind the last one is counted from the start again.
+    if (end < from) {
+      place = TTextPlace{};
+      from = reader.Start();
+    }
+    while (from < end) {
+      size_t to = reader.CharStart(std::min(end, from + Piece));
+      if (to <= from) to = std::min(end, reader.NextChar(from));
+      place.NonSeparators += reader.Count(from, to);
+      from = to;
+    }
+    places.push_back(place);
+  }
+  return places;
+}
+
 TTextPlace PlaceAtSourceOffset(const std::string& Source, const TReading& Reading, int64_t Offset,
                                bool AtSeparator) {
-  TSourceReader reader(Source, Reading);
-  const size_t end =
-      reader.CharStart(size_t(std::clamp<int64_t>(Offset, 0, int64_t(Source.size()))));
-  TTextPlace place{0, AtSeparator};
-  for (size_t from = reader.Start(); from < end;) {
-    size_t to = reader.CharStart(std::min(end, from + Piece));
-    if (to <= from) to = std::min(end, reader.NextChar(from));
-    place.NonSeparators += reader.Count(from, to);
-    from = to;
-  }
+  TTextPlace place = PlacesAtSourceOffsets(Source, Reading, {Offset}).front();
+  place.AtSeparator = AtSeparator;
   return place;
 }

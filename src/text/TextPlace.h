@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "text/Reading.h"
 
@@ -34,3 +35,7 @@ int64_t SourceOffsetOfPlace(const std::string& Source, const TReading& Reading,
 // stood on the separator before that character).
 TTextPlace PlaceAtSourceOffset(const std::string& Source, const TReading& Reading, int64_t Offset,
                                bool AtSeparator);
+// PlaceAtSourceOffset for each of Offsets, in one walk over Source when they
+// go up; the places stand on characters, not on separators before them.
+std::vector<TTextPlace> PlacesAtSourceOffsets(const std::string& Source, const TReading& Reading,
+                                              const std::vector<int64_t>& Offsets);

@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/CorvennaForm.h"
 #include "app/Program.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/PrefForm.h"
 #include "dialogs/VerInfo.h"
-#include "platform/gfx/Canvas.h"
 #include "platform/encoding/Nls.h"
+#include "platform/gfx/Canvas.h"
 #include "platform/os/VersionApi.h"
 #include "support/Paths.h"
 #include "support/TestWidgetSet.h"
@@ -74,6 +76,15 @@ class TAppTest : public ::testing::Test {
   TColor ScreenPixel(int32_t X, int32_t Y) { return Form->Canvas().Pixel(X, Y); }
   // Paints what is waiting, as the host would.
   void Paint() { Host->ProcessPending(); }
+  // Runs the message loop until the file being read in the background is
+  // shown (or refused).
+  void WaitForOpen() {
+    while (Form->Opening()) {
+      Host->ProcessPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Host->ProcessPending();
+  }
 
   std::string Dir;
   std::unique_ptr<TTestWidgetSet> Host;

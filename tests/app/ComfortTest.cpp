@@ -45,6 +45,7 @@ TEST_F(TAppTest, KeysRunTheMenuCommandsAndStepTheSpeed) {
   f.SetPaused(false);
   Host->AnswerOpen(Dir + "/a.txt");
   Press(f, 'O', ssCtrl);
+  WaitForOpen();
   EXPECT_EQ(Host->OpenDialogs.size(), 1u);
   EXPECT_EQ(f.TextFile(), Dir + "/a.txt");
   EXPECT_TRUE(f.Paused());
@@ -192,6 +193,7 @@ TEST_F(TAppTest, RecentTextsNewestFirstReopenAtTheirPositionAndOutliveTheRun) {
   EXPECT_EQ(f.Recenttexts1->Items(1)->Caption, name(11));
   EXPECT_EQ(f.Recenttexts1->Items(2)->Caption, name(9));
   f.Recenttexts1->Items(1)->Click();
+  WaitForOpen();
   EXPECT_EQ(f.TextFile(), name(11));
   EXPECT_EQ(f.Trail()->CurrentPos(), 500);
   EXPECT_EQ(f.RecentTexts()[0], name(11));
@@ -259,8 +261,8 @@ TEST_F(TAppTest, DarkColoursReachEveryPixelOfTheLine) {
   EXPECT_EQ(ScreenPixel(0, f.StatusHeight() + 5), clSilver);
   // The break mark after "two" is drawn in the text colour.
   const TTrailCell* mark = nullptr;
-  for (int32_t i = 0; i < f.Trail()->FCount; ++i)
-    if (f.Trail()->FItems[i].Kind == ckLineBreak) mark = &f.Trail()->FItems[i];
+  for (int32_t i = 0; i < f.Trail()->Count(); ++i)
+    if (f.Trail()->Item(i).Kind == ckLineBreak) mark = &f.Trail()->Item(i);
   ASSERT_NE(mark, nullptr);
   bool markInk = false;
   for (int32_t y = 0; y < top; ++y)
@@ -364,14 +366,35 @@ TEST_F(TAppTest, TheStripAtHighDensityKeepsItsFiguresClearOfTheBoxes) {
   EXPECT_EQ(f.FitStatusText(f.StatusBitmap()->Canvas()), f.StatusText());
 }
 
-TEST_F(TAppTest, StoredWidthWinsOverTheFirstRunWidth) {
-  TFont::SetPixelsPerInch(144);
+// A stored width looks as wide at any resolution: it is kept with the one
+// it was set at, and a file without it was written at 96 pixels per inch.
+TEST_F(TAppTest, TheStoredWidthFollowsTheResolutionItWasSetAt) {
   struct TRestore {
     ~TRestore() { TFont::SetPixelsPerInch(96); }
   } restore;
-  WriteFile("pelvance.ini", "[MAIN]\r\nWidth=500\r\n");
-  TCorvennaForm& f = Start();
-  EXPECT_EQ(f.Width(), 500);
+  const struct {
+    const char* Main;
+    int32_t Dpi, Width;
+  } rows[] = {
+      {"Width=500", 96, 500},                    // an older file on a normal screen
+      {"Width=409", 192, 818},                   // the same on a denser one
+      {"Width=500", 144, 750},                   //
+      {"Width=500\r\nWidthDpi=144", 144, 500},   // set here
+      {"Width=818\r\nWidthDpi=192", 96, 409},    // set on the denser screen
+      {"Width=600\r\nWidthDpi=oops", 120, 750},  // a resolution that cannot be read: 96
+      {"WidthDpi=192", 192, 2 * TCorvennaForm::DesignedWidth},  // a first start
+  };
+  for (const auto& r : rows) {
+    TFont::SetPixelsPerInch(r.Dpi);
+    WriteFile("pelvance.ini", std::string("[MAIN]\r\n") + r.Main + "\r\n");
+    TCorvennaForm& f = Start();
+    EXPECT_EQ(f.Width(), r.Width) << r.Main << " at " << r.Dpi;
+    Stop();
+    // Written back with the resolution it is seen at now.
+    TIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadInteger("MAIN", "Width", 0), r.Width) << r.Main;
+    EXPECT_EQ(ini.ReadInteger("MAIN", "WidthDpi", 0), r.Dpi) << r.Main;
+  }
 }
 
 // Inactive, the strip's text is dark on silver (white would be 1.8:1);
@@ -412,7 +435,7 @@ TEST_F(TAppTest, PatternFilesOfTheUsersDataFolderFollowTheProgramsOwn) {
   else
     unsetenv("XDG_DATA_HOME");
   const std::string user = data + "/pelvance/hyphenation/";
-  ASSERT_EQ(f.Hyphens()->FCount, 3);
+  ASSERT_EQ(f.Hyphens()->Count(), 3);
   EXPECT_EQ(f.Hyphens()->FileName(0), "hyph/zz.tex");
   EXPECT_EQ(f.Hyphens()->FileName(1), user + "a.tex");
   EXPECT_EQ(f.Hyphens()->FileName(2), user + "sub/B.tex");

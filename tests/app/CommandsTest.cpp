@@ -8,6 +8,7 @@ TEST_F(TAppTest, OpeningTheShownFileGoesToItsStoredPosition) {
   TCorvennaForm& f = Start();
   Host->AnswerOpen(Dir + "/a.txt");
   f.Opentext1Click(nullptr);
+  WaitForOpen();
   EXPECT_EQ(f.TextFile(), Dir + "/a.txt");
   EXPECT_EQ(f.LastDir(), Dir + "/");
   EXPECT_EQ(f.Trail()->CurrentPos(), 1);
@@ -16,8 +17,10 @@ TEST_F(TAppTest, OpeningTheShownFileGoesToItsStoredPosition) {
   // Looked up before the reached position is stored: back to the old entry
   // (none: the default), while 300 is stored; once more goes to 300.
   f.Opentext1Click(nullptr);
+  WaitForOpen();
   EXPECT_EQ(f.Trail()->CurrentPos(), 1);
   f.Opentext1Click(nullptr);
+  WaitForOpen();
   EXPECT_EQ(f.Trail()->CurrentPos(), 300);
   EXPECT_TRUE(f.Paused());
   ASSERT_EQ(Host->OpenDialogs.size(), 3u);
@@ -31,6 +34,7 @@ TEST_F(TAppTest, OpeningTheShownFileGoesToItsStoredPosition) {
 TEST_F(TAppTest, CancelledOpenChangesNothing) {
   TCorvennaForm& f = Start();
   f.Opentext1Click(nullptr);
+  WaitForOpen();
   EXPECT_EQ(Host->OpenDialogs.size(), 1u);
   EXPECT_EQ(f.LastDir(), "");
 }
@@ -42,6 +46,7 @@ TEST_F(TAppTest, AMissingFileShowsNothingButKeepsTheFolder) {
   f.SetPosition(40);
   Host->AnswerOpen(Dir + "/sub/none.txt");
   f.Opentext1Click(nullptr);
+  WaitForOpen();
   EXPECT_EQ(f.Trail()->TextLength(), 0);
   EXPECT_EQ(f.TextFile(), "");
   EXPECT_EQ(f.LastDir(), Dir + "/sub/");
@@ -63,9 +68,11 @@ TEST_F(TAppTest, AnUnreadableFileLeavesEverythingAsItWas) {
   TCorvennaForm& f = Start();
   Host->AnswerOpen(Dir + "/a.txt");
   f.Opentext1Click(nullptr);
+  WaitForOpen();
   f.SetPosition(40);
   Host->AnswerOpen(big);
   f.Opentext1->Click();
+  WaitForOpen();
   ASSERT_EQ(Host->Errors.size(), 1u);
   EXPECT_NE(Host->Errors[0].find("huge.txt"), std::string::npos);
   EXPECT_EQ(f.TextFile(), Dir + "/a.txt");

@@ -115,7 +115,7 @@ TEST_F(THyphenMenuTest, ChosenPatternsHyphenateTheLine) {
   f.SetReadingText(text, 1);
   ASSERT_EQ(f.GetHyphenFileName(), "bb.tex");
   bool hyphen = false;
-  for (int32_t i = 0; i <= f.HeadCell(); ++i) hyphen |= f.Trail()->FItems[i].Ch == '-';
+  for (int32_t i = 0; i <= f.HeadCell(); ++i) hyphen |= f.Trail()->Item(i).Ch == '-';
   EXPECT_TRUE(hyphen);
 }
 

@@ -170,8 +170,8 @@ TEST_F(TAppTest, ResizingLaysTheLineOutAgainFromTheReadingPosition) {
   EXPECT_EQ(f.LineBitmap()->Width(), 294);
   EXPECT_EQ(f.UnderlineBitmap()->Width(), 294);
   EXPECT_EQ(f.Trail()->CurrentPos(), 101);
-  for (int32_t i = 0; i < f.Trail()->FCount; ++i) {
-    const TTrailCell& c = f.Trail()->FItems[i];
+  for (int32_t i = 0; i < f.Trail()->Count(); ++i) {
+    const TTrailCell& c = f.Trail()->Item(i);
     if (i <= f.HeadCell()) {
       EXPECT_LE(c.X + c.Width, 294);
     }

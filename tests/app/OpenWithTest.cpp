@@ -73,6 +73,7 @@ TEST_F(TOpenWithTest, ANamedFileOpensInPlaceOfTheLastText) {
   StartTextFile = "./b.txt";
   TCorvennaForm& f = Start();
   std::filesystem::current_path(saved);
+  WaitForOpen();
   EXPECT_TRUE(Host->Errors.empty());
   EXPECT_EQ(f.TextFile(), Dir + "/b.txt");
   EXPECT_EQ(f.Trail()->CurrentPos(), 77);
@@ -117,6 +118,7 @@ TEST_F(TOpenWithTest, ADroppedFileOpensTheFirst) {
   TCorvennaForm& f = Start();
   f.SetPaused(false);
   f.DropFiles({Dir + "/b.txt", Dir + "/a.txt"});
+  WaitForOpen();
   EXPECT_EQ(f.TextFile(), Dir + "/b.txt");
   EXPECT_EQ(f.Trail()->CurrentPos(), 77);
   EXPECT_EQ(f.LastDir(), Dir + "/");

@@ -49,4 +49,34 @@ TEST(PaceTest, DwellsAreWordsOfTicks) {
   EXPECT_EQ(DwellTicks(pkSentence, 1, 100), 1);  // at least a tick
 }
 
+// The pauses of a text are dwelt at once each, for their words' time; past
+// the last word nothing waits, and off, nothing at all.
+TEST(PaceTest, APauseIsDweltOnceAndCountsUntilItIsOver) {
+  const std::string line = "One. Two.\nThree. ";  // 4: sentence, 10: paragraph, 16: the end
+  TPace pace;
+  pace.SetWordSize(2100, 100);  // 7 ticks a word
+  pace.SetText(line);
+  EXPECT_FALSE(pace.StopAfter(4));
+  EXPECT_EQ(pace.DwellTicksFrom(1), 0);
+  pace.SetEnabled(true, line);
+  EXPECT_EQ(pace.DwellTicksFrom(1), 7 + 14);
+  EXPECT_TRUE(pace.StopAfter(4));
+  EXPECT_EQ(pace.DwellTicksFrom(5), 7 + 14);
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(pace.SpendTick()) << i;
+  EXPECT_FALSE(pace.SpendTick());
+  EXPECT_EQ(pace.DwellTicksFrom(5), 14);
+  EXPECT_FALSE(pace.StopAfter(4));  // reached again: dwelt already
+  EXPECT_FALSE(pace.StopAfter(9));  // the paragraph's end waits for the break
+  EXPECT_TRUE(pace.StopAfter(10));
+  EXPECT_EQ(pace.DwellTicksFrom(11), 14);
+  EXPECT_FALSE(pace.StopAfter(16));
+  // A new place owes nothing.
+  pace.Restart();
+  EXPECT_FALSE(pace.SpendTick());
+  EXPECT_TRUE(pace.StopAfter(4));
+  pace.SetEnabled(false, line);
+  EXPECT_FALSE(pace.SpendTick());
+  EXPECT_EQ(pace.DwellTicksFrom(1), 0);
+}
+
 }  // namespace

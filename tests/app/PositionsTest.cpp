@@ -105,6 +105,7 @@ TEST_F(TPositionsTest, PathsWithAnyBytesReopen) {
   std::ofstream(book) << Words(300);
   TCorvennaForm& f = Start();
   f.OpenChosenFile(book);
+  WaitForOpen();
   f.SetPosition(60);
   Stop();
   TCorvennaForm& again = Start();
@@ -177,6 +178,7 @@ TEST_F(TPositionsTest, LongPathsReopenWhereReadingStopped) {
   std::ofstream(book) << Words(300);
   TCorvennaForm& f = Start();
   f.OpenChosenFile(book);
+  WaitForOpen();
   f.SetPosition(60);
   Stop();
   TCorvennaForm& again = Start();

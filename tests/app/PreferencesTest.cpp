@@ -74,6 +74,11 @@ TEST_F(TAppTest, ProgramRunsUntilExit) {
         CorvennaForm->Opentext1->Click();
         return true;
       case 1: {
+        // The file is read in the background; scrolling starts on its text.
+        if (CorvennaForm->Opening()) {
+          --idle;
+          return true;
+        }
         char space = ' ';
         CorvennaForm->KeyPress(space);  // scrolling on: ticks arrive from the timer
         return true;

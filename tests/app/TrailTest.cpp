@@ -40,7 +40,7 @@ TEST_F(TAppTest, DrawTrailWalksOnceAroundTheRing) {
   EXPECT_EQ(f.HeadRemain(), 0);
   int32_t hx = 0;
   ASSERT_TRUE(f.GetHeadX(hx));
-  const int32_t cw = f.Trail()->FItems[0].Width;
+  const int32_t cw = f.Trail()->Item(0).Width;
   EXPECT_EQ(hx, 5 * cw);
 
   // A long text: the first layout line, then the first cell of the next one,
@@ -48,13 +48,13 @@ TEST_F(TAppTest, DrawTrailWalksOnceAroundTheRing) {
   f.SetReadingText(Words(200), 1);
   visits.clear();
   EXPECT_EQ(f.DrawTrail(info, record), 1);
-  const TTrailCell& last = f.Trail()->FItems[info.LastCell];
+  const TTrailCell& last = f.Trail()->Item(info.LastCell);
   EXPECT_TRUE(last.LineStart);
   EXPECT_EQ(last.X, 0);
   EXPECT_EQ(info.Clip, last.Width);
   for (size_t i = 0; i + 1 < visits.size(); ++i) {
     EXPECT_EQ(visits[i].Clip, 0);
-    EXPECT_FALSE(f.Trail()->FItems[visits[i].Index].LineStart);
+    EXPECT_FALSE(f.Trail()->Item(visits[i].Index).LineStart);
   }
   EXPECT_EQ(visits.back().Clip, last.Width);
   EXPECT_EQ(f.HeadCell(), info.LastCell);
@@ -68,7 +68,7 @@ TEST_F(TAppTest, SetPositionBeyondTheEndShowsTheTextFromItsStart) {
   f.SetReadingText("one two three", 1);
   f.SetPosition(1000);
   EXPECT_EQ(f.Trail()->CurrentPos(), 1);
-  EXPECT_GT(f.Trail()->FCount, 0);
+  EXPECT_GT(f.Trail()->Count(), 0);
 }
 
 TEST_F(TAppTest, ScrollStepRevealsColumnsAndDropsScrolledOutCells) {
@@ -76,9 +76,9 @@ TEST_F(TAppTest, ScrollStepRevealsColumnsAndDropsScrolledOutCells) {
   UseMonoFont(f);
   f.SetReadingText(Words(200), 1);
   const int32_t head = f.HeadCell();
-  const int32_t cw = f.Trail()->FItems[0].Width;
+  const int32_t cw = f.Trail()->Item(0).Width;
   ASSERT_GT(cw, 3);
-  TBitmap& glyph = *f.Trail()->FItems[head].Glyph;
+  TBitmap& glyph = *f.Trail()->Item(head).Glyph;
   TCanvas& line = f.LineBitmap()->Canvas();
 
   f.ScrollStep(1);
@@ -142,7 +142,7 @@ TEST_F(TAppTest, ScrollStepInvalidatesTheStatusOnlyWhenThePercentageChanges) {
   TCorvennaForm& f = Start();
   UseMonoFont(f);
   f.SetReadingText(Words(40), 1);  // 200 characters: 2 characters per percent
-  const int32_t cw = f.Trail()->FItems[0].Width;
+  const int32_t cw = f.Trail()->Item(0).Width;
   int changes = 0;
   for (int32_t step = 0; step < 4 * cw; ++step) {
     const int32_t before = f.ReadPercent();
@@ -174,10 +174,10 @@ TEST_F(TAppTest, ParagraphsScrollToTheEndWithTheHeadOnTheLine) {
     if (!f.GetHeadX(hx)) continue;
     ASSERT_GE(hx, 0) << steps;
     ASSERT_LE(hx, f.LineWidth()) << steps;
-    const TTrailCell& head = f.Trail()->FItems[f.HeadCell()];
+    const TTrailCell& head = f.Trail()->Item(f.HeadCell());
     if (head.LineStart && f.HeadRemain() == head.Width - 1 && f.HeadCell() > 0) {
       ++jumps;
-      const TTrailCell& prev = f.Trail()->FItems[f.HeadCell() - 1];
+      const TTrailCell& prev = f.Trail()->Item(f.HeadCell() - 1);
       TCanvas& line = f.LineBitmap()->Canvas();
       for (int32_t x = prev.X + prev.Width; x < f.LineBitmap()->Width(); ++x)
         for (int32_t y = 0; y < f.UnderlineTop(); ++y)
@@ -224,7 +224,7 @@ TEST_F(TAppTest, ZeroWidthMarksNeverStopTheScroll) {
 
     // The fixture has what it is about: zero-width cells among the first.
     bool zeroWidth = false;
-    for (int32_t i = 0; i < f.Trail()->FCount; ++i) zeroWidth |= f.Trail()->FItems[i].Width == 0;
+    for (int32_t i = 0; i < f.Trail()->Count(); ++i) zeroWidth |= f.Trail()->Item(i).Width == 0;
     ASSERT_TRUE(zeroWidth);
 
     f.SetPaused(false);

@@ -88,7 +88,7 @@ struct TLayoutRun {
 
 // Checks cell Index against the text and the cell before it.
 void CheckCell(TLayoutRun& Run, int32_t Index) {
-  const TTrailCell& c = Run.Trail.FItems[Index];
+  const TTrailCell& c = Run.Trail.Item(Index);
   FUZZ_CHECK(c.Glyph != nullptr);
   if (c.Width > 0) {
     FUZZ_CHECK(c.Glyph->Width() == c.Width);
@@ -117,7 +117,7 @@ void CheckCell(TLayoutRun& Run, int32_t Index) {
     FUZZ_CHECK(c.X == Run.StartX);
     FUZZ_CHECK(!hyphen);
   } else if (Index > 0) {
-    const TTrailCell& prev = Run.Trail.FItems[Index - 1];
+    const TTrailCell& prev = Run.Trail.Item(Index - 1);
     FUZZ_CHECK(c.X == prev.X + prev.Width);
   }
 }
@@ -136,22 +136,22 @@ void RunLayout(TOneLineText& Text, TCanvas& Canvas, TAbstractHyphenator* Hyphens
   TTrailIter it;
   bool more = trail.First(Canvas, maxWidth, Hyphens, it);
   if (!Text.InRange(start)) {
-    FUZZ_CHECK(!more && trail.FCount == 0);
+    FUZZ_CHECK(!more && trail.Count() == 0);
     return;
   }
   FUZZ_CHECK(more);
   int32_t checked = 0;  // cells of the trail already checked
   int32_t total = 0;
   for (int32_t steps = 0; more && steps < MaxCells; ++steps) {
-    FUZZ_CHECK(it.Index >= 0 && it.Index < trail.FCount);
-    while (checked < trail.FCount) CheckCell(run, checked++);
-    total += trail.FItems[it.Index].Width;
+    FUZZ_CHECK(it.Index >= 0 && it.Index < trail.Count());
+    while (checked < trail.Count()) CheckCell(run, checked++);
+    total += trail.Item(it.Index).Width;
     FUZZ_CHECK(it.Total == total);
     more = trail.Next(it);
     // The line scrolls: the first cell leaves, and the reading position
     // moves to the next cell's text position.
-    if (scroll != 0 && steps % scroll == scroll - 1 && trail.FCount > 1 && it.Index > 0) {
-      const int32_t nextPos = trail.FItems[1].TextPos;
+    if (scroll != 0 && steps % scroll == scroll - 1 && trail.Count() > 1 && it.Index > 0) {
+      const int32_t nextPos = trail.Item(1).TextPos;
       trail.DeleteFirst();
       --it.Index;
       --checked;
@@ -160,7 +160,7 @@ void RunLayout(TOneLineText& Text, TCanvas& Canvas, TAbstractHyphenator* Hyphens
   }
   if (!more) {
     // The walk ended: every position up to the end of the text has a cell.
-    while (checked < trail.FCount) CheckCell(run, checked++);
+    while (checked < trail.Count()) CheckCell(run, checked++);
     FUZZ_CHECK(run.Expected == Text.Length() + 1);
   }
 }
@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::string block;
   if (ExtractPatterns(StripTexComments(pieces[1]), block))
     hyphens.LoadFromText(pieces[1]);
-  else if (hyphens.FCount > 0)
+  else if (hyphens.Count() > 0)
     hyphens.LoadPatterns({});
   RunLayout(text, canvas, &hyphens, tail);
   return 0;

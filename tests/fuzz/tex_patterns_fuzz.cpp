@@ -91,8 +91,8 @@ void CheckRecords(TTexHyphens& H, const std::vector<std::string_view>& Tokens) {
     }
     if (!fits || letters.size() > 32767) continue;  // left out: the record could not hold it
 
-    FUZZ_CHECK(record < H.FCount);
-    const TTexPattern& r = H.FItems[record];
+    FUZZ_CHECK(record < H.Count());
+    const TTexPattern& r = H.Item(record);
     FUZZ_CHECK(r.Count == steps.size());
     for (size_t s = 0; s < steps.size(); ++s) {
       FUZZ_CHECK(r.Steps[s].Skip == steps[s].Skip);
@@ -100,12 +100,13 @@ void CheckRecords(TTexHyphens& H, const std::vector<std::string_view>& Tokens) {
     }
     FUZZ_CHECK(r.KeyStart == letterPool);
     FUZZ_CHECK(r.KeyLen == int32_t(letters.size()));
-    FUZZ_CHECK(int64_t(r.KeyStart) + r.KeyLen <= H.Letters().FCount);
-    FUZZ_CHECK(std::string_view(H.Letters().FItems + r.KeyStart, size_t(r.KeyLen)) == letters);
+    FUZZ_CHECK(int64_t(r.KeyStart) + r.KeyLen <= H.Letters().Count());
+    FUZZ_CHECK(std::string_view(H.Letters().Items().data() + r.KeyStart, size_t(r.KeyLen)) ==
+               letters);
     letterPool += r.KeyLen;
     ++record;
   }
-  FUZZ_CHECK(record == H.FCount);
+  FUZZ_CHECK(record == H.Count());
 }
 
 // Liang's method with the set's own choices, step by step and slowly.
@@ -113,10 +114,10 @@ class TSlowHyphenator {
  public:
   explicit TSlowHyphenator(TTexHyphens& H) : FSet(H), FMap(H.Hash().CaseMap()) {
     // Every key, mapped, in one block; the map refers into it.
-    FPool = Mapped(std::string_view(H.Letters().FItems, size_t(H.Letters().FCount)));
-    FKeys.reserve(size_t(H.FCount));
-    for (int32_t k = 0; k < H.FCount; ++k) {
-      const TTexPattern& r = H.FItems[k];
+    FPool = Mapped(std::string_view(H.Letters().Items().data(), size_t(H.Letters().Count())));
+    FKeys.reserve(size_t(H.Count()));
+    for (int32_t k = 0; k < H.Count(); ++k) {
+      const TTexPattern& r = H.Item(k);
       if (r.KeyLen <= 0) continue;
       // The first of equal keys is the one found.
       FKeys.emplace(std::string_view(FPool).substr(size_t(r.KeyStart), size_t(r.KeyLen)), k);
@@ -143,7 +144,7 @@ class TSlowHyphenator {
         auto it = FKeys.find(
             std::string_view(dotted).substr(size_t(i + 1 - atStart), size_t(n + atStart + atEnd)));
         if (it == FKeys.end()) continue;
-        const TTexPattern& r = FSet.FItems[it->second];
+        const TTexPattern& r = FSet.Item(it->second);
         int32_t p = i + 2 - atStart;
         for (int32_t s = 0; s < r.Count; ++s) {
           p += r.Steps[s].Skip;
@@ -201,8 +202,8 @@ std::vector<int32_t> HyphenateWith(TTexHyphens& H, const std::string& Word) {
   static TLongBuffer positions;
   positions.Clear();
   const int32_t n = H.Hyphenate(Word, positions, 2, 2);
-  FUZZ_CHECK(n == positions.FCount);
-  return std::vector<int32_t>(positions.FItems, positions.FItems + positions.FCount);
+  FUZZ_CHECK(n == positions.Count());
+  return std::vector<int32_t>(positions.Items().begin(), positions.Items().end());
 }
 
 // Names the word in a failure report: an input holds many.
@@ -271,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   CheckSplit(block, tokens);
 
   TTexHyphens& loaded = ReusedSet();
-  const int32_t before = loaded.FCount;
+  const int32_t before = loaded.Count();
   loaded.LoadFromText(text);
   // One input in sixteen (chosen by its size, so the same input always
   // does) is also loaded into a new set, which must agree with the reused
@@ -283,12 +284,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   if (!hasBlock) {
     // No block: nothing loaded, and a set keeps what it held.
-    FUZZ_CHECK(loaded.FCount == before);
-    if (made) FUZZ_CHECK(made->FCount == 0);
+    FUZZ_CHECK(loaded.Count() == before);
+    if (made) FUZZ_CHECK(made->Count() == 0);
     return 0;
   }
   CheckRecords(loaded, tokens);
-  if (made) FUZZ_CHECK(made->FCount == loaded.FCount);
+  if (made) FUZZ_CHECK(made->Count() == loaded.Count());
 
   TSlowHyphenator slow(loaded);
   for (const std::string& word : WordsOf(pieces[1], tokens)) {

@@ -11,8 +11,8 @@
 #include "hyphen/Detection.h"
 #include "hyphen/DirScan.h"
 #include "hyphen/HyphenCatalogue.h"
-#include "platform/os/Exceptions.h"
 #include "platform/encoding/Nls.h"
+#include "platform/os/Exceptions.h"
 #include "support/Paths.h"
 #include "text/OneLineText.h"
 
@@ -152,7 +152,7 @@ TEST_F(CatalogueTest, LoadsOnFirstUseAndRetriesAfterAFailure) {
   THyphenBuffer cat(Root, GetACP());
   for (const auto& p : found) cat.AddFile(p.substr(Root.size()));
   cat.AddFile("gone.tex");
-  ASSERT_EQ(cat.FCount, 4);
+  ASSERT_EQ(cat.Count(), 4);
 
   const int32_t x = cat.IndexOfFile("SUB/x.tex");
   ASSERT_GE(x, 0);
@@ -194,7 +194,7 @@ TEST_F(CatalogueTest, GarbageFilesLoadEmpty) {
   WriteFile(Root + "empty.tex", "");
   THyphenBuffer cat(Root, GetACP());
   for (const char* f : {"binary.tex", "open.tex", "empty.tex"}) cat.AddFile(f);
-  for (int32_t i = 0; i < cat.FCount; ++i) {
+  for (int32_t i = 0; i < cat.Count(); ++i) {
     TTexHyphens* h = cat.GetHyphens(i);
     ASSERT_NE(h, nullptr);
     EXPECT_TRUE(cat.Loaded(i));
@@ -205,14 +205,14 @@ TEST_F(CatalogueTest, GarbageFilesLoadEmpty) {
 TEST_F(CatalogueTest, ManyEntriesKeepTheirNamesAcrossGrowth) {
   THyphenBuffer cat(Root, GetACP());
   for (int i = 0; i < 40; ++i) cat.AddFile("f" + std::to_string(i) + ".tex");
-  EXPECT_EQ(cat.FCount, 40);
+  EXPECT_EQ(cat.Count(), 40);
   for (int i = 0; i < 40; ++i) EXPECT_EQ(cat.FileName(i), "f" + std::to_string(i) + ".tex");
   EXPECT_EQ(cat.IndexOfFile("F39.TEX"), 39);
   cat.SetCount(10);
   EXPECT_EQ(cat.IndexOfFile("f39.tex"), -1);
   cat.AddFile("new.tex");
   EXPECT_EQ(cat.FileName(10), "new.tex");
-  EXPECT_EQ(cat.FItems[10].Hyphens, nullptr);  // nothing made before the file is read
+  EXPECT_EQ(cat.Item(10).Hyphens, nullptr);  // nothing made before the file is read
   EXPECT_FALSE(cat.Loaded(10));
 }
 
@@ -237,7 +237,7 @@ class DetectionTest : public CatalogueTest {
     TOneLineText text;
     text.SetText(Raw);
     int32_t best = -1, bestScore = 0;
-    for (int32_t k = 0; k < Cat->FCount; ++k) {
+    for (int32_t k = 0; k < Cat->Count(); ++k) {
       int32_t pos = 1, steps = 0, score = 0, points, consumed;
       do {
         CountWordHyphens(text, pos, *Cat->GetHyphens(k), points, consumed);

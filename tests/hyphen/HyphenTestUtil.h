@@ -39,7 +39,7 @@ inline std::string Breaks(TTexHyphens& H, const std::string& Word, int32_t MinLe
   TLongBuffer positions;
   int32_t n = H.Hyphenate(Word, positions, MinLeft, MinRight);
   std::string s;
-  for (int32_t i = 0; i < n; ++i) s += (i ? " " : "") + std::to_string(positions.FItems[i]);
+  for (int32_t i = 0; i < n; ++i) s += (i ? " " : "") + std::to_string(positions.Item(i));
   return s;
 }
 

@@ -120,7 +120,7 @@ TEST_F(LanguageTest, CandidatesAreTheFilesOfTheGuessedLanguage) {
     const int32_t best = DetectHyphenation(text, 1252, cat, 200);
     EXPECT_EQ(best < 0 ? "" : cat.FileName(best), c.Expected);
     std::vector<std::string> loaded;
-    for (int32_t k = 0; k < cat.FCount; ++k)
+    for (int32_t k = 0; k < cat.Count(); ++k)
       if (cat.Loaded(k)) loaded.push_back(cat.FileName(k));
     EXPECT_EQ(loaded, c.Loaded);
   }
@@ -149,14 +149,18 @@ TEST_F(LanguageTest, EveryShippedLanguageIsDetected) {
   const std::vector<std::string> files = FindPatternFiles(dir);
   if (files.empty()) SKIP_WITHOUT_SYSTEM_DATA("the pattern files in " + dir);
   const std::map<std::string, uint32_t> codePages = {
-      {"en", 1252}, {"de", 1252}, {"fr", 1252}, {"es", 1252}, {"it", 1252},
-      {"nl", 1252}, {"pt", 1252}, {"pl", 1250}, {"cs", 1250}, {"sk", 1250},
-      {"hu", 1250}, {"ru", 1251}, {"uk", 1251}, {"bg", 1251}, {"el", 1253}, {"af", 1252},
-      {"ca", 1252}, {"da", 1252}, {"gl", 1252}, {"id", 1252}, {"is", 1252}, {"nb", 1252},
-      {"sv", 1252}, {"hr", 1250}, {"ro", 1250}, {"sl", 1250}, {"sr", 1251}, {"be", 1251},
-      {"lt", 1257}, {"lv", 1257}, {"th", 874}};
+      {"en", 1252}, {"de", 1252}, {"fr", 1252}, {"es", 1252}, {"it", 1252}, {"nl", 1252},
+      {"pt", 1252}, {"pl", 1250}, {"cs", 1250}, {"sk", 1250}, {"hu", 1250}, {"ru", 1251},
+      {"uk", 1251}, {"bg", 1251}, {"el", 1253}, {"af", 1252}, {"ca", 1252}, {"da", 1252},
+      {"gl", 1252}, {"id", 1252}, {"is", 1252}, {"nb", 1252}, {"sv", 1252}, {"hr", 1250},
+      {"ro", 1250}, {"sl", 1250}, {"sr", 1251}, {"be", 1251}, {"lt", 1257}, {"lv", 1257},
+      {"th", 874}};
   std::map<std::string, bool> shipped;
-  for (const std::string& f : files) shipped[PatternFileLanguage(f)] = true;
+  // A set in UTF-8 is for texts no code page holds; a narrow text never
+  // gets one.
+  for (const std::string& f : files)
+    if (!PatternFileIsUtf8(HyphenTest::ReadFile(dir + "/" + f)))
+      shipped[PatternFileLanguage(f)] = true;
   for (const auto& [language, unused] : shipped) {
     SCOPED_TRACE(language);
     ASSERT_TRUE(codePages.count(language)) << "no paragraph for this language";

@@ -35,7 +35,7 @@ std::string LiteralBreaks(TTexHyphens& H, const std::string& Word, int32_t MinLe
       std::string key = w.substr(size_t(i + 1 - atStart), size_t(n + atStart + atEnd));
       int32_t r;
       if (!H.Hash().Find(key.data(), int32_t(key.size()), r)) continue;
-      const TTexPattern& pat = H.FItems[r];
+      const TTexPattern& pat = H.Item(r);
       int32_t p = i + 2 - atStart;
       for (int s = 0; s < pat.Count; ++s) {
         p += pat.Steps[s].Skip;
@@ -117,7 +117,7 @@ class RealPatternsTest : public ::testing::Test {
 TEST_F(RealPatternsTest, EnglishGolden) {
   auto h = Load("en_US.tex", 1252);
   if (!h) SKIP_WITHOUT_SYSTEM_DATA("en_US.tex (build the pattern_files target)");
-  EXPECT_GT(h->FCount, 9000);
+  EXPECT_GT(h->Count(), 9000);
   std::istringstream golden(ReadFile(TestPaths::DataDir() + "/hyphen/en_US.golden"));
   std::string line;
   int lines = 0;

@@ -191,8 +191,8 @@ TEST_F(TexHyphensTest, HugeWordsBreakAsShortOnes) {
     TLongBuffer positions;
     h->Hyphenate(word, positions, 1, 1);
     std::vector<int64_t> got;
-    for (int32_t i = 0; i < positions.FCount; ++i) {
-      int64_t p = positions.FItems[i];
+    for (int32_t i = 0; i < positions.Count(); ++i) {
+      int64_t p = positions.Item(i);
       // Back to the places of the shortest word.
       if (p > 2) p -= int64_t(r.Fill - rows[0].Fill);
       if (p > 2 + int64_t(rows[0].Fill) + 6) p -= int64_t(r.Fill - rows[0].Fill);
@@ -211,33 +211,33 @@ TEST_F(TexHyphensTest, PositionsAreAppendedAscending) {
   auto h = FromPatterns("a1b b1c c1d");
   TLongBuffer p;
   EXPECT_EQ(h->Hyphenate("xabcdy", p, 2, 2), 3);
-  ASSERT_EQ(p.FCount, 3);
-  EXPECT_EQ(p.FItems[0], 3);
-  EXPECT_EQ(p.FItems[1], 4);
-  EXPECT_EQ(p.FItems[2], 5);
+  ASSERT_EQ(p.Count(), 3);
+  EXPECT_EQ(p.Item(0), 3);
+  EXPECT_EQ(p.Item(1), 4);
+  EXPECT_EQ(p.Item(2), 5);
   // Zero-based, as the layout's caller does not want it.
   TLongBuffer z;
   h->HyphenateChars("xabcdy", 6, 2, 2, false, z);
-  EXPECT_EQ(z.FItems[0], 2);
+  EXPECT_EQ(z.Item(0), 2);
 }
 
 TEST_F(TexHyphensTest, Records) {
   auto h = FromPatterns(".ach4 a2b2c2d2e2f1g 5 x1y");
-  ASSERT_EQ(h->FCount, 4);
-  const TTexPattern& ach = h->FItems[0];
+  ASSERT_EQ(h->Count(), 4);
+  const TTexPattern& ach = h->Item(0);
   EXPECT_EQ(ach.KeyLen, 4);
-  EXPECT_EQ(std::string(h->Letters().FItems + ach.KeyStart, 4), ".ach");
+  EXPECT_EQ(std::string(h->Letters().Items().data() + ach.KeyStart, 4), ".ach");
   ASSERT_EQ(ach.Count, 2);
   EXPECT_EQ(ach.Steps[0].Skip, 4);
   EXPECT_EQ(ach.Steps[0].Value, 4);
   EXPECT_EQ(ach.Steps[1].Skip, 0);
   EXPECT_EQ(ach.Steps[1].Value, 0);
   // Six digits: five steps, but the whole key.
-  EXPECT_EQ(h->FItems[1].Count, 5);
-  EXPECT_EQ(h->FItems[1].KeyLen, 7);
+  EXPECT_EQ(h->Item(1).Count, 5);
+  EXPECT_EQ(h->Item(1).KeyLen, 7);
   // Digits only: an empty key.
-  EXPECT_EQ(h->FItems[2].KeyLen, 0);
-  EXPECT_EQ(h->FItems[2].Count, 2);
+  EXPECT_EQ(h->Item(2).KeyLen, 0);
+  EXPECT_EQ(h->Item(2).Count, 2);
   EXPECT_EQ(h->MaxKeyLen(), 7);
 }
 
@@ -261,12 +261,12 @@ TEST_F(TexHyphensTest, TokensTooLongForTheRecordAreLeftOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Token.size());
     auto h = FromPatterns("x1y " + c.Token + " z1w");
-    EXPECT_EQ(h->FCount, c.Kept ? 3 : 2);
+    EXPECT_EQ(h->Count(), c.Kept ? 3 : 2);
     EXPECT_EQ(Breaks(*h, "axyb"), "3");
     EXPECT_EQ(Breaks(*h, "azwb"), "3");
-    for (int32_t i = 0; i < h->FCount; ++i) {
-      EXPECT_GE(h->FItems[i].KeyLen, 0);
-      EXPECT_LE(h->FItems[i].Count, 5);
+    for (int32_t i = 0; i < h->Count(); ++i) {
+      EXPECT_GE(h->Item(i).KeyLen, 0);
+      EXPECT_LE(h->Item(i).Count, 5);
     }
   }
   // A kept long pattern matches whole.
@@ -342,7 +342,7 @@ TEST_F(TexHyphensTest, LoadFromText) {
   // A set that never saw a block hyphenates nothing.
   TTexHyphens empty(GetACP());
   EXPECT_EQ(Breaks(empty, "xaby"), "");
-  EXPECT_EQ(empty.FCount, 0);
+  EXPECT_EQ(empty.Count(), 0);
 }
 
 TEST_F(TexHyphensTest, GarbageNeverCrashes) {
@@ -364,8 +364,8 @@ TEST_F(TexHyphensTest, GarbageNeverCrashes) {
       std::string word = bytes(rng() % 30, printable);
       TLongBuffer p;
       int32_t n = h.Hyphenate(word, p, 2, 2);
-      ASSERT_EQ(n, p.FCount);
-      for (int32_t k = 1; k < n; ++k) ASSERT_LT(p.FItems[k - 1], p.FItems[k]);
+      ASSERT_EQ(n, p.Count());
+      for (int32_t k = 1; k < n; ++k) ASSERT_LT(p.Item(k - 1), p.Item(k));
     }
   }
 }

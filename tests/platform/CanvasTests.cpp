@@ -120,7 +120,7 @@ TEST(Canvas, RectangleOutlineFillAndClearBrush) {
   }
 }
 
-TEST(Canvas, FillRectAndFrameRectUseTheBrushAndStayInside) {
+TEST(Canvas, FillRectUsesTheBrushAndStaysInside) {
   TBitmap B;
   Blank(B, 6, 5);
   TCanvas& C = B.Canvas();
@@ -128,10 +128,8 @@ TEST(Canvas, FillRectAndFrameRectUseTheBrushAndStayInside) {
   C.Brush.Style = bsClear;  // FillRect fills whatever the style
   C.FillRect(Rect(-5, -5, 2, 2));
   C.FillRect(Rect(5, 3, 2, 1));  // reversed: empty, nothing
-  C.Brush.Color = Blue;
-  C.FrameRect(Rect(2, 1, 8, 4));
   EXPECT_EQ(Picture(B),
-            (std::vector<std::string>{"rr....", "rrbbbb", "..b...", "..bbbb", "......"}));
+            (std::vector<std::string>{"rr....", "rr....", "......", "......", "......"}));
   C.SetClipRect(Rect(0, 4, 3, 5));
   C.Brush.Color = clBlack;
   C.FillRect(Rect(0, 0, 6, 5));

@@ -58,7 +58,7 @@ class TCountingBuffer : public TTypedBuffer<TCountedItem> {
 
 std::vector<int32_t> Values(const TCountingBuffer& B) {
   std::vector<int32_t> v;
-  for (int32_t i = 0; i < B.FCount; ++i) v.push_back(B.FItems[i].Value);
+  for (int32_t i = 0; i < B.Count(); ++i) v.push_back(B.Item(i).Value);
   return v;
 }
 
@@ -75,9 +75,9 @@ TEST(BufferTest, AppendingOneAtATimeGrowsByTheFraction) {
     TLedger ledger;
     TCountingBuffer b(ledger, row.GrowDen);
     std::vector<int32_t> seen;
-    while (b.FCount < row.Capacities.back()) {
+    while (b.Count() < row.Capacities.back()) {
       b.AppendItem();
-      EXPECT_EQ(b.FHigh, b.FCount - 1);
+      EXPECT_EQ(b.High(), b.Count() - 1);
       if (seen.empty() || seen.back() != b.Capacity()) seen.push_back(b.Capacity());
     }
     EXPECT_EQ(seen, row.Capacities) << "den " << row.GrowDen;
@@ -93,7 +93,7 @@ TEST(BufferTest, LargeStepIsExactSmallStepGetsHeadroom) {
     EXPECT_EQ(b.Capacity(), 100);
     b.SetCount(101);
     EXPECT_EQ(b.Capacity(), expected);
-    EXPECT_EQ(b.FCount, 101);
+    EXPECT_EQ(b.Count(), 101);
   }
 }
 
@@ -111,7 +111,7 @@ TEST(BufferTest, HookRunsOncePerSlotLifetime) {
 
     b.SetCount(8);
     EXPECT_EQ(ledger.Log, (std::vector<THookCall>{{iaInitialize, 8}}));
-    for (int32_t i = 0; i < 8; ++i) b.FItems[i].Value = 10 + i;
+    for (int32_t i = 0; i < 8; ++i) b.Item(i).Value = 10 + i;
     check("grow");
 
     // No-op requests run no hook.
@@ -123,7 +123,7 @@ TEST(BufferTest, HookRunsOncePerSlotLifetime) {
     b.DeleteItems(0, 0);
     b.SetCapacity(3);  // below the live count
     EXPECT_TRUE(ledger.Log.empty());
-    EXPECT_EQ(b.FCount, 8);
+    EXPECT_EQ(b.Count(), 8);
     EXPECT_EQ(b.Capacity(), 8);
 
     // Shrinking keeps the capacity; dropped slots are freed and re-made.
@@ -138,30 +138,30 @@ TEST(BufferTest, HookRunsOncePerSlotLifetime) {
     ledger.Log.clear();
     b.SetCount(8);
     EXPECT_TRUE(ledger.Log.empty());
-    EXPECT_EQ(b.FItems[6].Value, 0);
+    EXPECT_EQ(b.Item(6).Value, 0);
 
     // Growth moves live items by bytes and finalises only the old spare slots.
     b.SetCount(3);
-    std::vector<TCountedItem> live(b.FItems, b.FItems + 3);
+    std::vector<TCountedItem> live(b.Items().data(), b.Items().data() + 3);
     ledger.Log.clear();
     b.SetCount(20);  // a large step: exactly 20 slots
     EXPECT_EQ(b.Capacity(), 20);
     EXPECT_EQ(ledger.Log, (std::vector<THookCall>{{iaInitialize, 17}, {iaFinalize, 5}}));
-    EXPECT_EQ(std::memcmp(live.data(), b.FItems, sizeof(TCountedItem) * 3), 0);
+    EXPECT_EQ(std::memcmp(live.data(), b.Items().data(), sizeof(TCountedItem) * 3), 0);
     check("realloc");
 
     // Deletion in the middle closes the gap and re-initialises the vacated end.
     b.SetCount(5);
-    for (int32_t i = 0; i < 5; ++i) b.FItems[i].Value = 20 + i;
+    for (int32_t i = 0; i < 5; ++i) b.Item(i).Value = 20 + i;
     ledger.Log.clear();
     b.DeleteItems(1, 2);
     EXPECT_EQ(Values(b), (std::vector<int32_t>{20, 23, 24}));
-    EXPECT_EQ(b.FHigh, 2);
+    EXPECT_EQ(b.High(), 2);
     EXPECT_EQ(ledger.Log, (std::vector<THookCall>{{iaFinalize, 2}, {iaInitialize, 2}}));
     check("delete");
 
     // DeleteRange without finalising hands the items' ownership to the caller.
-    int64_t taken = b.FItems[0].Serial;
+    int64_t taken = b.Item(0).Serial;
     ledger.Log.clear();
     b.DeleteRange(0, 1, false);
     EXPECT_EQ(ledger.Log, (std::vector<THookCall>{{iaInitialize, 1}}));
@@ -170,17 +170,17 @@ TEST(BufferTest, HookRunsOncePerSlotLifetime) {
 
     // Trimming an empty buffer frees the block; the next growth starts afresh.
     b.Clear();
-    EXPECT_EQ(b.FCount, 0);
+    EXPECT_EQ(b.Count(), 0);
     EXPECT_EQ(b.Capacity(), 20);
     b.TrimCapacity();
-    EXPECT_EQ(b.FItems, nullptr);
+    EXPECT_EQ(b.Items().data(), nullptr);
     EXPECT_EQ(b.Capacity(), 0);
     check("trim");
     b.SetCount(2);
     EXPECT_EQ(b.Capacity(), 2);
     b.SetCount(4);  // spare slots too must go at destruction
     b.SetCount(1);
-    EXPECT_GT(b.Capacity(), b.FCount);
+    EXPECT_GT(b.Capacity(), b.Count());
     check("regrow");
   }
   EXPECT_EQ(ledger.Errors, 0);
@@ -191,13 +191,13 @@ TEST(BufferTest, DeletingTheOnlyItemLeavesAnInitialisedSlot) {
   TLedger ledger;
   TCountingBuffer b(ledger, 4);
   b.AppendItem();
-  int64_t old = b.FItems[0].Serial;
+  int64_t old = b.Item(0).Serial;
   b.DeleteItems(0, 1);
-  EXPECT_EQ(b.FCount, 0);
-  EXPECT_EQ(b.FHigh, -1);
+  EXPECT_EQ(b.Count(), 0);
+  EXPECT_EQ(b.High(), -1);
   EXPECT_EQ(b.Capacity(), 1);
-  EXPECT_NE(b.FItems[0].Serial, old);
-  EXPECT_EQ(ledger.Alive, std::set<int64_t>{b.FItems[0].Serial});
+  EXPECT_NE(b.Item(0).Serial, old);
+  EXPECT_EQ(ledger.Alive, std::set<int64_t>{b.Item(0).Serial});
 }
 
 // Items that own something: a hook that fails part way through a growth
@@ -235,13 +235,13 @@ TEST(BufferTest, FailingHookTakesBackWhatItGave) {
   {
     TOwningBuffer b(alive);
     b.SetCount(3);
-    *b.FItems[1].Owned = 42;
+    *b.Item(1).Owned = 42;
     b.FailAt = 5;  // the growth to 8 slots fails at its third new slot
     EXPECT_THROW(b.SetCount(8), EOutOfMemory);
     EXPECT_EQ(alive.size(), 3u);
-    EXPECT_EQ(b.FCount, 3);
+    EXPECT_EQ(b.Count(), 3);
     EXPECT_EQ(b.Capacity(), 3);
-    EXPECT_EQ(*b.FItems[1].Owned, 42);
+    EXPECT_EQ(*b.Item(1).Owned, 42);
     b.FailAt = -1;
     b.SetCount(8);
     EXPECT_EQ(alive.size(), 8u);
@@ -254,30 +254,30 @@ TEST(BufferTest, TypedBuffers) {
   EXPECT_EQ(longs.Add(7), 0);
   EXPECT_EQ(longs.Add(-3), 1);
   EXPECT_EQ(longs.Add(std::numeric_limits<int32_t>::min()), 2);
-  EXPECT_EQ(longs.FItems[1], -3);
+  EXPECT_EQ(longs.Item(1), -3);
   int32_t a = std::numeric_limits<int32_t>::min(), b = 1;
   EXPECT_EQ(longs.Compare(&a, &b), std::numeric_limits<int32_t>::max());
   EXPECT_EQ(longs.Compare(&b, &a), std::numeric_limits<int32_t>::min() + 1);
   // Slots vacated by a shrink come back zeroed.
   longs.SetCount(1);
   longs.SetCount(3);
-  EXPECT_EQ(longs.FItems[1], 0);
-  EXPECT_EQ(longs.FItems[2], 0);
+  EXPECT_EQ(longs.Item(1), 0);
+  EXPECT_EQ(longs.Item(2), 0);
 
   TWordBuffer words;
   words.SetCount(3);
-  words.FItems[2] = 0xFFFF;
+  words.Item(2) = 0xFFFF;
   words.SetCount(2);
   words.SetCount(3);
-  EXPECT_EQ(words.FItems[2], 0);
+  EXPECT_EQ(words.Item(2), 0);
 
   TCharBuffer chars;
   chars.AddChar('a');
   chars.AddBytes("bcd", 3);
   chars.AddBytes("x", 0);
   chars.AddChar('\0');
-  ASSERT_EQ(chars.FCount, 5);
-  EXPECT_EQ(std::string(chars.FItems, 5), std::string("abcd\0", 5));
+  ASSERT_EQ(chars.Count(), 5);
+  EXPECT_EQ(std::string(chars.Items().data(), 5), std::string("abcd\0", 5));
 }
 
 TEST(BufferTest, StreamRoundTripAndShortRead) {
@@ -290,14 +290,14 @@ TEST(BufferTest, StreamRoundTripAndShortRead) {
   stream.SetPosition(0);
   TLongBuffer copy;
   copy.LoadFromStream(stream, 3);
-  ASSERT_EQ(copy.FCount, 3);
-  EXPECT_EQ(std::memcmp(copy.FItems, source.FItems, 12), 0);
+  ASSERT_EQ(copy.Count(), 3);
+  EXPECT_EQ(std::memcmp(copy.Items().data(), source.Items().data(), 12), 0);
 
   // A short read raises; the count is already the requested one.
   stream.SetPosition(4);
   TLongBuffer tooMany;
   EXPECT_THROW(tooMany.LoadFromStream(stream, 3), EFileStreamError);
-  EXPECT_EQ(tooMany.FCount, 3);
+  EXPECT_EQ(tooMany.Count(), 3);
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ class TMonoLayoutTest : public ::testing::Test {
   // stands for the right text position.
   std::string Describe(TCharTrailBuffer& Trail) {
     std::string out;
-    int32_t col = Trail.FCount > 0 ? Trail.FItems[0].X / W : 0;
-    for (int32_t i = 0; i < Trail.FCount; ++i) {
-      const TTrailCell& c = Trail.FItems[i];
+    int32_t col = Trail.Count() > 0 ? Trail.Item(0).X / W : 0;
+    for (int32_t i = 0; i < Trail.Count(); ++i) {
+      const TTrailCell& c = Trail.Item(i);
       if (c.LineStart) {
         out += '|';
         col = 0;
@@ -61,8 +61,8 @@ class TMonoLayoutTest : public ::testing::Test {
       const bool hyphen = c.Ch == '-' && Trail.Source().CharAt(c.TextPos) != '-';
       if (hyphen) {
         EXPECT_EQ(c.Width, W);
-        if (i + 1 < Trail.FCount)
-          EXPECT_EQ(c.TextPos, Trail.FItems[i + 1].TextPos) << "hyphen cell " << i;
+        if (i + 1 < Trail.Count())
+          EXPECT_EQ(c.TextPos, Trail.Item(i + 1).TextPos) << "hyphen cell " << i;
         else
           EXPECT_EQ(c.TextPos, Trail.NextPos()) << "hyphen cell " << i;
       } else {
@@ -122,12 +122,12 @@ TEST_F(TMonoLayoutTest, WordsWrapAndHyphenate) {
          ok = trail.Next(it))
       ++n;
     EXPECT_EQ(it.Index, n - 1);
-    EXPECT_EQ(n, trail.FCount);
+    EXPECT_EQ(n, trail.Count());
     EXPECT_EQ(Describe(trail), r.Expected);
     EXPECT_EQ(trail.PrevLineEnd(), r.PrevLineEnd * W);
     EXPECT_EQ(trail.NextPos(), text.Length() + 1);
     int32_t total = 0;
-    for (int32_t i = 0; i < trail.FCount; ++i) total += trail.FItems[i].Width;
+    for (int32_t i = 0; i < trail.Count(); ++i) total += trail.Item(i).Width;
     EXPECT_EQ(it.Total, total);
   }
 }
@@ -140,10 +140,10 @@ TEST_F(TMonoLayoutTest, LayoutIsLazyAndRestartable) {
 
   // Asking for cell 0 lays out the first word and no more.
   ASSERT_TRUE(trail.LayoutTo(0, Canvas(), 10 * W, &hyphens));
-  EXPECT_EQ(trail.FCount, 3);
+  EXPECT_EQ(trail.Count(), 3);
   EXPECT_EQ(trail.NextPos(), 4);
-  EXPECT_EQ(trail.FItems[0].Kind, ckTextStart);
-  EXPECT_EQ(trail.FItems[1].Kind, ckNormal);
+  EXPECT_EQ(trail.Item(0).Kind, ckTextStart);
+  EXPECT_EQ(trail.Item(1).Kind, ckNormal);
   EXPECT_TRUE(hyphens.Asked.empty());
 
   ASSERT_TRUE(trail.LayoutTo(4, Canvas(), 10 * W, &hyphens));
@@ -160,13 +160,13 @@ TEST_F(TMonoLayoutTest, LayoutIsLazyAndRestartable) {
   const int32_t prevLineEnd = trail.PrevLineEnd();
   EXPECT_GT(prevLineEnd, 0);
   trail.Restart(trail.CurrentPos());
-  EXPECT_EQ(trail.FCount, 0);
+  EXPECT_EQ(trail.Count(), 0);
   EXPECT_EQ(trail.CurrentPos(), 5);
   EXPECT_EQ(trail.PrevLineEnd(), prevLineEnd);
   ASSERT_TRUE(trail.LayoutTo(0, Canvas(), 10 * W, &hyphens));
-  EXPECT_EQ(trail.FItems[0].Ch, 'y');
-  EXPECT_EQ(trail.FItems[0].TextPos, 5);
-  EXPECT_EQ(trail.FItems[0].Kind, ckNormal);
+  EXPECT_EQ(trail.Item(0).Ch, 'y');
+  EXPECT_EQ(trail.Item(0).TextPos, 5);
+  EXPECT_EQ(trail.Item(0).Kind, ckNormal);
 
   // Past the end: false, nothing changes.
   TTrailIter it;
@@ -174,12 +174,12 @@ TEST_F(TMonoLayoutTest, LayoutIsLazyAndRestartable) {
   while (trail.Next(it)) {
   }
   const TTrailIter last = it;
-  const int32_t count = trail.FCount;
+  const int32_t count = trail.Count();
   EXPECT_FALSE(trail.Next(it));
   EXPECT_FALSE(trail.LayoutTo(count, Canvas(), 10 * W, &hyphens));
   EXPECT_EQ(it.Index, last.Index);
   EXPECT_EQ(it.Total, last.Total);
-  EXPECT_EQ(trail.FCount, count);
+  EXPECT_EQ(trail.Count(), count);
   EXPECT_EQ(trail.TextLength(), 20);
 }
 
@@ -187,7 +187,7 @@ TEST_F(TMonoLayoutTest, EmptyTextAndEmptyTrail) {
   TOneLineText text;
   TCharTrailBuffer trail(0, text);
   trail.DeleteFirst();
-  EXPECT_EQ(trail.FCount, 0);
+  EXPECT_EQ(trail.Count(), 0);
   EXPECT_FALSE(trail.LayoutTo(0, Canvas(), 100, nullptr));
   TTrailIter it;
   EXPECT_FALSE(trail.First(Canvas(), 100, nullptr, it));
@@ -256,14 +256,14 @@ TEST_F(TMonoLayoutTest, EndlessWordIsTakenInPieces) {
   TCharTrailBuffer trail(0, text);
   TTableHyphenator hyphens({});
   ASSERT_TRUE(trail.LayoutTo(0, Canvas(), 10 * W, &hyphens));
-  EXPECT_EQ(trail.FCount, max);
+  EXPECT_EQ(trail.Count(), max);
   ASSERT_EQ(hyphens.Asked.size(), 1u);
   EXPECT_EQ(hyphens.Asked[0].size(), size_t(max));
   ASSERT_TRUE(trail.LayoutTo(max, Canvas(), 10 * W, &hyphens));
-  EXPECT_TRUE(trail.FItems[max].LineStart);
-  EXPECT_EQ(trail.FItems[max].TextPos, max + 1);
+  EXPECT_TRUE(trail.Item(max).LineStart);
+  EXPECT_EQ(trail.Item(max).TextPos, max + 1);
   EXPECT_FALSE(trail.LayoutTo(3002, Canvas(), 10 * W, &hyphens));
-  EXPECT_EQ(trail.FCount, 3002);
+  EXPECT_EQ(trail.Count(), 3002);
 }
 
 // CR LF: the CR ends the word before it and shows a zigzag, the LF is a word
@@ -273,12 +273,12 @@ TEST_F(TMonoLayoutTest, LineBreakCells) {
   text.SetText("ab\r\ncd");
   TCharTrailBuffer trail(0, text);
   ASSERT_TRUE(trail.LayoutTo(2, Canvas(), 100 * W, nullptr));
-  EXPECT_EQ(trail.FCount, 3) << "the CR belongs to the first word";
+  EXPECT_EQ(trail.Count(), 3) << "the CR belongs to the first word";
   ASSERT_TRUE(trail.LayoutTo(3, Canvas(), 100 * W, nullptr));
-  EXPECT_EQ(trail.FCount, 4) << "the LF is a word of its own";
+  EXPECT_EQ(trail.Count(), 4) << "the LF is a word of its own";
 
-  const TTrailCell& cr = trail.FItems[2];
-  const TTrailCell& lf = trail.FItems[3];
+  const TTrailCell& cr = trail.Item(2);
+  const TTrailCell& lf = trail.Item(3);
   EXPECT_EQ(cr.Kind, ckLineBreak);
   EXPECT_EQ(lf.Kind, ckMoreBreak);
   EXPECT_EQ(cr.Ch, ' ');
@@ -311,19 +311,21 @@ TEST_F(TMonoLayoutTest, GlyphsBelongToSlots) {
   TOneLineText text;
   text.SetText("one two three four five six");
   TCharTrailBuffer trail(0, text);
+  // Spare slots are reached through the unchecked slot pointer.
+  auto slot = [&](int32_t i) { return static_cast<TTrailCell*>(trail.ItemPtr(i)); };
   auto glyphs = [&] {
     std::set<TBitmap*> s;
     for (int32_t i = 0; i < trail.Capacity(); ++i) {
-      EXPECT_NE(trail.FItems[i].Glyph, nullptr) << i;
-      s.insert(trail.FItems[i].Glyph);
+      EXPECT_NE(slot(i)->Glyph, nullptr) << i;
+      s.insert(slot(i)->Glyph);
     }
     EXPECT_EQ(s.size(), size_t(trail.Capacity()));
     return s;
   };
   ASSERT_TRUE(trail.LayoutTo(12, Canvas(), 100 * W, nullptr));
   glyphs();
-  TBitmap* secondGlyph = trail.FItems[1].Glyph;
-  TBitmap* lastGlyph = trail.FItems[trail.FHigh].Glyph;
+  TBitmap* secondGlyph = trail.Item(1).Glyph;
+  TBitmap* lastGlyph = trail.Item(trail.High()).Glyph;
   EXPECT_EQ(secondGlyph->Width(), W);
   EXPECT_EQ(secondGlyph->Height(), Canvas().TextHeight("n"));
   bool inked = false;
@@ -333,17 +335,17 @@ TEST_F(TMonoLayoutTest, GlyphsBelongToSlots) {
   EXPECT_TRUE(inked) << "the 'n' was drawn";
 
   // The cells move down with their glyphs; the vacated slot gets a blank one.
-  const int32_t vacated = trail.FHigh;
+  const int32_t vacated = trail.High();
   trail.DeleteFirst();
-  EXPECT_EQ(trail.FItems[0].Glyph, secondGlyph);
-  EXPECT_EQ(trail.FItems[vacated - 1].Glyph, lastGlyph);
-  EXPECT_TRUE(trail.FItems[vacated].Glyph->Empty());
+  EXPECT_EQ(trail.Item(0).Glyph, secondGlyph);
+  EXPECT_EQ(trail.Item(vacated - 1).Glyph, lastGlyph);
+  EXPECT_TRUE(slot(vacated)->Glyph->Empty());
   glyphs();
 
   // A new font redraws the glyphs in place.
   Canvas().Font = TFont("Liberation Mono", -30);
   trail.RenderAll(Canvas());
-  EXPECT_EQ(trail.FItems[0].Glyph, secondGlyph);
+  EXPECT_EQ(trail.Item(0).Glyph, secondGlyph);
   EXPECT_EQ(secondGlyph->Height(), Canvas().TextHeight("n"));
   EXPECT_EQ(secondGlyph->Width(), W) << "widths stay until the next restart";
 
@@ -366,8 +368,8 @@ TEST(RealFontLayoutTest, ColumnsFollowTheAdvances) {
   ASSERT_TRUE(trail.LayoutTo(4, canvas, 403, nullptr));
   const int32_t xs[] = {0, a, 2 * a, 2 * a + sp, 2 * a + sp + b};
   for (int32_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(trail.FItems[i].X, xs[i]) << i;
-    EXPECT_FALSE(trail.FItems[i].LineStart) << i;
+    EXPECT_EQ(trail.Item(i).X, xs[i]) << i;
+    EXPECT_FALSE(trail.Item(i).LineStart) << i;
   }
 
   // The line holds "aa bb" exactly, so "aa bb c" wraps the "bb ".
@@ -375,10 +377,10 @@ TEST(RealFontLayoutTest, ColumnsFollowTheAdvances) {
   trail.Restart(1);
   const int32_t width = canvas.TextWidth("aa bb");
   ASSERT_TRUE(trail.LayoutTo(6, canvas, width, nullptr));
-  EXPECT_TRUE(trail.FItems[3].LineStart);
-  EXPECT_EQ(trail.FItems[3].X, 0);
+  EXPECT_TRUE(trail.Item(3).LineStart);
+  EXPECT_EQ(trail.Item(3).X, 0);
   EXPECT_EQ(trail.PrevLineEnd(), 2 * a + sp);
-  EXPECT_EQ(trail.FItems[6].X, 2 * b + sp);
+  EXPECT_EQ(trail.Item(6).X, 2 * b + sp);
 }
 
 }  // namespace

@@ -115,6 +115,19 @@ breaks() { layout --width 300 --cells 100000 "$@" | cut -f5 | grep -c '^1$' || t
 w2=$(layout --dpi 192 --width 1000 "$tmp/a.txt" | cut -f4)
 [ "$w2" -ge $((2 * w - 1)) ] && [ "$w2" -le $((2 * w + 1)) ] || fail "--dpi 192: width $w2, at 96: $w"
 
+# -v says the direction the text is read in, from most of its strong
+# characters, before any cell.
+src=$2/tests/data/scripts
+for pair in ar:rtl fa:rtl ur:rtl he:rtl mixed-ar-en:rtl mixed-he-en:rtl mixed-en-ar:ltr \
+  mixed-en-he-ar:ltr hi:ltr th:ltr; do
+  name=${pair%%:*} want=${pair##*:}
+  "$tool" -v --cells 1 "$src/$name.txt" 2> "$tmp/err" > /dev/null || fail "-v $name: status $?"
+  grep -qx "direction $want" "$tmp/err" || fail "-v $name: $(cat "$tmp/err")"
+done
+printf 'abc' > "$tmp/abc.txt"
+"$tool" -v --cells 0 "$tmp/abc.txt" 2> "$tmp/err" > /dev/null
+grep -qx "direction ltr" "$tmp/err" || fail "-v plain: $(cat "$tmp/err")"
+
 # Errors: status 2 and a message.
 for args in "$tmp/none.txt" "--dpi 0 $tmp/t1.txt" "--hyphen $tmp/none.tex $tmp/t1.txt" "--width x $tmp/t1.txt" \
   "--bogus $tmp/t1.txt" "--size" ""; do

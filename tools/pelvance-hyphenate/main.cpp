@@ -4,7 +4,8 @@
 // tab and its break positions (1-based, margins of 2 letters), separated by
 // single spaces. Lines end at LF; a CR before it is dropped; other bytes are
 // taken as they are, in the code page the pattern file names on its first
-// line ("% encoding: windows-1251"), else in the user's (from the locale).
+// line ("% encoding: windows-1251"), else in the user's (from the locale); for
+// a file in UTF-8 the words are UTF-8 and positions count characters.
 // Exit status 2 when the pattern file cannot be read.
 
 #include <cstdio>
@@ -26,7 +27,7 @@ void Print(TTexHyphens& Hyphens, std::string& Word, TLongBuffer& Positions, std:
   Out.push_back('\t');
   for (int32_t i = 0; i < n; ++i) {
     if (i) Out.push_back(' ');
-    Out += std::to_string(Positions.FItems[i]);
+    Out += std::to_string(Positions.Item(i));
   }
   Out.push_back('\n');
   std::fwrite(Out.data(), 1, Out.size(), stdout);
@@ -47,7 +48,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   TTexHyphens hyphens(DecodePatternFile(text, GetACP()));
-  hyphens.LoadFromText(text);
+  if (!hyphens.LoadFromText(text)) {
+    std::fprintf(stderr, "pelvance-hyphenate: %s: more than %d letters in the patterns\n", argv[1],
+                 int(TPatternAlphabet::MaxLetters));
+    return 2;
+  }
 
   TLongBuffer positions;
   std::string word, out;

@@ -11,7 +11,8 @@
 // inch, or at the --dpi given (as the reader does on a denser screen).
 // The text gets its code page as the reader gives it with the default script
 // (the one that fits it; ties and unknown 8-bit text take the locale's); -v
-// first writes "code page N (from ENCODING)" to standard error.
+// first writes "code page N (from ENCODING)" to standard error, then
+// "direction rtl" or "direction ltr", the direction the text is read in.
 
 #include <charconv>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <utility>
 
 #include "hyphen/TexHyphens.h"
+#include "platform/encoding/Bidi.h"
 #include "platform/encoding/Nls.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
@@ -108,6 +110,10 @@ int main(int argc, char** argv) {
     if (o.Verbose)
       std::fprintf(stderr, "code page %u (from %s)\n", unsigned(decoded.Reading.CodePage),
                    ReadingName(decoded.Reading).c_str());
+    if (o.Verbose)
+      std::fprintf(
+          stderr, "direction %s\n",
+          DetectDirection(decoded.Text, decoded.Reading.CodePage) == tdRightToLeft ? "rtl" : "ltr");
     canvas.Font.SetCodePage(decoded.Reading.CodePage);
     TOneLineText text;
     text.SetText(std::move(decoded.Text), o.Join);
@@ -124,7 +130,7 @@ int main(int argc, char** argv) {
     std::string line;
     for (bool ok = o.Cells > 0 && trail.First(canvas, o.Width, hyphens.get(), it);
          ok && it.Index < o.Cells; ok = it.Index + 1 < o.Cells && trail.Next(it)) {
-      const TTrailCell& c = trail.FItems[it.Index];
+      const TTrailCell& c = trail.Item(it.Index);
       line = std::to_string(it.Index) + '\t' + std::to_string(c.TextPos) + '\t' +
              std::to_string(c.X) + '\t' + std::to_string(c.Width) + '\t' +
              std::to_string(int(c.Kind)) + '\t' + (c.LineStart ? "1" : "0") + '\t' +

@@ -160,17 +160,6 @@ void TCanvas::FillRect(const TRect& R) {
   Fill(FTarget, ClipRect(), {R.Left, R.Top, R.Right, R.Bottom}, ColorToPixel(Brush.Color));
 }
 
-void TCanvas::FrameRect(const TRect& R) {
-  const TArea A{R.Left, R.Top, R.Right, R.Bottom};
-  if (A.Empty()) return;
-  const TRect C = ClipRect();
-  const uint32_t P = ColorToPixel(Brush.Color);
-  Fill(FTarget, C, {A.Left, A.Top, A.Right, A.Top + 1}, P);
-  Fill(FTarget, C, {A.Left, A.Bottom - 1, A.Right, A.Bottom}, P);
-  Fill(FTarget, C, {A.Left, A.Top, A.Left + 1, A.Bottom}, P);
-  Fill(FTarget, C, {A.Right - 1, A.Top, A.Right, A.Bottom}, P);
-}
-
 TColor TCanvas::Pixel(int32_t X, int32_t Y) const {
   if (X < 0 || Y < 0 || X >= FTarget.Width() || Y >= FTarget.Height()) return CLR_INVALID;
   return PixelToColor(FTarget.ScanLine(Y)[X]);

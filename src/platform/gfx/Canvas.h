@@ -56,8 +56,6 @@ class TCanvas {
   void Rectangle(const TRect& R) { Rectangle(R.Left, R.Top, R.Right, R.Bottom); }
   // Fills with Brush.Color (whatever the brush style).
   void FillRect(const TRect& R);
-  // A one-pixel border in Brush.Color.
-  void FrameRect(const TRect& R);
 
   // CLR_INVALID outside the bitmap.
   TColor Pixel(int32_t X, int32_t Y) const;
