@@ -9,9 +9,12 @@ TTickPump::TTickPump(std::function<void()> Run) : FRun(std::move(Run)) {
   }
   FRelease.setSingleShot(true);
   FRelease.setTimerType(Qt::PreciseTimer);
+  // The ticks run with the notifier still off: the frame they show mostly
+  // holds them again, and each switch of a notifier makes the event
+  // dispatcher wake itself for one more round of its loop.
   QObject::connect(&FRelease, &QTimer::timeout, [this] {
-    Release();
     FRun();
+    if (!Held()) Release();
   });
 }
 
