@@ -3,7 +3,7 @@
 // and German prose. Each is run beside the plain score over every file (the
 // rule the detection started from), on the same text and files in the same
 // run, so the ratio shows what guessing the language first saves.
-#include "hyphen/Detection.h"
+#include "detection/Detection.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 
 #include "app/CorvennaForm.h"
 #include "app/Program.h"
+#include "detection/Detection.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/PrefForm.h"
-#include "hyphen/Detection.h"
 #include "platform/encoding/Nls.h"
 #include "platform/os/FileStream.h"
 #include "platform/os/MMSystem.h"

@@ -15,7 +15,7 @@
 #include "app/RecentTexts.h"
 #include "app/ScrollClock.h"
 #include "app/TextOpener.h"
-#include "common/LineColors.h"
+#include "drawing/LineColors.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/os/Messages.h"
 #include "platform/ui/Dialogs.h"

@@ -5,7 +5,6 @@
 #include "app/PositionSaver.h"
 #include "app/PositionStore.h"
 #include "app/Program.h"
-#include "dialogs/VerInfo.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "hyphen/TexHyphens.h"
 #include "platform/encoding/Nls.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/WidgetSet.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
+#include "version/VerInfo.h"
 
 namespace {
 // The window's designed font, that of the first start.

@@ -2,13 +2,13 @@
 #include <vector>
 
 #include "app/CorvennaForm.h"
-#include "dialogs/VerInfo.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "platform/os/Paths.h"
 #include "platform/settings/SettingsLocation.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Guarded.h"
 #include "text/TextUtils.h"
+#include "version/VerInfo.h"
 
 void TCorvennaForm::BuildHyphenationMenu() {
   const std::string root = WithTrailingChar(ExtractFilePath(GetModulePath()), PathDelim);

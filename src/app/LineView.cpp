@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "common/Drawing.h"
+#include "drawing/Drawing.h"
 #include "platform/encoding/CharInfo.h"
 #include "platform/gfx/Canvas.h"
 #include "text/CharTrail.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/LineColors.h"
+#include "drawing/LineColors.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Font.h"
 

@@ -8,8 +8,7 @@
 #include "app/PositionStore.h"
 #include "app/Program.h"
 #include "app/ReadingFigures.h"
-#include "common/FontStyleText.h"
-#include "dialogs/VerInfo.h"
+#include "drawing/FontStyleText.h"
 #include "hyphen/DirScan.h"
 #include "platform/os/Exceptions.h"
 #include "platform/os/Paths.h"
@@ -17,6 +16,7 @@
 #include "platform/settings/SettingsLocation.h"
 #include "platform/ui/Guarded.h"
 #include "text/TextUtils.h"
+#include "version/VerInfo.h"
 
 namespace {
 const char* const Main = "MAIN";

@@ -1,6 +1,6 @@
 #include "dialogs/AboutForm.h"
 
-#include "dialogs/VerInfo.h"
+#include "version/VerInfo.h"
 
 TAboutForm::TAboutForm() {
   Caption = "About";

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/FontStyleText.h"
+#include "drawing/FontStyleText.h"
 
 TPrefForm::TPrefForm() {
   Caption = "Preferences";

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/LineColors.h"
+#include "drawing/LineColors.h"
 #include "platform/gfx/Font.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"

@@ -9,10 +9,10 @@
 
 #include "app/CommandLine.h"
 #include "app/Program.h"
-#include "dialogs/VerInfo.h"
 #include "platform/gfx/Font.h"
 #include "shell/QtWidgetSet.h"
 #include "shell/SessionSignals.h"
+#include "version/VerInfo.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "common/Drawing.h"
+#include "drawing/Drawing.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/os/Exceptions.h"

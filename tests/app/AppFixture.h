@@ -13,7 +13,6 @@
 #include "app/Program.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/PrefForm.h"
-#include "dialogs/VerInfo.h"
 #include "platform/encoding/Nls.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/os/VersionApi.h"
@@ -22,6 +21,7 @@
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
 #include "timer/MMTimer.h"
+#include "version/VerInfo.h"
 
 // The reading window on the headless host, running as if the program file
 // were <temp>/pelvance: the settings file and the pattern files live in the
@@ -74,6 +74,16 @@ class TAppTest : public ::testing::Test {
   }
 
   TColor ScreenPixel(int32_t X, int32_t Y) { return Form->Canvas().Pixel(X, Y); }
+  // Whether the window, once painted, shows anything but the background
+  // above the underline of its line: some text is on screen.
+  bool LineShowsInk(TCorvennaForm& F) {
+    Paint();
+    const TPoint o = F.LineOrigin();
+    for (int32_t y = 0; y < F.UnderlineTop(); ++y)
+      for (int32_t x = 0; x < F.LineWidth(); ++x)
+        if (ScreenPixel(o.X + x, o.Y + y) != F.BackColor()) return true;
+    return false;
+  }
   // Paints what is waiting, as the host would.
   void Paint() { Host->ProcessPending(); }
   // Runs the message loop until the file being read in the background is

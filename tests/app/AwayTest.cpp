@@ -21,11 +21,11 @@ TEST_F(TAppTest, TheScreenStaysOnOnlyWhileTheLineScrolls) {
   Application().Away();
   EXPECT_TRUE(f.Paused());
   EXPECT_EQ(Host->KeepAwakeCalls, (std::vector<bool>{true, false}));
-  const int32_t pos = f.Trail()->CurrentPos();
+  const int32_t pos = f.ReadingPos();
   Application().Away();
   Host->ProcessPending();
   EXPECT_TRUE(f.Paused());
-  EXPECT_EQ(f.Trail()->CurrentPos(), pos);
+  EXPECT_EQ(f.ReadingPos(), pos);
   EXPECT_EQ(Host->KeepAwakeCalls, (std::vector<bool>{true, false}));
 
   // Exiting while it scrolls lets the screen go too.

@@ -43,7 +43,7 @@ TEST_F(TAppTest, BooksOpenAsTheirTextAndOtherFilesAreRefused) {
     EXPECT_EQ(Host->Errors[0], r.Message);
     EXPECT_EQ(f.TextFile(), Dir + "/alice.epub");
     EXPECT_EQ(f.Text()->Line(), line);
-    EXPECT_EQ(f.Trail()->CurrentPos(), 100);
+    EXPECT_EQ(f.ReadingPos(), 100);
     // The refused files remember no position.
     EXPECT_EQ(f.ReadPosition(Dir + "/" + r.Name, -1), -1);
   }

@@ -34,7 +34,7 @@ TEST_F(TAppTest, KeysRunTheMenuCommandsAndStepTheSpeed) {
   // Home keeps scrolling as it was; Escape only pauses.
   f.SetPaused(false);
   Press(f, VK_HOME);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 1);
+  EXPECT_EQ(f.ReadingPos(), 1);
   EXPECT_FALSE(f.Paused());
   Press(f, VK_ESCAPE);
   EXPECT_TRUE(f.Paused());
@@ -96,15 +96,15 @@ TEST_F(TAppTest, FindNextGoesFromMatchToMatchAndSaysWhenThereIsNone) {
     return true;
   };
   f.Find1Click(nullptr);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 5);
+  EXPECT_EQ(f.ReadingPos(), 5);
   Host->OnInputQuery = nullptr;  // F3 does not ask again
   Press(f, VK_F3);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 13);
+  EXPECT_EQ(f.ReadingPos(), 13);
   Press(f, VK_F3);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 23);
+  EXPECT_EQ(f.ReadingPos(), 23);
   EXPECT_TRUE(Host->Beeps.empty());
   Press(f, VK_F3);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 23);
+  EXPECT_EQ(f.ReadingPos(), 23);
   EXPECT_EQ(Host->Beeps.size(), 1u);
   EXPECT_EQ(f.Notice(), "\"CAT\" not found");
   Paint();
@@ -195,7 +195,7 @@ TEST_F(TAppTest, RecentTextsNewestFirstReopenAtTheirPositionAndOutliveTheRun) {
   f.Recenttexts1->Items(1)->Click();
   WaitForOpen();
   EXPECT_EQ(f.TextFile(), name(11));
-  EXPECT_EQ(f.Trail()->CurrentPos(), 500);
+  EXPECT_EQ(f.ReadingPos(), 500);
   EXPECT_EQ(f.RecentTexts()[0], name(11));
 
   Stop();

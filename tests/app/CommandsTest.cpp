@@ -11,17 +11,17 @@ TEST_F(TAppTest, OpeningTheShownFileGoesToItsStoredPosition) {
   WaitForOpen();
   EXPECT_EQ(f.TextFile(), Dir + "/a.txt");
   EXPECT_EQ(f.LastDir(), Dir + "/");
-  EXPECT_EQ(f.Trail()->CurrentPos(), 1);
+  EXPECT_EQ(f.ReadingPos(), 1);
   EXPECT_NE(f.Title().find(" - a.txt"), std::string::npos);
   f.SetPosition(300);
   // Looked up before the reached position is stored: back to the old entry
   // (none: the default), while 300 is stored; once more goes to 300.
   f.Opentext1Click(nullptr);
   WaitForOpen();
-  EXPECT_EQ(f.Trail()->CurrentPos(), 1);
+  EXPECT_EQ(f.ReadingPos(), 1);
   f.Opentext1Click(nullptr);
   WaitForOpen();
-  EXPECT_EQ(f.Trail()->CurrentPos(), 300);
+  EXPECT_EQ(f.ReadingPos(), 300);
   EXPECT_TRUE(f.Paused());
   ASSERT_EQ(Host->OpenDialogs.size(), 3u);
   EXPECT_EQ(f.OpenDialog.Filter,
@@ -47,7 +47,7 @@ TEST_F(TAppTest, AMissingFileShowsNothingButKeepsTheFolder) {
   Host->AnswerOpen(Dir + "/sub/none.txt");
   f.Opentext1Click(nullptr);
   WaitForOpen();
-  EXPECT_EQ(f.Trail()->TextLength(), 0);
+  EXPECT_EQ(f.Text()->Length(), 0);
   EXPECT_EQ(f.TextFile(), "");
   EXPECT_EQ(f.LastDir(), Dir + "/sub/");
   EXPECT_NE(f.Title().find("Right click for the menu"), std::string::npos);
@@ -76,8 +76,8 @@ TEST_F(TAppTest, AnUnreadableFileLeavesEverythingAsItWas) {
   ASSERT_EQ(Host->Errors.size(), 1u);
   EXPECT_NE(Host->Errors[0].find("huge.txt"), std::string::npos);
   EXPECT_EQ(f.TextFile(), Dir + "/a.txt");
-  EXPECT_EQ(f.Trail()->CurrentPos(), 40);
-  EXPECT_EQ(f.Trail()->TextLength(), 150);
+  EXPECT_EQ(f.ReadingPos(), 40);
+  EXPECT_EQ(f.Text()->Length(), 150);
   EXPECT_EQ(f.LastDir(), Dir + "/");
 }
 
@@ -85,7 +85,7 @@ TEST_F(TAppTest, PasteTakesTheClipboardInTheAnsiCodePage) {
   TCorvennaForm& f = Start();
   f.Pastetext1Click(nullptr);
   EXPECT_EQ(Host->Beeps, std::vector<uint32_t>{0xFFFFFFFF});
-  EXPECT_EQ(f.Trail()->TextLength(), 0);
+  EXPECT_EQ(f.Text()->Length(), 0);
 
   Host->ClipboardUtf8 = "Gr\u00fc\u00dfe \u4e16 ok";
   f.SetPaused(false);
@@ -117,23 +117,23 @@ TEST_F(TAppTest, FindStartsAtTheReadingPositionAndGoesOnWhenRepeated) {
     return true;
   };
   f.Find1Click(nullptr);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 7);
+  EXPECT_EQ(f.ReadingPos(), 7);
   f.Find1Click(nullptr);  // on its own match: the next one
-  EXPECT_EQ(f.Trail()->CurrentPos(), 19);
+  EXPECT_EQ(f.ReadingPos(), 19);
   EXPECT_EQ(offered, (std::vector<std::string>{"", "BETA"}));
   EXPECT_TRUE(Host->Beeps.empty());
   // Another string is looked for from the reading position itself.
   f.SetPosition(7);
   answer = "beta";
   f.Find1Click(nullptr);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 7);
+  EXPECT_EQ(f.ReadingPos(), 7);
   EXPECT_TRUE(f.Notice().empty());
   f.SetPosition(19);
 
   answer = "beta gamma";  // broken by a line break in the text
   f.Find1Click(nullptr);
   EXPECT_EQ(Host->Beeps.size(), 1u);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 19);
+  EXPECT_EQ(f.ReadingPos(), 19);
   EXPECT_EQ(f.Notice(), "\"beta gamma\" not found");
   EXPECT_EQ(f.StatusText().find("\"beta gamma\" not found "), 0u);
   answer = "";
@@ -171,7 +171,7 @@ TEST_F(TAppTest, GoToTakesAPercentOrAPosition) {
     f.SetPosition(300);
     answer = r.Answer;
     f.Goto1Click(nullptr);
-    EXPECT_EQ(f.Trail()->CurrentPos(), r.Pos) << r.Answer;
+    EXPECT_EQ(f.ReadingPos(), r.Pos) << r.Answer;
   }
   EXPECT_EQ(offered[1], "42%");  // the last answer is offered again
   EXPECT_TRUE(Host->Beeps.empty());
@@ -179,7 +179,7 @@ TEST_F(TAppTest, GoToTakesAPercentOrAPosition) {
     f.SetPosition(300);
     answer = bad;
     f.Goto1Click(nullptr);
-    EXPECT_EQ(f.Trail()->CurrentPos(), 300) << bad;
+    EXPECT_EQ(f.ReadingPos(), 300) << bad;
   }
   EXPECT_EQ(Host->Beeps.size(), 4u);
   EXPECT_EQ(f.Notice(), "\"%\" is no percent or position");
@@ -198,7 +198,7 @@ TEST_F(TAppTest, FindTakesLettersOfTheTextsCodePage) {
     return true;
   };
   f.Find1Click(nullptr);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 7);
+  EXPECT_EQ(f.ReadingPos(), 7);
   EXPECT_TRUE(Host->Beeps.empty());
   f.Find1Click(nullptr);  // the string comes back to the box as it was typed
   ASSERT_EQ(offered.size(), 2u);
@@ -222,7 +222,7 @@ TEST_F(TAppTest, MenuLayoutAndSimpleCommands) {
   f.SetReadingText(Words(100), 1);
   f.SetPosition(200);
   f.Gostart1->Click();
-  EXPECT_EQ(f.Trail()->CurrentPos(), 1);
+  EXPECT_EQ(f.ReadingPos(), 1);
 
   // Opening the menu always pauses.
   f.SetPaused(false);

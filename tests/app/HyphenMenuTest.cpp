@@ -73,7 +73,7 @@ TEST_F(THyphenMenuTest, DetectionOnEveryNewTextChecksTheWinner) {
 TEST_F(THyphenMenuTest, ManualChoiceLastsWhileDetectionIsOff) {
   TCorvennaForm& f = Start();
   f.SetReadingText(Words(100), 1);
-  const int32_t pos = f.Trail()->CurrentPos();
+  const int32_t pos = f.ReadingPos();
   // Toggling the option changes neither the selection nor the line.
   f.AutoDetectonOpen1->Click();
   EXPECT_FALSE(f.AutoDetectonOpen1->Checked());
@@ -83,7 +83,7 @@ TEST_F(THyphenMenuTest, ManualChoiceLastsWhileDetectionIsOff) {
   EXPECT_EQ(f.GetHyphenFileName(), "sub/KK.TEX");
   EXPECT_TRUE(ItemOf(f, "sub/KK.TEX")->Checked());
   EXPECT_FALSE(f.None1->Checked());
-  EXPECT_EQ(f.Trail()->CurrentPos(), pos);
+  EXPECT_EQ(f.ReadingPos(), pos);
   f.SetReadingText(BText, 1);  // no detection: the choice stays
   EXPECT_EQ(f.GetHyphenFileName(), "sub/KK.TEX");
   Stop();

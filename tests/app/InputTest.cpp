@@ -116,7 +116,7 @@ TEST_F(TAppTest, KeysThatDoNothing) {
   char c = 'x';
   f.KeyPress(c);
   EXPECT_EQ(f.Speed(), 300);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 1);
+  EXPECT_EQ(f.ReadingPos(), 1);
   EXPECT_TRUE(f.Paused());
   c = ' ';
   f.KeyPress(c);
@@ -130,7 +130,7 @@ TEST_F(TAppTest, PageKeysStayAPageBeforeTheEnd) {
   std::string text(1000, 'x');
   for (size_t i = 5; i < text.size(); i += 6) text[i] = ' ';
   f.SetReadingText(text, 1);
-  const int32_t n = f.Trail()->TextLength();
+  const int32_t n = f.Text()->Length();
   struct {
     int32_t From;
     uint16_t Key;
@@ -146,19 +146,19 @@ TEST_F(TAppTest, PageKeysStayAPageBeforeTheEnd) {
   };
   for (const auto& r : rows) {
     f.SetPosition(r.From);
-    ASSERT_EQ(f.Trail()->CurrentPos(), r.From);
+    ASSERT_EQ(f.ReadingPos(), r.From);
     uint16_t key = r.Key;
     f.KeyDown(key, 0);
-    EXPECT_EQ(f.Trail()->CurrentPos(), r.To) << r.From << " " << r.Key;
+    EXPECT_EQ(f.ReadingPos(), r.To) << r.From << " " << r.Key;
   }
   // Short texts and no text: always the first character.
   f.SetReadingText(std::string(101, 'y'), 1);
   uint16_t next = VK_NEXT;
   f.KeyDown(next, 0);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 1);
+  EXPECT_EQ(f.ReadingPos(), 1);
   f.SetReadingText("", 1);
   f.KeyDown(next, 0);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 1);
+  EXPECT_EQ(f.ReadingPos(), 1);
 }
 
 TEST_F(TAppTest, ResizingLaysTheLineOutAgainFromTheReadingPosition) {
@@ -169,7 +169,7 @@ TEST_F(TAppTest, ResizingLaysTheLineOutAgainFromTheReadingPosition) {
   EXPECT_EQ(f.LineWidth(), 294);
   EXPECT_EQ(f.LineBitmap()->Width(), 294);
   EXPECT_EQ(f.UnderlineBitmap()->Width(), 294);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 101);
+  EXPECT_EQ(f.ReadingPos(), 101);
   for (int32_t i = 0; i < f.Trail()->Count(); ++i) {
     const TTrailCell& c = f.Trail()->Item(i);
     if (i <= f.HeadCell()) {

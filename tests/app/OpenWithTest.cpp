@@ -76,7 +76,7 @@ TEST_F(TOpenWithTest, ANamedFileOpensInPlaceOfTheLastText) {
   WaitForOpen();
   EXPECT_TRUE(Host->Errors.empty());
   EXPECT_EQ(f.TextFile(), Dir + "/b.txt");
-  EXPECT_EQ(f.Trail()->CurrentPos(), 77);
+  EXPECT_EQ(f.ReadingPos(), 77);
   EXPECT_EQ(f.LastDir(), Dir + "/");
   EXPECT_TRUE(f.Paused());
   f.SetPosition(200);
@@ -105,7 +105,7 @@ TEST_F(TOpenWithTest, ANamedFileThatCannotBeReadIsReported) {
     EXPECT_EQ(Host->Errors[0].rfind("Cannot open file \"" + name + "\". ", 0), 0u)
         << Host->Errors[0];
     EXPECT_EQ(f.TextFile(), Dir + "/a.txt");
-    EXPECT_EQ(f.Trail()->CurrentPos(), 120);
+    EXPECT_EQ(f.ReadingPos(), 120);
     EXPECT_EQ(f.LastDir(), "/elsewhere/");
     Stop();
   }
@@ -120,12 +120,12 @@ TEST_F(TOpenWithTest, ADroppedFileOpensTheFirst) {
   f.DropFiles({Dir + "/b.txt", Dir + "/a.txt"});
   WaitForOpen();
   EXPECT_EQ(f.TextFile(), Dir + "/b.txt");
-  EXPECT_EQ(f.Trail()->CurrentPos(), 77);
+  EXPECT_EQ(f.ReadingPos(), 77);
   EXPECT_EQ(f.LastDir(), Dir + "/");
   EXPECT_TRUE(f.Paused());
   EXPECT_FALSE(f.Clock()->Enabled());
   f.DropFiles({Dir + "/missing.txt"});
   EXPECT_EQ(Host->Errors.size(), 1u);
   EXPECT_EQ(f.TextFile(), Dir + "/b.txt");
-  EXPECT_EQ(f.Trail()->CurrentPos(), 77);
+  EXPECT_EQ(f.ReadingPos(), 77);
 }

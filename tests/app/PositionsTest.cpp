@@ -38,10 +38,10 @@ TEST_F(TPositionsTest, FilesSharingAKeyKeepTheirOwnPositions) {
   f.OpenTextFile(first, 1);
   f.SetPosition(500);
   f.OpenTextFile(second, 1);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 1);  // never opened
+  EXPECT_EQ(f.ReadingPos(), 1);  // never opened
   f.SetPosition(700);
   f.OpenTextFile(first, 1);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 500);  // reading the second did not move it
+  EXPECT_EQ(f.ReadingPos(), 500);  // reading the second did not move it
   f.SetPosition(510);
   Stop();
   TIniFile ini(IniPath());
@@ -51,7 +51,7 @@ TEST_F(TPositionsTest, FilesSharingAKeyKeepTheirOwnPositions) {
   EXPECT_EQ(ini.ReadString("Position Files", key, ""), first);
   TCorvennaForm& again = Start();
   EXPECT_EQ(again.TextFile(), first);
-  EXPECT_EQ(again.Trail()->CurrentPos(), 510);
+  EXPECT_EQ(again.ReadingPos(), 510);
   EXPECT_EQ(again.ReadPosition(second, 1), 700);
   Stop();
 
@@ -59,13 +59,13 @@ TEST_F(TPositionsTest, FilesSharingAKeyKeepTheirOwnPositions) {
   WriteFile("pelvance.ini",
             "[MAIN]\r\nLastText=" + first + "\r\n[Positions]\r\n" + key + "=900\r\n");
   TCorvennaForm& old = Start();
-  EXPECT_EQ(old.Trail()->CurrentPos(), 900);
+  EXPECT_EQ(old.ReadingPos(), 900);
   EXPECT_EQ(old.ReadPosition(second, 1), 1);
   old.OpenTextFile(second, 1);
-  EXPECT_EQ(old.Trail()->CurrentPos(), 1);
+  EXPECT_EQ(old.ReadingPos(), 1);
   old.SetPosition(40);
   old.OpenTextFile(first, 1);
-  EXPECT_EQ(old.Trail()->CurrentPos(), 900);
+  EXPECT_EQ(old.ReadingPos(), 900);
   Stop();
   EXPECT_EQ(TIniFile(IniPath()).ReadInteger("Positions", key, 0), 900);
   EXPECT_EQ(Start().ReadPosition(second, 1), 40);
@@ -111,7 +111,7 @@ TEST_F(TPositionsTest, PathsWithAnyBytesReopen) {
   TCorvennaForm& again = Start();
   EXPECT_EQ(again.TextFile(), book);
   EXPECT_EQ(again.LastDir(), folder + "/");
-  EXPECT_EQ(again.Trail()->CurrentPos(), 60);
+  EXPECT_EQ(again.ReadingPos(), 60);
 }
 
 // A chosen pattern file that cannot be read switches hyphenation off for
@@ -157,11 +157,11 @@ TEST_F(TPositionsTest, AnEncodingBelongsToItsOwnFile) {
   f.OpenTextFile(second, 1);
   EXPECT_NE(f.TextEncoding(), "KOI8-R");
   EXPECT_TRUE(f.EncodingAuto1->Checked());
-  EXPECT_EQ(f.Trail()->CurrentPos(), 1);
+  EXPECT_EQ(f.ReadingPos(), 1);
   f.SetPosition(200);
   f.OpenTextFile(first, 1);
   EXPECT_EQ(f.TextEncoding(), "KOI8-R");
-  EXPECT_EQ(f.Trail()->CurrentPos(), 500);
+  EXPECT_EQ(f.ReadingPos(), 500);
   Stop();
   TCorvennaForm& again = Start();
   EXPECT_EQ(again.ReadFileEncoding(second), "");
@@ -183,7 +183,7 @@ TEST_F(TPositionsTest, LongPathsReopenWhereReadingStopped) {
   Stop();
   TCorvennaForm& again = Start();
   EXPECT_EQ(again.TextFile(), book);
-  EXPECT_EQ(again.Trail()->CurrentPos(), 60);
+  EXPECT_EQ(again.ReadingPos(), 60);
   EXPECT_EQ(again.RecentTexts().front(), book);
 }
 

@@ -39,7 +39,7 @@ TEST_F(TAppTest, PreferencesOkAppliesAndCancelKeepsTheWindowFont) {
   EXPECT_TRUE(f.GetOnTop());
   EXPECT_EQ(f.UnderlineThickness(), 2);
   EXPECT_GT(f.ClientHeight(), height);  // the height follows the font
-  EXPECT_EQ(f.Trail()->CurrentPos(), 57);
+  EXPECT_EQ(f.ReadingPos(), 57);
   EXPECT_EQ(f.TrailPercent(), 100);
   EXPECT_TRUE(Host->Errors.empty());
 
@@ -48,7 +48,7 @@ TEST_F(TAppTest, PreferencesOkAppliesAndCancelKeepsTheWindowFont) {
   const TFont chosen = f.Font;
   f.Preferences1->Click();
   EXPECT_EQ(f.Font, chosen);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 57);
+  EXPECT_EQ(f.ReadingPos(), 57);
 }
 
 TEST_F(TAppTest, AboutIsShownModally) {
@@ -84,13 +84,13 @@ TEST_F(TAppTest, ProgramRunsUntilExit) {
         return true;
       }
       case 2:
-        if (CorvennaForm->Trail()->CurrentPos() < 3) {
+        if (CorvennaForm->ReadingPos() < 3) {
           if (std::chrono::steady_clock::now() < giveUp) {
             --idle;  // wait for the ticks
             usleep(5000);
             return true;
           }
-          ADD_FAILURE() << "the timer moved the text to " << CorvennaForm->Trail()->CurrentPos();
+          ADD_FAILURE() << "the timer moved the text to " << CorvennaForm->ReadingPos();
         }
         CorvennaForm->Exit1->Click();
         return true;
@@ -129,7 +129,7 @@ TEST_F(TAppTest, AChangedScriptReinstallsTheOpenText) {
   f.Preferences1->Click();
   EXPECT_EQ(f.DrawingCodePage(), 1250u);  // Central European: été, and "?" for the Cyrillic
   EXPECT_EQ(f.Text()->Line().substr(0, 8), "??? \xE9t\xE9 ");
-  EXPECT_EQ(f.Trail()->CurrentPos(), 41);
+  EXPECT_EQ(f.ReadingPos(), 41);
   EXPECT_EQ(f.TextFile(), Dir + "/mixed.txt");
   EXPECT_TRUE(Host->Errors.empty());
 }

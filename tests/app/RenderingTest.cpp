@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "app/AppFixture.h"
-#include "common/Drawing.h"
+#include "drawing/Drawing.h"
 
 namespace {
 bool IsBlack(TColor C) {
@@ -130,9 +130,9 @@ TEST_F(TAppTest, StatusShowsPercentAndSpeedAndTakesTheFileNameLiterally) {
   EXPECT_EQ(f.Title(), "Pelvance " + GetProgramVersion() + " - 100%.txt");
   EXPECT_EQ(f.StatusText(), f.Title() + " 0% 300 ch/min " + f.TimeLeftText());
   EXPECT_NE(f.TimeLeftText().find(" min left"), std::string::npos);
-  f.GoToPosition(f.Trail()->TextLength());
+  f.GoToPosition(f.Text()->Length());
   EXPECT_EQ(f.ReadPercent(), 100);
-  f.GoToPosition(f.Trail()->TextLength() - 1);
+  f.GoToPosition(f.Text()->Length() - 1);
   EXPECT_EQ(f.ReadPercent(), 99);
 }
 

@@ -33,7 +33,7 @@ TEST_F(TAppTest, SettingsRoundTrip) {
   EXPECT_FALSE(f.JoinLines());
   EXPECT_FALSE(f.AutoDetectonOpen1->Checked());
   EXPECT_EQ(f.TextFile(), Dir + "/book.txt");
-  EXPECT_EQ(f.Trail()->CurrentPos(), 77);  // no entry in "Positions": LastPos
+  EXPECT_EQ(f.ReadingPos(), 77);  // no entry in "Positions": LastPos
   EXPECT_EQ(f.TrailPercent(), 100);
   f.SetPosition(123);
   const TFontStyles style = f.Font.Style();
@@ -56,7 +56,7 @@ TEST_F(TAppTest, SettingsRoundTrip) {
 
   // The next start opens the file where reading stopped.
   TCorvennaForm& again = Start();
-  EXPECT_EQ(again.Trail()->CurrentPos(), 123);
+  EXPECT_EQ(again.ReadingPos(), 123);
   EXPECT_EQ(again.Font.Style(), style);
 }
 
@@ -71,7 +71,7 @@ TEST_F(TAppTest, MalformedValuesGiveDefaults) {
   EXPECT_EQ(f.Font.Charset(), RUSSIAN_CHARSET);
   EXPECT_TRUE(f.Underline());
   // The last file is gone: no text, no file, the hint in the title.
-  EXPECT_EQ(f.Trail()->TextLength(), 0);
+  EXPECT_EQ(f.Text()->Length(), 0);
   EXPECT_EQ(f.TextFile(), "");
   EXPECT_NE(f.Title().find("Right click for the menu"), std::string::npos);
   EXPECT_TRUE(Host->Errors.empty());

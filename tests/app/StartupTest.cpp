@@ -1,6 +1,6 @@
 #include "app/AppFixture.h"
-#include "dialogs/VerInfo.h"
 #include "platform/settings/IniFile.h"
+#include "version/VerInfo.h"
 
 TEST_F(TAppTest, FirstStartWithoutSettingsUsesTheDesign) {
   TCorvennaForm& f = Start();

@@ -42,7 +42,7 @@ TEST_F(TAppTest, UnicodeBookAndNameAreShownInTheDrawingCodePage) {
   TIniFile ini(IniPath());
   EXPECT_EQ(ini.ReadString("MAIN", "LastText", ""), Dir + "/" + name);
   EXPECT_EQ(ini.ReadInteger("Positions", TCorvennaForm::MakePositionKey(Dir + "/" + name), 0), 200);
-  EXPECT_EQ(Start().Trail()->CurrentPos(), 200);  // the same line again
+  EXPECT_EQ(Start().ReadingPos(), 200);  // the same line again
 }
 
 // Under a Western locale a Russian book gets its own code page while the
@@ -135,7 +135,7 @@ TEST_F(TAppTest, TheEncodingMenuRereadsTheFileAndKeepsTheChoice) {
   EXPECT_TRUE(windows1251->Checked());
   EXPECT_EQ(f.TextEncoding(), "windows-1251");
   EXPECT_EQ(f.Text()->Line(), Normalised(koi8, true));  // the bytes as they are
-  EXPECT_EQ(f.Trail()->CurrentPos(), 300);
+  EXPECT_EQ(f.ReadingPos(), 300);
   EXPECT_EQ(f.TextFile(), path);
 
   f.OpenTextFile(path, 1);  // the choice is kept for the file
@@ -172,7 +172,7 @@ TEST_F(TAppTest, TheOpenTextKeepsItsPlaceWhenItIsReadAnotherWay) {
     return int32_t(at + 1);
   };
   f.SetPosition(marker());
-  ASSERT_EQ(f.Trail()->CurrentPos(), marker());
+  ASSERT_EQ(f.ReadingPos(), marker());
   auto item = [&f](const std::string& Caption) {
     for (int32_t i = 0; i < f.Encoding1->Count(); ++i)
       if (f.Encoding1->Items(i)->Caption == Caption) return f.Encoding1->Items(i);
@@ -210,7 +210,7 @@ TEST_F(TAppTest, TheOpenTextKeepsItsPlaceWhenItIsReadAnotherWay) {
     const std::string before = f.Text()->Line();
     step();
     EXPECT_TRUE(f.Text()->Line() != before);
-    EXPECT_EQ(f.Trail()->CurrentPos(), marker());
+    EXPECT_EQ(f.ReadingPos(), marker());
   }
   EXPECT_EQ(f.TextFile(), Dir + "/anna.txt");
 }

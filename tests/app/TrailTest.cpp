@@ -67,8 +67,8 @@ TEST_F(TAppTest, SetPositionBeyondTheEndShowsTheTextFromItsStart) {
   TCorvennaForm& f = Start();
   f.SetReadingText("one two three", 1);
   f.SetPosition(1000);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 1);
-  EXPECT_GT(f.Trail()->Count(), 0);
+  EXPECT_EQ(f.ReadingPos(), 1);
+  EXPECT_TRUE(LineShowsInk(f));
 }
 
 TEST_F(TAppTest, ScrollStepRevealsColumnsAndDropsScrolledOutCells) {
@@ -81,27 +81,33 @@ TEST_F(TAppTest, ScrollStepRevealsColumnsAndDropsScrolledOutCells) {
   TBitmap& glyph = *f.Trail()->Item(head).Glyph;
   TCanvas& line = f.LineBitmap()->Canvas();
 
+  // The head waits at column 0, before the first cell of the next line.
+  int32_t hx = -1;
+  ASSERT_TRUE(f.GetHeadX(hx));
+  EXPECT_EQ(hx, 0);
+
+  // One column: the head moves on by it, and the first cell has scrolled by
+  // one column without leaving.
   f.ScrollStep(1);
-  EXPECT_EQ(f.HeadRemain(), cw - 1);
-  EXPECT_EQ(f.ShiftCount(), 1);
+  ASSERT_TRUE(f.GetHeadX(hx));
+  EXPECT_EQ(hx, 1);
+  EXPECT_EQ(f.ReadingPos(), 1);
   for (int32_t y = 0; y < glyph.Height(); ++y)
     ASSERT_EQ(line.Pixel(0, y), glyph.Canvas().Pixel(0, y)) << y;
 
   // One character's width of columns drops the first cell: the reading
   // position moves on by one character.
   for (int32_t i = 1; i < cw; ++i) f.ScrollStep(1);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 2);
-  EXPECT_EQ(f.HeadCell(), head - 1);
-  EXPECT_EQ(f.ShiftCount(), 0);
-  EXPECT_EQ(f.HeadRemain(), 0);
+  EXPECT_EQ(f.ReadingPos(), 2);
+  // The head has revealed its whole cell.
+  ASSERT_TRUE(f.GetHeadX(hx));
+  EXPECT_EQ(hx, cw);
 
-  // The next step lays out the next cell and reveals its first column.
+  // The next step lays out the next cell and reveals its first columns.
   f.ScrollStep(3);
-  EXPECT_EQ(f.HeadCell(), head);
-  EXPECT_EQ(f.HeadRemain(), cw - 3);
-  int32_t hx = 0;
   ASSERT_TRUE(f.GetHeadX(hx));
   EXPECT_EQ(hx, cw + 3);
+  EXPECT_EQ(f.ReadingPos(), 2);
   EXPECT_TRUE(f.Paused());
 }
 
@@ -130,11 +136,14 @@ TEST_F(TAppTest, ATickIsPostedAndStepsOnTheWindowThread) {
   TCorvennaForm& f = Start();
   UseMonoFont(f);
   f.SetReadingText(Words(200), 1);
-  const int32_t remain = f.HeadRemain();
+  int32_t before = -1, hx = -1;
+  ASSERT_TRUE(f.GetHeadX(before));
   f.ClockTick(f.Clock());
-  EXPECT_EQ(f.HeadRemain(), remain);
+  ASSERT_TRUE(f.GetHeadX(hx));
+  EXPECT_EQ(hx, before);
   EXPECT_EQ(ProcessPostedMessages(), 1);
-  EXPECT_EQ(f.HeadRemain(), remain - 3);
+  ASSERT_TRUE(f.GetHeadX(hx));
+  EXPECT_EQ(hx, before + 3);
 }
 
 // The status strip is repainted only when the percentage changes.
@@ -190,9 +199,9 @@ TEST_F(TAppTest, ParagraphsScrollToTheEndWithTheHeadOnTheLine) {
   }
   EXPECT_TRUE(f.Paused());
   EXPECT_GT(jumps, 10);
-  const int32_t n = f.Trail()->TextLength();
-  EXPECT_GT(f.Trail()->CurrentPos(), n - 100);
-  EXPECT_LE(f.Trail()->CurrentPos(), n);
+  const int32_t n = f.Text()->Length();
+  EXPECT_GT(f.ReadingPos(), n - 100);
+  EXPECT_LE(f.ReadingPos(), n);
 }
 
 // Combining marks have no advance in faces such as DejaVu Sans: their cells
@@ -238,8 +247,8 @@ TEST_F(TAppTest, ZeroWidthMarksNeverStopTheScroll) {
       }
     }
     EXPECT_TRUE(f.Paused());
-    const int32_t n = f.Trail()->TextLength();
+    const int32_t n = f.Text()->Length();
     EXPECT_GT(f.Trail()->NextPos(), n);  // all of it laid out
-    EXPECT_GT(f.Trail()->CurrentPos(), n - 100);
+    EXPECT_GT(f.ReadingPos(), n - 100);
   }
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "dialogs/AboutForm.h"
-#include "dialogs/VerInfo.h"
 #include "support/TestWidgetSet.h"
+#include "version/VerInfo.h"
 
 TEST(AboutFormTest, CaptionCarriesTheVersionAndTheMemoTheHelp) {
   TTestWidgetSet host;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/VerInfo.h"
 #include "platform/os/VersionApi.h"
 #include "support/Paths.h"
+#include "version/VerInfo.h"
 
 namespace {
 

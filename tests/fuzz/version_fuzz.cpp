@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs/VerInfo.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/os/VersionApi.h"
 #include "platform/os/VersionBlockWriter.h"
+#include "version/VerInfo.h"
 
 namespace {
 

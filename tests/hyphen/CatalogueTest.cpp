@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "HyphenTestUtil.h"
-#include "hyphen/Detection.h"
+#include "detection/Detection.h"
 #include "hyphen/DirScan.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "platform/encoding/Nls.h"

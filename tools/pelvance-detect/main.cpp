@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "hyphen/Detection.h"
+#include "detection/Detection.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "platform/encoding/Nls.h"
 #include "text/OneLineText.h"

@@ -1,4 +1,4 @@
-#include "common/FontStyleText.h"
+#include "drawing/FontStyleText.h"
 
 namespace {
 struct TStyleWord {

@@ -1,4 +1,4 @@
-#include "common/Drawing.h"
+#include "drawing/Drawing.h"
 
 #include "platform/gfx/Canvas.h"
 

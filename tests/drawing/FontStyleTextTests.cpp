@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/FontStyleText.h"
+#include "drawing/FontStyleText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hyphen/Detection.h"
+#include "detection/Detection.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "hyphen/CommonWords.h"
+#include "detection/CommonWords.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "hyphen/TexHyphens.h"
 #include "platform/encoding/Nls.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "common/Drawing.h"
+#include "drawing/Drawing.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
 

@@ -1,4 +1,4 @@
-#include "hyphen/CommonWords.h"
+#include "detection/CommonWords.h"
 
 // Each list is in its language's Windows code page, byte for byte as such a
 // text reads; the comment above a list spells it out.

@@ -1,4 +1,4 @@
-#include "dialogs/VerInfo.h"
+#include "version/VerInfo.h"
 
 #include <cstdio>
 #include <cstring>
