@@ -25,7 +25,7 @@ namespace {
 // How long a notice stands in the status strip.
 constexpr uint32_t NoticeMs = 2000;
 
-// The notice timer's thread: only a post. User holds the window and the
+// The notice timer's tick: only a post. User holds the window and the
 // notice's number.
 void NoticeTimerProc(uint32_t, uint32_t, uintptr_t User, uintptr_t, uintptr_t) {
   const uint64_t user = User;

@@ -59,8 +59,8 @@ double ContrastRatio(TColor A, TColor B);
 // text (TOpenText), the line's pictures and layout (TLineView), the
 // scrolling clock (TScrollClock) and the recent texts (TRecentTexts). The
 // text and the line live from FormCreate to FormDestroy; all of it is used
-// on the user-interface thread only (the timer thread only posts
-// WM_SCROLLTICK).
+// on the user-interface thread only, where the timer's ticks run too (each
+// only posts WM_SCROLLTICK).
 class TCorvennaForm : public TForm {
  public:
   TCorvennaForm();

@@ -42,7 +42,7 @@ class TScrollClock {
   // The rate the line really moves at: three columns a tick.
   double ColumnsPerMinute() const { return FColumnsPerMinute; }
 
-  // Makes the timer, stopped; OnTick is called on the timer's thread.
+  // Makes the timer, stopped; OnTick is called on each tick, from the event loop.
   void Start(TNotifyEvent OnTick);
   // Frees the timer: no tick arrives after it returns.
   void Stop();

@@ -12,7 +12,7 @@ namespace {
 // How often the strip shows the progress of a read in the background.
 constexpr uint32_t OpenProgressMs = 100;
 
-// The progress timer's thread: only a post.
+// The progress timer's tick: only a post.
 void OpenProgressProc(uint32_t, uint32_t, uintptr_t User, uintptr_t, uintptr_t) {
   PostMessage(HWND(User), WM_OPENPROGRESS, 0, 0);
 }

@@ -17,11 +17,11 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "platform/os/MMSystem.h"
 #include "platform/os/Messages.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Guarded.h"
 #include "shell/QtText.h"
+#include "shell/TickPump.h"
 #include "shell/WindowPlace.h"
 
 namespace {
@@ -263,7 +263,7 @@ void TFormWindow::RepaintNow() {
     // refreshes or more from now, when the frame timer would show the
     // waiting rectangles first.
     const qint64 since = FSinceRepaint.nsecsElapsed();
-    HoldTimers(FFrameNs - since, 2 * FFrameNs - since);
+    if (FTicks != nullptr) FTicks->Hold(FFrameNs - since, 2 * FFrameNs - since);
     // Marked while painting: with the next repaint.
     if (!FForm.DirtyRects().empty()) ScheduleRepaint(false);
     return;
@@ -324,6 +324,25 @@ void TFormWindow::ShowAsMainWindow() {
   RunGuarded([&] {
     if (FForm.OnResize) FForm.OnResize(&FForm);
   });
+}
+
+bool TFormWindow::event(QEvent* Event) {
+  // A new native window (made when the window is shown, or made again).
+  if (Event->type() == QEvent::WinIdChange || Event->type() == QEvent::Show) WatchNativeWindow();
+  return QWidget::event(Event);
+}
+
+void TFormWindow::WatchNativeWindow() {
+  QWindow* w = windowHandle();
+  if (w == nullptr || w == FWatched) return;
+  FWatched = w;
+  w->installEventFilter(this);
+}
+
+bool TFormWindow::eventFilter(QObject* Watched, QEvent* Event) {
+  // What comes from the window system reaches the native window first.
+  if (Watched == FWatched && Event->spontaneous() && FTicks != nullptr) FTicks->CatchUp();
+  return QWidget::eventFilter(Watched, Event);
 }
 
 void TFormWindow::paintEvent(QPaintEvent* Event) {

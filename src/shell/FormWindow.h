@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
@@ -11,7 +12,9 @@
 #include "platform/ui/Controls.h"
 #include "shell/X11Present.h"
 
+class QWindow;
 class TForm;
+class TTickPump;
 
 // The on-screen window of the main form: borderless, never erased, and a
 // one-to-one view of the form's back buffer. The form decides everything
@@ -34,12 +37,19 @@ class TFormWindow : public QWidget {
   // right away, copied straight into the backing store. Repaints come at
   // most once a refresh of the screen; what is marked in between waits in
   // the form and goes to the screen with a later one. After a repaint the
-  // wakeups of the timers' ticks are held back to the first one due after
-  // the next refresh (HoldTimers).
+  // timers' ticks are held back to the first one due after the next
+  // refresh (TTickPump::Hold).
   void ScheduleRepaint(bool Now);
+  // The ticks this window holds after its frames, and runs before it
+  // handles anything from the window system (a key, a click, a move): a
+  // Space that pauses stops the line where the user saw it go, not a tick
+  // earlier. None: no hold.
+  void SetTickPump(TTickPump* Ticks) { FTicks = Ticks; }
   void ShowAsMainWindow();
 
  protected:
+  bool event(QEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
   void paintEvent(QPaintEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
@@ -61,6 +71,8 @@ class TFormWindow : public QWidget {
   enum TDragMode : uint8_t { dmNone, dmClient, dmSystem, dmMove, dmSizeLeft, dmSizeRight };
 
   void RepaintNow();
+  // Sees the native window's events before the widget and its filters do.
+  void WatchNativeWindow();
   // Paints the form's dirty rectangles and copies them into the backing
   // store, flushing just them; false (nothing done) where the store cannot
   // take them now, and Qt's own paint cycle must.
@@ -89,6 +101,8 @@ class TFormWindow : public QWidget {
   // instead of Qt's upload to a server-side copy and a copy from there.
   std::unique_ptr<TX11Presenter> FPresenter;
   bool FPresenterTried = false;
+  TTickPump* FTicks = nullptr;
+  QPointer<QWindow> FWatched;  // the native window whose events are watched
 };
 
 // Told of every repaint that reaches the window system, with the number of

@@ -1,16 +1,11 @@
 #include "shell/QtWidgetSet.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QClipboard>
-#include <QEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QObject>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -26,24 +21,7 @@
 #include "shell/MenuPopup.h"
 #include "shell/QtText.h"
 #include "shell/StdDialogs.h"
-
-// The wakeup of ticks may be held back until the next frame (see
-// HoldTimers). Whatever comes from the window system (a key, a click, a
-// move, a close) must still find every tick due before it already run, as
-// it would have without the hold: a Space that pauses stops the line where
-// the user saw it go, not a tick earlier.
-class TQtWidgetSet::TTimerCatchUp final : public QObject {
- public:
-  explicit TTimerCatchUp(TQtWidgetSet& WidgetSet) : FWidgetSet(WidgetSet) {}
-
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->spontaneous() && TimersHeld()) FWidgetSet.CatchUpTimers();
-    return false;
-  }
-
- private:
-  TQtWidgetSet& FWidgetSet;
-};
+#include "shell/TickPump.h"
 
 TQtWidgetSet::TQtWidgetSet() : FWakeTarget(std::make_unique<QObject>()) {
   // The main form's window ends the program through the form, never by
@@ -54,7 +32,7 @@ TQtWidgetSet::TQtWidgetSet() : FWakeTarget(std::make_unique<QObject>()) {
                      bool active = State == Qt::ApplicationActive;
                      if (active == FActive) return;
                      FActive = active;
-                     if (TimersHeld()) CatchUpTimers();
+                     FTicks->CatchUp();
                      RunGuarded([active] {
                        if (active)
                          Application().Activate();
@@ -62,32 +40,13 @@ TQtWidgetSet::TQtWidgetSet() : FWakeTarget(std::make_unique<QObject>()) {
                          Application().Deactivate();
                      });
                    });
-  FWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (FWakeFd >= 0) {
-    FWakeNotifier = std::make_unique<QSocketNotifier>(FWakeFd, QSocketNotifier::Read);
-    QObject::connect(FWakeNotifier.get(), &QSocketNotifier::activated, FWakeTarget.get(), [this] {
-      uint64_t count;
-      [[maybe_unused]] const ssize_t n = read(FWakeFd, &count, sizeof count);
-      DrainPostedMessages();
-    });
-  }
-  if (const int timers = GetTimerDescriptor(); timers >= 0) {
-    FTimerNotifier = std::make_unique<QSocketNotifier>(timers, QSocketNotifier::Read);
-    QObject::connect(FTimerNotifier.get(), &QSocketNotifier::activated, FWakeTarget.get(),
-                     [this] { RunDueTimers(); });
-    FCatchUp = std::make_unique<TTimerCatchUp>(*this);
-    qApp->installEventFilter(FCatchUp.get());
-  }
+  FTicks = std::make_unique<TTickPump>([this] { RunTicks(); });
 }
 
 TQtWidgetSet::~TQtWidgetSet() {
   // The session may blank the screen again from here on.
   FLockWatch.reset();
   FInhibitor.reset();
-  FCatchUp.reset();
-  FTimerNotifier.reset();
-  FWakeNotifier.reset();
-  if (FWakeFd >= 0) close(FWakeFd);
 }
 
 void TQtWidgetSet::PrepareEnvironment() {
@@ -134,6 +93,7 @@ QWidget* TQtWidgetSet::DialogParent() const {
 void TQtWidgetSet::FormConstructed(TForm& Form) {
   if (&Form != Application().MainForm() || FMainWindow != nullptr) return;
   FMainWindow = std::make_unique<TFormWindow>(Form);
+  FMainWindow->SetTickPump(FTicks.get());
   // What the form was given before the host knew it.
   FMainWindow->ApplyBounds(Form.Left(), Form.Top(), Form.ClientWidth(), Form.ClientHeight());
   FMainWindow->ApplyStayOnTop(Form.FormStyle() == fsStayOnTop);
@@ -164,10 +124,9 @@ std::vector<TRect> TQtWidgetSet::Screens() {
 void TQtWidgetSet::InvalidateForm(TForm& Form) {
   TFormWindow* w = WindowOf(Form);
   if (w == nullptr) return;
-  if (FDraining)
-    FRepaintAfterDrain = true;
-  else
-    w->ScheduleRepaint(false);
+  // While posted messages are handled, what they invalidate waits in the
+  // form, and the window shows it once they are all done.
+  if (!FDraining) w->ScheduleRepaint(false);
 }
 
 // A dialog, box or menu runs an event loop of its own, perhaps inside a
@@ -178,7 +137,8 @@ class TQtWidgetSet::TModalScope {
  public:
   explicit TModalScope(TQtWidgetSet& WidgetSet)
       : FWidgetSet(WidgetSet), FDraining(std::exchange(WidgetSet.FDraining, false)) {
-    if (std::exchange(WidgetSet.FRepaintAfterDrain, false) && WidgetSet.FMainWindow != nullptr)
+    if (FDraining && WidgetSet.FMainWindow != nullptr &&
+        !WidgetSet.FMainWindow->Form().DirtyRects().empty())
       WidgetSet.FMainWindow->ScheduleRepaint(false);
   }
   ~TModalScope() { FWidgetSet.FDraining = FDraining; }
@@ -271,43 +231,24 @@ void TQtWidgetSet::KeepAwake(bool Reading) {
 
 void TQtWidgetSet::WakeUp() {
   // A scroll tick posted by a timer callback: handled when they return.
-  if (std::this_thread::get_id() == FThread && FRunningTimers) {
-    FDrainAfterTimers = true;
-    return;
-  }
-  if (FWakePending.exchange(true)) return;
-  if (FWakeFd >= 0) {
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = write(FWakeFd, &one, sizeof one);
-    return;
-  }
+  if (std::this_thread::get_id() == FThread && FRunningTimers) return;
   QMetaObject::invokeMethod(
       FWakeTarget.get(), [this] { DrainPostedMessages(); }, Qt::QueuedConnection);
 }
 
-void TQtWidgetSet::RunDueTimers() {
+void TQtWidgetSet::RunTicks() {
   const bool outer = std::exchange(FRunningTimers, true);
   RunGuarded([] { DispatchTimers(0); });
   FRunningTimers = outer;
-  if (!outer && std::exchange(FDrainAfterTimers, false)) DrainPostedMessages();
-}
-
-void TQtWidgetSet::CatchUpTimers() {
-  // Never in the middle of the form's own work on ticks or messages: an
-  // event delivered there must not slip a step in (a dialog or menu opened
-  // from a handler lifts this through its modal scope).
-  if (FRunningTimers || FDraining) return;
-  RunDueTimers();
+  DrainPostedMessages();
 }
 
 void TQtWidgetSet::DrainPostedMessages() {
-  // Cleared first: a post while draining wakes the loop once more.
-  FWakePending.store(false);
   const bool outer = std::exchange(FDraining, true);
   RunGuarded([] { ProcessPostedMessages(); });
   FDraining = outer;
   // A scroll tick changes a few columns; painting them right here spares
   // the event loop a second round (and a wakeup) for Qt's update request.
-  if (std::exchange(FRepaintAfterDrain, false) && FMainWindow != nullptr)
+  if (!outer && FMainWindow != nullptr && !FMainWindow->Form().DirtyRects().empty())
     FMainWindow->ScheduleRepaint(true);
 }

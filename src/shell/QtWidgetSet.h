@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -8,17 +7,22 @@
 #include "platform/ui/WidgetSet.h"
 
 class QObject;
-class QSocketNotifier;
 class QWidget;
 class TFormWindow;
 class TIdleInhibitor;
 class TLockWatch;
+class TTickPump;
 
 // The desktop's widget set, made of Qt widgets. The main form gets a window
 // of its own for its whole life; dialog forms become Qt dialogs only while
 // they are shown. Everything but WakeUp runs on the Qt (user-interface)
-// thread, and so do the callbacks of the periodic timers: Qt's event loop
-// watches their descriptor.
+// thread, and so do the callbacks of the periodic timers (TTickPump).
+//
+// A scroll tick: the timers' descriptor wakes the loop, RunTicks runs the
+// callbacks due (the scroll clock's posts its WM_SCROLLTICK), then the
+// posted messages are handled (ScrollStep marks a few columns), and the
+// main window shows what they marked, once for all of them; after that
+// frame the window holds the ticks until the next refresh.
 class TQtWidgetSet final : public TWidgetSet {
  public:
   TQtWidgetSet();
@@ -55,18 +59,19 @@ class TQtWidgetSet final : public TWidgetSet {
 
   void WakeUp() override;
 
+  // The periodic timers' ticks, and their hold after a frame.
+  TTickPump& Ticks() const { return *FTicks; }
+
  private:
   class TModalScope;
-  class TTimerCatchUp;
 
   TFormWindow* WindowOf(const TForm& Form) const;
+  void RunTicks();
   void DrainPostedMessages();
-  void RunDueTimers();
-  // Runs the ticks already due whose wakeup is held back, unless ticks or
-  // posted messages are being handled right now.
-  void CatchUpTimers();
   QWidget* DialogParent() const;
 
+  // Declared first: the main window refers to it until the window goes.
+  std::unique_ptr<TTickPump> FTicks;
   std::unique_ptr<TFormWindow> FMainWindow;
   // Made when the line first scrolls: a program that is only looked at
   // never talks to the session's buses.
@@ -74,28 +79,14 @@ class TQtWidgetSet final : public TWidgetSet {
   std::unique_ptr<TLockWatch> FLockWatch;
   // Receives the queued calls that drain the posted messages on the Qt thread.
   std::unique_ptr<QObject> FWakeTarget;
-  // One wake-up call in flight is enough: it drains everything posted so far.
-  std::atomic<bool> FWakePending{false};
-  // The wake-up itself: a counter the event loop watches, so that a post
-  // from the timer thread costs one write and nothing of Qt's (-1 where the
-  // system has none; a queued call then does it).
-  int FWakeFd = -1;
-  std::unique_ptr<QSocketNotifier> FWakeNotifier;
-  // The timers' descriptor, watched by the event loop.
-  std::unique_ptr<QSocketNotifier> FTimerNotifier;
-  // Sees every event before it is handled; see CatchUpTimers.
-  std::unique_ptr<TTimerCatchUp> FCatchUp;
   const std::thread::id FThread = std::this_thread::get_id();
   // While timer callbacks run: what they post is handled right after them,
-  // in the same wakeup, with no round through the wake-up counter.
+  // in the same wakeup. While posted messages are handled: what they
+  // invalidate waits, and the window paints it once they are all done.
   bool FRunningTimers = false;
-  bool FDrainAfterTimers = false;
+  bool FDraining = false;
   bool FTerminating = false;
   bool FActive = false;
-  // While posted messages are handled, what they invalidate waits, and the
-  // window paints it once they are all done, in the same wakeup.
-  bool FDraining = false;
-  bool FRepaintAfterDrain = false;
 };
 
 // The Qt platform plugin the program asks for, from the environment's

@@ -53,7 +53,7 @@ int RunPelvance(int argc, char* argv[]) {
     TFont::SetPixelsPerInch(int32_t(std::lround(screen->logicalDotsPerInch())));
   TQtWidgetSet widgetSet;
   // Installing the widget set also routes the wake-ups of posted messages
-  // (from the timer thread) to it.
+  // to it.
   TWidgetSetScope scope(widgetSet);
   TSessionSignals stopSignals;
   return PelvanceMain(line.FileName);

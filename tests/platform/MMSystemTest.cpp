@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -22,13 +21,10 @@ int64_t NowNanos() {
   return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// What one timer's callback saw. Waiting has a generous limit so that a
-// broken timer fails the test instead of hanging it; no test asserts speed.
-// The callbacks run on whichever thread runs DispatchTimers: the test's own,
-// or a thread standing in for the user-interface thread.
+// What one timer's callback saw; no test asserts speed. The callbacks run
+// on the thread that runs DispatchTimers, the test's own.
 struct TTickLog {
   std::mutex Lock;
-  std::condition_variable Changed;
   std::vector<int64_t> Times;
   std::vector<int> Calls;  // which DispatchTimers call ran each tick (see RunTimersUntil)
   std::set<std::thread::id> Threads;
@@ -37,8 +33,7 @@ struct TTickLog {
   std::atomic<uint32_t> KillResult{~0u};
   std::chrono::milliseconds BlockFirst{0};  // the first tick takes this long
   std::atomic<int> Nested{-1};              // what DispatchTimers said from inside
-  std::atomic<int> Running{0};
-  std::atomic<int>* Overlap = nullptr;  // shared by timers that must not overlap
+  std::atomic<int>* Overlap = nullptr;      // shared by timers that must not overlap
   std::atomic<int> MaxOverlap{0};
 
   static void Callback(uint32_t ID, uint32_t Msg, uintptr_t User, uintptr_t Dw1, uintptr_t Dw2) {
@@ -46,11 +41,6 @@ struct TTickLog {
     EXPECT_EQ(Msg, 0u);
     EXPECT_EQ(Dw1, 0u);
     EXPECT_EQ(Dw2, 0u);
-    {
-      std::lock_guard lock(log->Lock);
-      log->Running = 1;
-    }
-    log->Changed.notify_all();
     if (log->Overlap) {
       const int n = ++*log->Overlap;
       if (n > log->MaxOverlap) log->MaxOverlap = n;
@@ -69,21 +59,11 @@ struct TTickLog {
     if (count == 1) log->Nested = DispatchTimers(0);
     if (count == log->KillAt) log->KillResult = timeKillEvent(ID);
     if (log->Overlap) --*log->Overlap;
-    log->Running = 0;
-    log->Changed.notify_all();
   }
 
   size_t Count() {
     std::lock_guard lock(Lock);
     return Times.size();
-  }
-  bool WaitFor(size_t Ticks) {
-    std::unique_lock lock(Lock);
-    return Changed.wait_for(lock, 20s, [&] { return Times.size() >= Ticks; });
-  }
-  bool WaitRunning() {
-    std::unique_lock lock(Lock);
-    return Changed.wait_for(lock, 20s, [&] { return Running != 0 || !Times.empty(); });
   }
 
   // Counts the DispatchTimers calls of RunTimersUntil.
@@ -171,33 +151,6 @@ TEST(MMSystem, AStallOfMoreThanASecondResumesFromNow) {
   EXPECT_GE(log.Times[2] - log.Times[1], 5'000'000);
 }
 
-TEST(MMSystem, KillFromAnotherThreadWaitsForTheRunningCallback) {
-  // The loop runs on a thread of its own; the callback takes long, so the
-  // kill meets it running.
-  std::atomic<bool> stop{false};
-  std::thread loop([&] {
-    while (!stop) DispatchTimers(20);
-  });
-  for (int round = 0; round < 3; ++round) {
-    TTickLog log;
-    log.BlockFirst = 30ms;
-    const uint32_t id = Start(log, 1);
-    ASSERT_NE(id, 0u);
-    ASSERT_TRUE(log.WaitRunning());
-    ASSERT_EQ(timeKillEvent(id), TIMERR_NOERROR);
-    EXPECT_EQ(log.Running, 0);
-    const size_t after = log.Count();
-    // Ten periods on, as a later timer on the same loop shows: no more ticks.
-    TTickLog later;
-    ASSERT_NE(Start(later, 10, TIME_ONESHOT), 0u);
-    ASSERT_TRUE(later.WaitFor(1));
-    EXPECT_EQ(log.Count(), after);
-    EXPECT_EQ(timeKillEvent(id), MMSYSERR_INVALPARAM);  // already gone
-  }
-  stop = true;
-  loop.join();
-}
-
 TEST(MMSystem, KillFromTheOwnCallbackDoesNotWait) {
   TTickLog log;
   log.KillAt = 3;
@@ -238,100 +191,33 @@ TEST(MMSystem, TimersShareTheLoopOneCallbackAtATime) {
   }
 }
 
-TEST(MMSystem, AWakeupIsHeldOnlyForTicksThatWaitForALaterOneSoonEnough) {
-  // A 10 s timer: its ticks fall due at 10 s, 20 s, ... from now. The
-  // margins are whole seconds, so only a stall of that length could move a
-  // case to another answer.
+TEST(MMSystem, NextDeadlineIsTheFirstTickAtOrAfterAMoment) {
+  // A 10 s and a 15 s timer, started at t0 (within a second, so only a
+  // stall of that length could move a case): their ticks fall due at 10 s,
+  // 15 s, 20 s, 30 s, 30 s, 40 s, ... from t0. A one-shot timer counts only
+  // until its one tick.
   constexpr int64_t S = 1'000'000'000;
-  const struct {
-    int64_t After, Limit;
-    bool Held;
-    const char* Why;
-  } cases[] = {
-      {5 * S, 30 * S, false, "the first tick comes after the hold point: nothing waits for it"},
-      {15 * S, 30 * S, true, "the tick at 10 s waits for the one at 20 s"},
-      {15 * S, 19 * S, false, "the tick at 20 s comes too late: nothing is held"},
-      {25 * S, 45 * S, true, "two ticks wait for the one at 30 s"},
-  };
-  TTickLog log;
-  uint32_t id = Start(log, 10000);
-  ASSERT_NE(id, 0u);
-  for (const auto& c : cases) {
-    HoldTimers(c.After, c.Limit);
-    EXPECT_EQ(TimersHeld(), c.Held) << c.Why;
-  }
-  // A new timer, or one killed, ends the hold; so does the last one going.
-  HoldTimers(15 * S, 30 * S);
-  ASSERT_TRUE(TimersHeld());
-  TTickLog other;
-  const uint32_t otherID = Start(other, 10000);
-  ASSERT_NE(otherID, 0u);
-  EXPECT_FALSE(TimersHeld());
-  HoldTimers(15 * S, 30 * S);
-  ASSERT_TRUE(TimersHeld());
-  EXPECT_EQ(timeKillEvent(otherID), TIMERR_NOERROR);
-  EXPECT_FALSE(TimersHeld());
-  EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
-  HoldTimers(15 * S, 30 * S);
-  EXPECT_FALSE(TimersHeld()) << "no timer";
-  EXPECT_EQ(log.Count(), 0u);
-}
-
-TEST(MMSystem, HeldTicksWakeTheLoopOnceAndRunBackToBackInOrder) {
-  // After the first tick of a 10 ms timer the wakeup is held for 35 ms: the
-  // descriptor stays quiet until the first tick due after that, and then
-  // one round runs every tick due by then, in order and none early. The
-  // timer goes on as before afterwards.
-  TTickLog log;
+  EXPECT_EQ(NextTimerDeadline(0), 0) << "no timer";
+  TTickLog ten, fifteen, once;
   const int64_t t0 = NowNanos();
-  const uint32_t id = Start(log, 10);
-  ASSERT_NE(id, 0u);
-  ASSERT_TRUE(RunTimersUntil([&] { return log.Count() >= 1; }));
-  const size_t before = log.Count();
-  const int64_t from = NowNanos() + 35'000'000;
-  HoldTimers(35'000'000, 1'000'000'000);
-  EXPECT_TRUE(TimersHeld());
-  pollfd p{GetTimerDescriptor(), POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 20000), 1);
-  EXPECT_GE(NowNanos(), from);
-  const int round = ++TTickLog::DispatchCall;
-  EXPECT_GE(DispatchTimers(0), 3);
-  EXPECT_FALSE(TimersHeld());
-  ASSERT_TRUE(RunTimersUntil([&] { return log.Count() >= before + 6; }));
-  timeKillEvent(id);
-  std::lock_guard lock(log.Lock);
-  for (size_t k = 0; k < log.Times.size(); ++k) {
-    EXPECT_GE(log.Times[k] - t0, int64_t(k + 1) * 10'000'000) << "tick " << k + 1;
-    if (k > 0) {
-      EXPECT_GE(log.Times[k], log.Times[k - 1]);
-    }
+  const uint32_t a = Start(ten, 10000), b = Start(fifteen, 15000);
+  const uint32_t c = Start(once, 12000, TIME_ONESHOT);
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  ASSERT_NE(c, 0u);
+  const struct {
+    int64_t From, Due;
+  } cases[] = {
+      {0, 10 * S},      {5 * S, 10 * S},  {11 * S, 12 * S}, {13 * S, 15 * S},
+      {16 * S, 20 * S}, {21 * S, 30 * S}, {31 * S, 40 * S}, {41 * S, 45 * S},
+  };
+  for (const auto& k : cases) {
+    const int64_t due = NextTimerDeadline(k.From == 0 ? 0 : t0 + k.From) - t0;
+    EXPECT_GE(due, k.Due) << "from " << k.From / S << " s";
+    EXPECT_LT(due, k.Due + S) << "from " << k.From / S << " s";
   }
-  for (size_t k = before; k < before + 3; ++k) EXPECT_EQ(log.Calls[k], round) << "tick " << k + 1;
-}
-
-TEST(MMSystem, ADispatchRunsTheDueTicksOfAHeldWakeup) {
-  // What must see every tick due so far (a key, a click) runs them itself:
-  // the hold delays the wakeup, never a dispatch.
-  TTickLog log;
-  const uint32_t id = Start(log, 10);
-  ASSERT_NE(id, 0u);
-  ASSERT_TRUE(RunTimersUntil([&] { return log.Count() >= 1; }));
-  const size_t before = log.Count();
-  const int64_t from = NowNanos() + 500'000'000;
-  HoldTimers(500'000'000, 2'000'000'000);
-  ASSERT_TRUE(TimersHeld());
-  // Until the clock has passed the next deadline (a condition, not a delay).
-  const int64_t due = NowNanos() + 10'000'000;
-  while (NowNanos() < due) std::this_thread::sleep_for(1ms);
-  EXPECT_GE(DispatchTimers(0), 1);
-  EXPECT_GT(log.Count(), before);
-  // Ticks still wait for the held wakeup, unless the test itself was held
-  // up until then.
-  if (NowNanos() + 10'000'000 < from) {
-    EXPECT_TRUE(TimersHeld());
-  }
-  EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
-  EXPECT_FALSE(TimersHeld());
+  for (uint32_t id : {a, b, c}) EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+  EXPECT_EQ(NextTimerDeadline(0), 0) << "all killed";
 }
 
 TEST(MMSystem, RejectedRequests) {

@@ -26,6 +26,7 @@
 #include "platform/ui/Forms.h"
 #include "shell/FormWindow.h"
 #include "shell/QtWidgetSet.h"
+#include "shell/TickPump.h"
 #include "shell/X11Present.h"
 
 namespace {
@@ -398,9 +399,9 @@ TEST_F(HeldTicks, AKeyFindsTheTicksDueBeforeItRun) {
     const size_t presents = GPresents.size();
     ASSERT_TRUE(ProcessEventsUntil([&] { return GPresents.size() > presents; }));
     const int64_t repaint = NowNanos();
-    HoldTimers(int64_t(5e9), int64_t(6e9));
+    FWidgetSet.Ticks().Hold(int64_t(5e9), int64_t(6e9));
     ASSERT_TRUE(ProcessEventsUntil([&] { return NowNanos() >= repaint + 2 * P; }));
-    ASSERT_TRUE(TimersHeld()) << "attempt " << attempt;
+    ASSERT_TRUE(FWidgetSet.Ticks().Held()) << "attempt " << attempt;
     const int64_t pressed = NowNanos();
     const int32_t due = int32_t((pressed - FStartMax) / P);
     seenAtKey = -1;
@@ -418,6 +419,58 @@ TEST_F(HeldTicks, AKeyFindsTheTicksDueBeforeItRun) {
     EXPECT_GE(seenAtKey, due) << "attempt " << attempt;
   }
   FWindow->removeEventFilter(&watch);
+}
+
+TEST(TickPump, HoldsOnlyTicksThatWaitForALaterOneSoonEnough) {
+  // A 10 s timer: its ticks fall due at 10 s, 20 s, ... from now. The
+  // margins are whole seconds, so only a stall of that length could move a
+  // case to another answer.
+  constexpr int64_t S = 1'000'000'000;
+  const struct {
+    int64_t After, Limit;
+    bool Held;
+    const char* Why;
+  } cases[] = {
+      {5 * S, 30 * S, false, "the first tick comes after the hold point: nothing waits for it"},
+      {15 * S, 30 * S, true, "the tick at 10 s waits for the one at 20 s"},
+      {15 * S, 19 * S, false, "the tick at 20 s comes too late: nothing is held"},
+      {25 * S, 45 * S, true, "two ticks wait for the one at 30 s"},
+  };
+  int32_t runs = 0;
+  TTickPump pump([&] {
+    ++runs;
+    DispatchTimers(0);
+  });
+  pump.Hold(15 * S, 30 * S);
+  EXPECT_FALSE(pump.Held()) << "no timer";
+  const uint32_t id = timeSetEvent(
+      10000, 0, [](uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {}, 0, TIME_PERIODIC);
+  ASSERT_NE(id, 0u);
+  for (const auto& c : cases) {
+    pump.Hold(c.After, c.Limit);
+    EXPECT_EQ(pump.Held(), c.Held) << c.Why;
+  }
+  // Input ends the hold and runs what is due; without a hold it runs nothing.
+  pump.Hold(15 * S, 30 * S);
+  ASSERT_TRUE(pump.Held());
+  pump.CatchUp();
+  EXPECT_FALSE(pump.Held());
+  EXPECT_EQ(runs, 1);
+  pump.CatchUp();
+  EXPECT_EQ(runs, 1);
+  // A frame that took longer than a refresh: the tick it would wait for is
+  // due already, and the loop goes on watching for ticks.
+  auto nothing = [](uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {};
+  const uint32_t fast = timeSetEvent(1, 0, nothing, 0, TIME_PERIODIC);
+  ASSERT_NE(fast, 0u);
+  const int64_t overdue = NowNanos() + 8'000'000;
+  while (NowNanos() < overdue) {
+  }
+  pump.Hold(-5'000'000, 30 * S);
+  EXPECT_FALSE(pump.Held());
+  EXPECT_TRUE(ProcessEventsUntil([&] { return runs > 1; }));
+  EXPECT_EQ(timeKillEvent(fast), TIMERR_NOERROR);
+  EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
 }
 
 TEST(PreferredPlatform, XcbWhereThereIsAnXServerUnlessTheUserChose) {

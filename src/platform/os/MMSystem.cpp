@@ -5,11 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <map>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -52,42 +48,33 @@ class TTimerService {
   int Descriptor() const { return FFd; }
 
   uint32_t Add(uint32_t Delay, LPTIMECALLBACK Callback, uintptr_t User, bool Periodic) {
-    std::lock_guard lock(FLock);
     if (FFd < 0) return 0;
     do {
       ++FLastID;
     } while (FLastID == 0 || FTimers.contains(FLastID));
     const TNanos period = TNanos(Delay) * NanosPerMilli;
     FTimers.emplace(FLastID, TTimer{period, MonotonicNow() + period, Periodic, Callback, User});
-    EndHold();
     Rearm();
     return FLastID;
   }
 
   uint32_t Kill(uint32_t ID) {
-    std::unique_lock lock(FLock);
     if (FTimers.erase(ID) == 0) return MMSYSERR_INVALPARAM;
-    EndHold();
     Rearm();
-    // Its callback may be running on the dispatching thread right now; once
-    // it returns the timer is gone for good. From the callback itself,
-    // waiting would never end.
-    if (FDispatching && std::this_thread::get_id() != FDispatcher)
-      FIdle.wait(lock, [&] { return FRunningID != ID; });
     return TIMERR_NOERROR;
   }
 
   int32_t Dispatch(int32_t WaitMs) {
-    if (WaitMs > 0 && FFd >= 0) {
+    if (FFd < 0) return 0;
+    if (WaitMs > 0) {
       pollfd p{FFd, POLLIN, 0};
       poll(&p, 1, WaitMs);  // woken early (a signal) is as good as a timeout
     }
-    std::unique_lock lock(FLock);
-    if (FFd < 0) return 0;
+    // Read even from inside a callback: a loop that runs there (a box
+    // opened by it) must not find the descriptor readable for ever.
     TakeExpirations();
     if (FDispatching) return 0;
     FDispatching = true;
-    FDispatcher = std::this_thread::get_id();
     // Only what is due by now: a callback slower than its period cannot
     // keep the loop here for ever.
     const TNanos now = MonotonicNow();
@@ -103,50 +90,28 @@ class TTimerService {
         due->second.Next = now + timer.Period;
       else
         due->second.Next += timer.Period;  // missed ticks come back to back
-
-      FRunningID = id;
-      lock.unlock();
+      // The callback may start or kill timers, itself included: nothing of
+      // the map is held across it.
       timer.Callback(id, 0, timer.User, 0, 0);
-      lock.lock();
-      FRunningID = 0;
-      FIdle.notify_all();
       ++count;
     }
     FDispatching = false;
-    // Everything before the held wakeup has run: the hold is over.
-    if (FHoldUntil != 0) {
-      auto next = Earliest();
-      if (next == FTimers.end() || next->second.Next >= FHoldUntil) EndHold();
-    }
     Rearm();
     return count;
   }
 
-  void Hold(TNanos After, TNanos Limit) {
-    std::lock_guard lock(FLock);
-    if (FFd < 0) return;
-    EndHold();
-    const TNanos now = MonotonicNow();
-    const TNanos from = now + After;
-    // The first deadline of any timer at or after From.
-    TNanos wake = 0;
+  TNanos DeadlineFrom(TNanos From) const {
+    TNanos first = 0;
     for (const auto& [id, t] : FTimers) {
-      TNanos first = t.Next;
-      if (first < from) {
+      TNanos next = t.Next;
+      if (next < From) {
         if (!t.Periodic) continue;
-        first += (from - first + t.Period - 1) / t.Period * t.Period;
+        next += (From - next + t.Period - 1) / t.Period * t.Period;
       }
-      if (wake == 0 || first < wake) wake = first;
+      if (first == 0 || next < first) first = next;
     }
-    auto due = Earliest();
-    if (wake != 0 && wake < now + Limit && due->second.Next < wake) {
-      FHoldUntil = wake;
-      FHeld.store(true, std::memory_order_relaxed);
-    }
-    Rearm();
+    return first;
   }
-
-  bool Held() const { return FHeld.load(std::memory_order_relaxed); }
 
  private:
   std::map<uint32_t, TTimer>::iterator Earliest() {
@@ -157,7 +122,7 @@ class TTimerService {
   }
 
   // Clears the descriptor's readiness and follows the kernel's own
-  // rearming. Called with FLock held.
+  // rearming.
   void TakeExpirations() {
     uint64_t expirations = 0;
     if (read(FFd, &expirations, sizeof expirations) != sizeof expirations || expirations == 0)
@@ -168,25 +133,10 @@ class TTimerService {
       FArmed = false;
   }
 
-  // Called with FLock held.
-  void EndHold() {
-    FHoldUntil = 0;
-    FHeld.store(false, std::memory_order_relaxed);
-  }
-
-  // Arms the descriptor for the earliest deadline, or for the held wakeup,
-  // unless the kernel will fire then anyway. Called with FLock held.
+  // Arms the descriptor for the earliest deadline, unless the kernel will
+  // fire then anyway.
   void Rearm() {
     auto due = Earliest();
-    if (due != FTimers.end() && FHoldUntil != 0 && due->second.Next < FHoldUntil) {
-      if (FArmed && FArmedNext == FHoldUntil && FArmedPeriod == 0) return;
-      const itimerspec at{timespec{}, ToTimespec(FHoldUntil)};
-      timerfd_settime(FFd, TFD_TIMER_ABSTIME, &at, nullptr);
-      FArmed = true;
-      FArmedNext = FHoldUntil;
-      FArmedPeriod = 0;
-      return;
-    }
     if (due == FTimers.end()) {
       if (FArmed) {
         const itimerspec off{};
@@ -206,21 +156,14 @@ class TTimerService {
   }
 
   const int FFd;
-  std::mutex FLock;
-  std::condition_variable FIdle;  // a callback has returned
   std::map<uint32_t, TTimer> FTimers;
   uint32_t FLastID = 0;
-  uint32_t FRunningID = 0;  // the timer whose callback runs now, 0 for none
-  bool FDispatching = false;
-  std::thread::id FDispatcher;  // the thread running the callbacks, while FDispatching
+  bool FDispatching = false;  // callbacks are running: a nested dispatch runs none
   // What the descriptor is armed for: its next expiry, and the period the
   // kernel rearms it with (0: once).
   bool FArmed = false;
   TNanos FArmedNext = 0;
   TNanos FArmedPeriod = 0;
-  // The held wakeup (0: none); FHeld mirrors it for readers without the lock.
-  TNanos FHoldUntil = 0;
-  std::atomic<bool> FHeld = false;
 };
 
 // Never destroyed, so that a timer killed by a static destructor still finds
@@ -250,10 +193,10 @@ int32_t DispatchTimers(int32_t WaitMs) {
   return Service().Dispatch(WaitMs);
 }
 
-void HoldTimers(int64_t AfterNs, int64_t LimitNs) {
-  Service().Hold(AfterNs, LimitNs);
+int64_t NextTimerDeadline(int64_t FromNs) {
+  return Service().DeadlineFrom(FromNs);
 }
 
-bool TimersHeld() {
-  return Service().Held();
+int64_t TimerClockNanos() {
+  return MonotonicNow();
 }

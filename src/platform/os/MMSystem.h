@@ -11,6 +11,9 @@
 // busy run back to back, in order, as soon as it gets to them; only a timer
 // more than a second behind (a suspended machine, a debugger) runs once and
 // resumes from then.
+//
+// A plain timer, for the one thread that runs the loop: every call below is
+// made on it, and the callbacks run on it, one at a time.
 
 using LPTIMECALLBACK = void (*)(uint32_t TimerID, uint32_t Msg, uintptr_t User, uintptr_t Dw1,
                                 uintptr_t Dw2);
@@ -25,11 +28,10 @@ constexpr uint32_t MMSYSERR_INVALPARAM = 11;
 
 // Delay in milliseconds, 1 to 65535 (anything else fails); Resolution is
 // ignored (the best accuracy is always used). Returns the timer's id, or 0.
-// Callable from any thread.
 uint32_t timeSetEvent(uint32_t Delay, uint32_t Resolution, LPTIMECALLBACK Callback, uintptr_t User,
                       uint32_t Event);
-// Stops a timer. When it returns, the callback is no longer running and will
-// not run again (except when called from the callback itself).
+// Stops a timer: its callback does not run again (one that calls this for
+// its own timer finishes its run).
 // TIMERR_NOERROR, or MMSYSERR_INVALPARAM for an unknown id.
 uint32_t timeKillEvent(uint32_t TimerID);
 
@@ -44,15 +46,11 @@ int GetTimerDescriptor();
 // nothing.
 int32_t DispatchTimers(int32_t WaitMs);
 
-// Holds back the descriptor's wakeup: the ticks that fall due within
-// AfterNs nanoseconds from now wake the loop only together with the first
-// tick due at or after that moment, and then run back to back, in deadline
-// order, as missed ticks do. A loop showing a frame at most once a refresh
-// thus wakes once a frame and still finds the same ticks run by then. Only
-// the wakeup is held: DispatchTimers always runs whatever is due (call it
-// before anything that must see the ticks due so far, such as input). No
-// hold is taken where that first tick lies LimitNs or more from now, or
-// where nothing falls due before it; a new or killed timer ends the hold.
-void HoldTimers(int64_t AfterNs, int64_t LimitNs);
-// Whether a wakeup is held back now. Callable from any thread.
-bool TimersHeld();
+// The first moment at or after FromNs (CLOCK_MONOTONIC, nanoseconds) at
+// which a timer falls due: the earliest deadline of all for FromNs 0; 0 when
+// no timer runs or none falls due then (a one-shot timer due before FromNs).
+// A loop that wants to wake no more than once in a while (once a frame)
+// learns from it when the first tick after that while comes.
+int64_t NextTimerDeadline(int64_t FromNs);
+// Now, on the clock of the deadlines above.
+int64_t TimerClockNanos();

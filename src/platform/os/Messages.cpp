@@ -14,8 +14,9 @@ struct TPostedMessage {
 };
 
 // The registry of live targets and the queue of posted messages. Posting may
-// happen on any thread (the timer thread posts its ticks); targets are made,
-// destroyed and dispatched to on the user-interface thread.
+// happen on any thread, as the window system's does (a worker hands its
+// result back this way), hence the lock; targets are made, destroyed and
+// dispatched to on the user-interface thread.
 struct TMessageQueue {
   std::mutex Lock;
   std::unordered_map<HWND, TMessageTarget*> Targets;
@@ -25,7 +26,7 @@ struct TMessageQueue {
 };
 
 // Never destroyed: targets and posts may outlive any static destructor
-// order (a form freed at exit, a timer thread posting its last tick).
+// order (a form freed at exit, a worker posting its last result).
 TMessageQueue& Queue() {
   static auto* queue = new TMessageQueue;
   return *queue;

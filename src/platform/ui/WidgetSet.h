@@ -39,10 +39,10 @@ class TWidgetSet {
   // Runs the user-interface thread's event loop until Terminate. Besides
   // the host's own events it serves the posted messages (WakeUp) and the
   // periodic timers: whenever GetTimerDescriptor() (platform/os/MMSystem.h)
-  // is readable it calls DispatchTimers. A host that holds the timers'
-  // wakeup back to its next frame (HoldTimers) runs the ticks already due
-  // before it hands the form any input, so input sees them as if each had
-  // woken the loop.
+  // is readable it calls DispatchTimers. A host that stops watching the
+  // descriptor until its next frame runs the ticks already due before it
+  // hands the form any input, so input sees them as if each had woken the
+  // loop.
   virtual void RunMessageLoop() = 0;
   virtual void Terminate() = 0;
   virtual void Minimize() = 0;
