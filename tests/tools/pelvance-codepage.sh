@@ -82,11 +82,16 @@ for desktop in en_US.UTF-8 ru_RU.UTF-8; do
 done
 [ $((same * 100)) -ge $((total * 95)) ] || fail "only $same of $total 8-bit copies"
 
-# -v says what was decided, before the cells.
+# -v says what was decided, before the cells: a text that fits a code page
+# is held in it; one that mixes scripts no code page holds together is kept
+# as Unicode.
+printf 'caf\xC3\xA9 na\xC3\xAFve\n' > "$tmp/latin.txt"
 printf 'caf\xC3\xA9 \xD0\xB8\n' > "$tmp/mixed.txt"
-LANG=en_US.UTF-8 LC_ALL= "$bin/pelvance-layout" -v --cells 1 "$tmp/mixed.txt" 2> "$tmp/err" > /dev/null
-# The first line only: a sanitizer build adds its own report to standard error at exit.
-[ "$(head -n 1 "$tmp/err")" = "code page 1252 (from UTF-8)" ] || fail "layout -v: $(cat "$tmp/err")"
+for row in "latin.txt:code page 1252 (from UTF-8)" "mixed.txt:unicode (from UTF-8)"; do
+  LANG=en_US.UTF-8 LC_ALL= "$bin/pelvance-layout" -v --cells 1 "$tmp/${row%%:*}" 2> "$tmp/err" > /dev/null
+  # The first line only: a sanitizer build adds its own report to standard error at exit.
+  [ "$(head -n 1 "$tmp/err")" = "${row#*:}" ] || fail "layout -v ${row%%:*}: $(cat "$tmp/err")"
+done
 iconv -f UTF-8 -t KOI8-R "$src/tests/data/detect/ru.txt" > "$tmp/koi.txt"
 line=$(LANG=en_US.UTF-8 LC_ALL= "$bin/pelvance-detect" -v --patterns "$patterns" "$tmp/koi.txt")
 [ "$line" = "$tmp/koi.txt	ru_RU.tex	code page 1251 (from KOI8-R)" ] || fail "detect -v: $line"
