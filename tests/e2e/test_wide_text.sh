@@ -6,7 +6,6 @@
 # the Chinese name, not question marks.
 source "$(dirname "$0")/lib.sh"
 
-command -v pandoc >/dev/null || fail "pandoc is not installed (scripts/setup installs it)"
 SAMPLES=$SRC_DIR/tests/data/unicode
 
 # The position of the first cell whose characters are WORD's, as
@@ -33,11 +32,19 @@ find_and_restart() {
   write_ini "[MAIN]" "LastText=$file" "HyphenAutoDetection=0"
   start_reader
   wait_until 20 line_has_text || fail "$file: the line shows no text"
+  # The word goes in through the clipboard: typing letters the keyboard map
+  # lacks makes xdotool remap a key for each of them, and on a busy machine
+  # the dialog can read a key before its new mapping.
+  printf '%s' "$word" | xclip -selection clipboard &
+  clip_pid=$!
+  wait_until 30 bash -c "xclip -selection clipboard -o 2>/dev/null | grep -qx '$word'" ||
+    fail "the clipboard did not take \"$word\""
   keys ctrl+f
   wait_named_window "Enter the string"
-  xdotool type "$word"
+  keys ctrl+v
   keys Return
   wait_named_window_gone "Enter the string"
+  kill "$clip_pid" 2>/dev/null || true
   wait_until 20 window_settled || fail "$file: the window does not settle"
   sum=$(cat "$WORK/sum")
   keep_window "$picture"
@@ -52,8 +59,10 @@ find_and_restart() {
   exit_via_menu
 }
 
+# ja.epub is ja.txt as pandoc makes it (scripts/setup --books installs pandoc):
+#   pandoc -f markdown -o ja.epub --metadata title=世界人権宣言 --metadata lang=ja ja.txt
 book="$WORK/人权宣言.epub"
-pandoc -f markdown -o "$book" --metadata title=世界人権宣言 --metadata lang=ja "$SAMPLES/ja.txt"
+cp "$SAMPLES/ja.epub" "$book"
 find_and_restart "$book" "同胞" japanese
 
 cp "$SAMPLES/mixed.txt" "$WORK/mixed.txt"
