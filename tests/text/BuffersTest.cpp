@@ -196,8 +196,10 @@ TEST(BufferTest, DeletingTheOnlyItemLeavesAnInitialisedSlot) {
   EXPECT_EQ(b.Count(), 0);
   EXPECT_EQ(b.High(), -1);
   EXPECT_EQ(b.Capacity(), 1);
-  EXPECT_NE(b.Item(0).Serial, old);
-  EXPECT_EQ(ledger.Alive, std::set<int64_t>{b.Item(0).Serial});
+  // The slot is spare now: read it as raw storage, past the live items.
+  const int64_t spare = static_cast<TCountedItem*>(b.ItemPtr(0))->Serial;
+  EXPECT_NE(spare, old);
+  EXPECT_EQ(ledger.Alive, std::set<int64_t>{spare});
 }
 
 // Items that own something: a hook that fails part way through a growth
