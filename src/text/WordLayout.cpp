@@ -105,7 +105,9 @@ const TWordLayout::TShapedWord& TWordLayout::Shape(TCanvas& Canvas, int32_t Pos,
   int32_t covered = 0;
   for (const TShapedCluster& c : word.Run.Clusters()) {
     const int32_t first = line.PositionAt(base + c.Start);
-    const int32_t end = std::min(line.PositionAt(base + c.End), Pos + Length);
+    // A cluster that ends inside its first position (an ignorable the
+    // shaper set apart follows) still covers that position.
+    const int32_t end = std::max(first + 1, std::min(line.PositionAt(base + c.End), Pos + Length));
     if (first < Pos + covered) {
       // A cluster within the position before it (an ignorable the shaper
       // set apart): its columns join that cell's.
