@@ -749,27 +749,79 @@ std::string ReadEpubContainer(const std::string& Xml) {
   return path;
 }
 
+namespace {
+
+// The package document read as it is parsed, without a tree: a book's
+// manifest and spine may list a hundred thousand items, and a tree of them
+// holds several times the document's size.
+class TPackageReader {
+ public:
+  explicit TPackageReader(TEpubPackage& Package) : FPackage(Package) {}
+
+  void Start(std::string_view Name, const xmlChar** Attributes, int Count) {
+    const auto attribute = [&](std::string_view Wanted) -> std::string_view {
+      for (int i = 0; i < Count; ++i) {
+        const xmlChar** a = Attributes + 5 * i;  // local name, prefix, URI, value, end
+        if (a[1] != nullptr || a[3] == nullptr || a[4] < a[3] || View(a[0]) != Wanted) continue;
+        return std::string_view(reinterpret_cast<const char*>(a[3]), size_t(a[4] - a[3]));
+      }
+      return {};
+    };
+    if (Name == "item") {
+      TEpubItem item;
+      item.Href = attribute("href");
+      item.MediaType = attribute("media-type");
+      item.Nav = HasToken(attribute("properties"), "nav");
+      FPackage.Manifest.emplace(attribute("id"), std::move(item));
+    } else if (Name == "spine") {
+      FPackage.NcxId = attribute("toc");
+    } else if (Name == "itemref" && attribute("linear") != "no") {
+      FPackage.Spine.emplace_back(attribute("idref"));
+    } else if (Name == "reference" && HasToken(attribute("type"), "toc")) {
+      FPackage.ContentsHrefs.emplace_back(attribute("href"));
+    }
+  }
+
+ private:
+  TEpubPackage& FPackage;
+};
+
+void OnPackageElement(void* Ctx, const xmlChar* LocalName, const xmlChar*, const xmlChar*, int,
+                      const xmlChar**, int NbAttributes, int, const xmlChar** Attributes) {
+  static_cast<TPackageReader*>(static_cast<xmlParserCtxtPtr>(Ctx)->_private)
+      ->Start(View(LocalName), Attributes, NbAttributes);
+}
+
+}  // namespace
+
 TEpubPackage ReadEpubPackage(const std::string& Xml) {
   TEpubPackage package;
-  TDoc doc = ParseSmallXml(Xml);
-  if (!doc) return package;
-  package.Parsed = true;
-  ForEachElement(xmlDocGetRootElement(doc.get()), [&](xmlNode* n, std::string_view name, int32_t) {
-    if (name == "item") {
-      TEpubItem item;
-      item.Href = Attribute(n, "href");
-      item.MediaType = Attribute(n, "media-type");
-      item.Nav = HasToken(Attribute(n, "properties"), "nav");
-      package.Manifest.emplace(Attribute(n, "id"), std::move(item));
-    } else if (name == "spine") {
-      package.NcxId = Attribute(n, "toc");
-    } else if (name == "itemref" && Attribute(n, "linear") != "no") {
-      package.Spine.push_back(Attribute(n, "idref"));
-    } else if (name == "reference" && HasToken(Attribute(n, "type"), "toc")) {
-      package.ContentsHrefs.push_back(Attribute(n, "href"));
-    }
-    return true;
-  });
+  InitLibxml();
+  if (Xml.size() > size_t(INT32_MAX)) return package;
+  TParser ctxt(xmlCreateMemoryParserCtxt(Xml.data(), int(Xml.size())));
+  if (!ctxt) return package;
+  SilenceParser(ctxt.get());
+  TPackageReader reader(package);
+  ctxt->_private = &reader;
+  xmlCtxtUseOptions(ctxt.get(),
+                    XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlSAXHandler& sax = *ctxt->sax;
+  SetHandlers(sax);
+  sax.characters = nullptr;
+  sax.cdataBlock = nullptr;
+  sax.ignorableWhitespace = nullptr;
+  sax.startElementNs = OnPackageElement;
+  sax.endElementNs = nullptr;
+  sax.startElement = nullptr;
+  sax.endElement = nullptr;
+  sax.getEntity = OnlyPredefinedEntity;
+  // A declared entity is not even kept: libxml2 would look one up in the
+  // document on its own and write its name into the attribute.
+  sax.entityDecl = nullptr;
+  RefuseDeclaredEntities(sax);
+  xmlParseDocument(ctxt.get());
+  // The document was read as far as the parser could, however little that was.
+  package.Parsed = ctxt->myDoc != nullptr;
   return package;
 }
 
