@@ -555,6 +555,11 @@ struct TParserFree {
 };
 using TParser = std::unique_ptr<xmlParserCtxt, TParserFree>;
 
+struct TDocFree {
+  void operator()(xmlDoc* Doc) const { xmlFreeDoc(Doc); }
+};
+using TDoc = std::unique_ptr<xmlDoc, TDocFree>;
+
 // The handlers every walk shares; errors are read past silently.
 void SetHandlers(xmlSAXHandler& Sax) {
   Sax.characters = OnCharacters;
@@ -599,22 +604,12 @@ size_t AfterInternalSubset(std::string_view S) {
 
 }  // namespace
 
-void ReadXmlText(const char* Data, size_t Size, TMarkupKind Kind, TMarkupEncoding Encoding,
-                 TTextSink& Sink) {
-  InitLibxml();
-  if (Size > size_t(INT32_MAX)) return;
-  TParser ctxt(xmlCreateMemoryParserCtxt(Data, int(Size)));
-  if (!ctxt) return;
-  SilenceParser(ctxt.get());
-  TMarkupReader reader(Kind, Sink);
-  ctxt->_private = &reader;
-  // No network, no outside entities or DTDs, no entity substitution (the
-  // inlined HTML ones aside): a book cannot make the reader fetch anything.
-  int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  if (Encoding != meDeclared) options |= XML_PARSE_IGNORE_ENC;
-  xmlCtxtUseOptions(ctxt.get(), options);
-  ForceEncoding(ctxt.get(), Encoding);
-  xmlSAXHandler& sax = *ctxt->sax;
+namespace {
+
+// Sets a parser to read a document's text into the reader at its _private.
+void SetTextHandlers(xmlParserCtxtPtr Ctxt) {
+  SilenceParser(Ctxt);
+  xmlSAXHandler& sax = *Ctxt->sax;
   SetHandlers(sax);
   sax.startElementNs = OnStartElementNs;
   sax.endElementNs = OnEndElementNs;
@@ -622,7 +617,51 @@ void ReadXmlText(const char* Data, size_t Size, TMarkupKind Kind, TMarkupEncodin
   sax.endElement = nullptr;
   sax.getEntity = OnGetEntity;
   RefuseDeclaredEntities(sax);
+}
+
+// No network, no outside entities or DTDs, no entity substitution (the
+// inlined HTML ones aside): a book cannot make the reader fetch anything.
+constexpr int XmlTextOptions =
+    XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+}  // namespace
+
+void ReadXmlText(const char* Data, size_t Size, TMarkupKind Kind, TMarkupEncoding Encoding,
+                 TTextSink& Sink) {
+  InitLibxml();
+  if (Size > size_t(INT32_MAX)) return;
+  TParser ctxt(xmlCreateMemoryParserCtxt(Data, int(Size)));
+  if (!ctxt) return;
+  TMarkupReader reader(Kind, Sink);
+  ctxt->_private = &reader;
+  int options = XmlTextOptions;
+  if (Encoding != meDeclared) options |= XML_PARSE_IGNORE_ENC;
+  xmlCtxtUseOptions(ctxt.get(), options);
+  ForceEncoding(ctxt.get(), Encoding);
+  SetTextHandlers(ctxt.get());
   xmlParseDocument(ctxt.get());
+}
+
+struct TXhtmlDocuments::TParserOwner {
+  TParser Ctxt;
+};
+
+TXhtmlDocuments::TXhtmlDocuments() : FParser(std::make_unique<TParserOwner>()) {
+  InitLibxml();
+  FParser->Ctxt.reset(xmlNewParserCtxt());
+  if (FParser->Ctxt) SetTextHandlers(FParser->Ctxt.get());
+}
+
+TXhtmlDocuments::~TXhtmlDocuments() = default;
+
+void TXhtmlDocuments::Read(const char* Data, size_t Size, TTextSink& Sink) {
+  xmlParserCtxtPtr ctxt = FParser->Ctxt.get();
+  if (ctxt == nullptr || Size > size_t(INT32_MAX)) return;
+  TMarkupReader reader(mkHtml, Sink);
+  ctxt->_private = &reader;
+  // The parser is reset for each document; the handlers stay.
+  TDoc doc(xmlCtxtReadMemory(ctxt, Data, int(Size), nullptr, nullptr, XmlTextOptions));
+  ctxt->_private = nullptr;
 }
 
 void ReadHtmlText(const char* Data, size_t Size, TMarkupEncoding Encoding, TTextSink& Sink) {
@@ -647,11 +686,6 @@ void ReadHtmlText(const char* Data, size_t Size, TMarkupEncoding Encoding, TText
 }
 
 namespace {
-
-struct TDocFree {
-  void operator()(xmlDoc* Doc) const { xmlFreeDoc(Doc); }
-};
-using TDoc = std::unique_ptr<xmlDoc, TDocFree>;
 
 // A small document read into a tree, with the same refusal of declared
 // entities as the walks: an attribute cannot stand for more than it takes.
