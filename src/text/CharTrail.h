@@ -6,6 +6,7 @@
 
 #include "text/Buffers.h"
 #include "text/OneLineText.h"
+#include "text/VisualRuns.h"
 #include "text/WordLayout.h"
 
 class TBitmap;
@@ -76,8 +77,13 @@ class TCharTrailBuffer : public TTypedBuffer<TTrailCell> {
   // Redraws every glyph, e.g. in a new font; widths and columns stay.
   void RenderAll(TCanvas& Canvas);
 
-  // The reading position: cell 0's text position, or the next position to
-  // lay out when there is no cell.
+  // The ring's direction, and a narrow text's code page: runs of the other
+  // direction are laid out as blocks in visual order (see TVisualRuns).
+  void SetDirection(TTextDirection Ring, TCodePage CodePage) { FRuns.SetDirection(Ring, CodePage); }
+
+  // The reading position: cell 0's text position (inside a block of the
+  // other direction, the smallest of the block's cells left), or the next
+  // position to lay out when there is no cell.
   int32_t CurrentPos() const;
   void DeleteFirst();
   int32_t TextLength() const { return FSource->Length(); }
@@ -101,6 +107,7 @@ class TCharTrailBuffer : public TTypedBuffer<TTrailCell> {
   int32_t FStartX;
   TOneLineText* FSource;  // not owned
   TWordLayout FLayout;
+  TVisualRuns FRuns;
   int32_t FNextPos = 1;
   int32_t FPrevLineEnd = 0;
 
@@ -110,6 +117,12 @@ class TCharTrailBuffer : public TTypedBuffer<TTrailCell> {
   // restart drops and refills them all, so most slots get a bitmap that
   // has already been drawn in at that size instead of a new one.
   std::vector<std::unique_ptr<TBitmap>> FSpareGlyphs;
+  // One pass of LayoutTo: the word at the next position, hyphenated or on a
+  // new layout line where it does not fit.
+  void LayoutWord(TCanvas& Canvas, int32_t MaxWidth, TAbstractHyphenator* Hyphens);
+  // Puts the cells from First on, the positions from From on, in the order
+  // the ring shows a block of the other direction in.
+  void ArrangeBlock(int32_t First, int32_t From);
   bool FDestroying = false;
   // The strip drawn last, for the cells of its run that follow: the run's
   // text positions and the font it was drawn in.
