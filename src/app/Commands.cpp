@@ -78,6 +78,13 @@ void TCorvennaForm::AutoDetectHyphenation() {
       SelectHyphenation(-1, true);
       return;
     }
+    // The scripts of India and its neighbours have pattern sets of their
+    // own in UTF-8; a text in one gets one of those or none.
+    if (ScriptHasUtf8Sets(script)) {
+      if (RunGuarded([&] { best = DetectUtf8Hyphenation(text.WideLine().Text(), *FHyphens, 200); }))
+        SelectHyphenation(best, true);
+      return;
+    }
   }
   if (RunGuarded([&] { best = DetectHyphenation(text, DrawingCodePage(), *FHyphens, 200); }))
     SelectHyphenation(best, true);

@@ -25,7 +25,7 @@
 class TOneLineText;
 class TCharTrailBuffer;
 class THyphenBuffer;
-class TMMTimer00;
+class TTimerORG;
 class TAbstractHyphenator;
 class TPositionSaver;
 struct TTextPlace;
@@ -386,7 +386,7 @@ class TCorvennaForm : public TForm {
   TOneLineText* Text() const { return FOpenText ? &FOpenText->Text() : nullptr; }
   TCharTrailBuffer* Trail() const { return FLineView ? &FLineView->Trail() : nullptr; }
   THyphenBuffer* Hyphens() const { return FHyphens.get(); }
-  TMMTimer00* Clock() const { return FScrollClock.Timer(); }
+  TTimerORG* Clock() const { return FScrollClock.Timer(); }
   TBitmap* LineBitmap() const { return FLineView ? FLineView->LineBitmap() : nullptr; }
   TBitmap* StatusBitmap() const { return FLineView ? FLineView->StatusBitmap() : nullptr; }
   TBitmap* UnderlineBitmap() const { return FLineView ? FLineView->UnderlineBitmap() : nullptr; }

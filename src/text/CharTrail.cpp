@@ -153,6 +153,10 @@ void TCharTrailBuffer::RenderCell(int32_t Index, TCanvas& Canvas) {
   TCanvas& target = glyph.Canvas();
   if (cell.Kind == ckLineBreak) {
     DrawZigZag(target, (cell.Width - 3) / 2, 0, glyph.Height(), 3);
+  } else if (TBitmap* strip = cell.Strip.WordLength > 0 ? StripOf(cell.Strip, Canvas) : nullptr) {
+    const int32_t h = glyph.Height();
+    target.CopyRect({0, 0, cell.Width, h}, strip->Canvas(),
+                    {cell.Strip.Left, 0, cell.Strip.Left + cell.Width, h});
   } else if (FSource->Wide() && cell.Length > 0 && cell.Kind != ckMoreBreak) {
     target.Font.Assign(Canvas.Font);
     target.TextOutW(0, 0, FLayout.CellChars(cell.TextPos, cell.Length));
@@ -160,6 +164,27 @@ void TCharTrailBuffer::RenderCell(int32_t Index, TCanvas& Canvas) {
     target.Font.Assign(Canvas.Font);
     target.TextOut(0, 0, ch);
   }
+}
+
+TBitmap* TCharTrailBuffer::StripOf(const TStripPart& Part, TCanvas& Canvas) {
+  if (FStrip != nullptr && FStripOf.WordPos == Part.WordPos &&
+      FStripOf.WordLength == Part.WordLength && FStripFont == Canvas.Font)
+    return FStrip.get();
+  const TShapedRun* run = FLayout.StripRun(Canvas, Part.WordPos, Part.WordLength);
+  if (run == nullptr) return nullptr;
+  if (FStrip == nullptr) FStrip = std::make_unique<TBitmap>();
+  // Blank first, as a cell's glyph is, then the whole run in one go: the
+  // glyphs that reach across cluster edges land in their neighbours'
+  // columns instead of being cut off.
+  FStrip->SetHeight(0);
+  FStrip->SetWidth(run->Width());
+  FStrip->SetHeight(Canvas.TextHeight(" "));
+  TCanvas& target = FStrip->Canvas();
+  target.Font.Assign(Canvas.Font);
+  target.ShapedOut(0, 0, *run);
+  FStripOf = Part;
+  FStripFont = Canvas.Font;
+  return FStrip.get();
 }
 
 void TCharTrailBuffer::RenderAll(TCanvas& Canvas) {
@@ -188,11 +213,11 @@ void TCharTrailBuffer::Restart(int32_t Position) {
 
 int32_t TCharTrailBuffer::PlaceChars(int32_t FirstPos, int32_t Count, int32_t& X, bool LineStart,
                                      TCanvas& Canvas) {
-  for (int32_t p = FirstPos; p < FirstPos + Count;) {
+  int32_t p = FirstPos;
+  for (const TCellExtent& cell : FLayout.WordCells(Canvas, FirstPos, Count)) {
     TCharKind kind;
     const char c = FSource->GetChar(p, kind);
-    const TCellExtent cell = FLayout.Cell(Canvas, p);
-    AddCell(c, kind, p, cell.Length, X, cell.Width, LineStart && p == FirstPos, Canvas);
+    AddCell(c, kind, p, cell.Length, X, cell.Width, LineStart && p == FirstPos, Canvas, cell.Strip);
     X += cell.Width;
     p += cell.Length;
   }
@@ -207,14 +232,14 @@ int32_t TCharTrailBuffer::AddPieces(THyphenResBuffer& Pieces, int32_t& X, TCanva
     // the position where the rest of the word begins.
     const int32_t pos = i < Pieces.High() ? piece.NextPos - piece.Length : piece.NextPos;
     AddCell(piece.Ch, ckNormal, pos, i < Pieces.High() ? piece.Length : 0, X, piece.Width, false,
-            Canvas);
+            Canvas, piece.Strip);
     X += piece.Width;
   }
   return Pieces.Item(Pieces.High()).NextPos;
 }
 
 void TCharTrailBuffer::AddCell(char Ch, TCharKind Kind, int32_t TextPos, int32_t Length, int32_t X,
-                               int32_t Width, bool LineStart, TCanvas& Canvas) {
+                               int32_t Width, bool LineStart, TCanvas& Canvas, TStripPart Strip) {
   AppendItem();
   TTrailCell& cell = Item(High());
   cell.Ch = Ch;
@@ -224,6 +249,7 @@ void TCharTrailBuffer::AddCell(char Ch, TCharKind Kind, int32_t TextPos, int32_t
   cell.TextPos = TextPos;
   cell.Length = Length;
   cell.LineStart = LineStart;
+  cell.Strip = Strip;
   if (LineStart && High() > 0) FPrevLineEnd = Item(High() - 1).X + Item(High() - 1).Width;
   RenderCell(High(), Canvas);
 }

@@ -217,3 +217,66 @@ TEST_F(TMirroredRingTest, TheHeadRevealsFromTheRightAndWrapsAtTheLeftEdge) {
   }
   EXPECT_GE(wraps, 3);
 }
+
+// The walk goes once around the ring from the trail's first cell, and
+// leaves the head where it stopped: after the last cell of a text that ends
+// first, or at the first cell of the next layout line, which starts at
+// column 0 over the old picture and is left out whole.
+TEST_F(TLineViewTest, DrawTrailWalksOnceAroundTheRing) {
+  // A font whose advances are all equal makes columns exact; the whole
+  // ring is the trail's.
+  const TFont mono("Liberation Mono", -13);
+  TLineLook look = View.Look();
+  look.TrailPercent = 100;
+  View.SetLook(look);
+  struct TVisit {
+    int32_t Index, Clip;
+  };
+  std::vector<TVisit> visits;
+  auto record = [&](int32_t Index, int32_t Clip) { visits.push_back({Index, Clip}); };
+  TTrailDrawInfo info;
+
+  // Nothing to lay out.
+  View.Restart(1, mono);
+  EXPECT_EQ(View.DrawTrail(info, record), 0);
+  EXPECT_TRUE(visits.empty());
+
+  // A text that ends before the line is full: every cell drawn whole.
+  Text.SetText("ab cd");
+  View.Restart(1, mono);
+  visits.clear();
+  EXPECT_EQ(View.DrawTrail(info, record), 2);
+  ASSERT_EQ(visits.size(), 5u);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(visits[i].Index, i);
+  for (const TVisit& v : visits) EXPECT_EQ(v.Clip, 0);
+  EXPECT_EQ(info.LastCell, 4);
+  EXPECT_EQ(info.Clip, 0);
+  // The head sits after the last cell, fully revealed.
+  EXPECT_EQ(View.HeadCell(), 4);
+  EXPECT_EQ(View.HeadRemain(), 0);
+  int32_t hx = 0;
+  ASSERT_TRUE(View.GetHeadX(hx));
+  const int32_t cw = View.Trail().Item(0).Width;
+  EXPECT_EQ(hx, 5 * cw);
+
+  // A long text: the first layout line, then the first cell of the next one.
+  std::string words;
+  for (int i = 0; i < 100; ++i) words += "mmm ";
+  Text.SetText(words);
+  View.Restart(1, mono);
+  visits.clear();
+  EXPECT_EQ(View.DrawTrail(info, record), 1);
+  const TTrailCell& last = View.Trail().Item(info.LastCell);
+  EXPECT_TRUE(last.LineStart);
+  EXPECT_EQ(last.X, 0);
+  EXPECT_EQ(info.Clip, last.Width);
+  for (size_t i = 0; i + 1 < visits.size(); ++i) {
+    EXPECT_EQ(visits[i].Clip, 0);
+    EXPECT_FALSE(View.Trail().Item(visits[i].Index).LineStart);
+  }
+  EXPECT_EQ(visits.back().Clip, last.Width);
+  EXPECT_EQ(View.HeadCell(), info.LastCell);
+  EXPECT_EQ(View.HeadRemain(), last.Width);
+  ASSERT_TRUE(View.GetHeadX(hx));
+  EXPECT_EQ(hx, 0);
+}
