@@ -10,6 +10,10 @@ void TVisualRuns::SetDirection(TTextDirection Ring, TCodePage CodePage) {
   FEnabled = true;
   FRing = Ring;
   FCodePage = CodePage;
+  Clear();
+}
+
+void TVisualRuns::Clear() {
   FFrom = FTo = 0;
   FRuns.clear();
   FBlocks.clear();

@@ -36,8 +36,9 @@ class TVisualRuns {
   // tool shows it.
   void SetDirection(TTextDirection Ring, TCodePage CodePage);
   TTextDirection Direction() const { return FRing; }
-  // Forgets the blocks (the layout starts again).
-  void Clear() { FBlocks.clear(); }
+  // Forgets the blocks and the runs found (the layout starts again, maybe
+  // in another text).
+  void Clear();
 
   // Where the last run of the other direction that reaches into the
   // positions [From, To) ends (the position after it); 0 when none does.

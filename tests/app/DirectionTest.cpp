@@ -121,8 +121,9 @@ TEST_F(TAppTest, PausedMarksFollowAMirroredHead) {
 }
 
 // Narrow texts in the Hebrew and Arabic code pages are read from the right;
-// those of every other code page, and Hebrew ones that are mostly English,
-// stay as they were.
+// those of every other code page (Thai and Vietnamese, with their marks,
+// too), and Hebrew ones that are mostly English, run from the left as
+// before.
 TEST_F(TAppTest, NarrowHebrewAndArabicTextsRunFromTheRight) {
   struct TRow {
     uint8_t First;    // the code page's first letter of the script
@@ -136,6 +137,8 @@ TEST_F(TAppTest, NarrowHebrewAndArabicTextsRunFromTheRight) {
       {0xC8, 15, 1256, "", tdRightToLeft},             // Arabic
       {'a', 26, 1255, "\xE0\xE1\xE2", tdLeftToRight},  // English with a Hebrew name
       {0xE0, 32, 1251, "", tdLeftToRight},             // Russian
+      {0xA1, 40, 874, "", tdLeftToRight},              // Thai
+      {0xC0, 30, 1258, "", tdLeftToRight},             // Vietnamese
   };
   TCorvennaForm& f = Start();
   for (const TRow& r : rows) {

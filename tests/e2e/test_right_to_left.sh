@@ -28,7 +28,9 @@ section_values() {
 #   pandoc -f markdown -o ar.epub --metadata title="الإعلان العالمي لحقوق الإنسان" \
 #     --metadata lang=ar --metadata dir=rtl ar-book.txt
 cp "$SAMPLES/ar.epub" "$WORK/ar.epub"
-write_ini "[MAIN]" "LastText=$WORK/ar.epub" "HyphenAutoDetection=0" "Speed=60"
+# In a face that has the letters, so that words differ on screen.
+write_ini "[MAIN]" "LastText=$WORK/ar.epub" "HyphenAutoDetection=0" "Speed=30" \
+  "FontName=DejaVu Sans" "FontSize=12"
 start_reader
 wait_until 20 line_has_text || fail "the Arabic book shows no text"
 wait_until 20 window_settled || fail "the window does not settle"
@@ -64,7 +66,7 @@ cp "$SAMPLES/mixed-en-ar.txt" "$file"
 word="درويش"
 want=$(position_of "$file" "$word")
 [ -n "$want" ] || fail "pelvance-layout does not show \"$word\" in $file"
-write_ini "[MAIN]" "LastText=$file" "HyphenAutoDetection=0"
+write_ini "[MAIN]" "LastText=$file" "HyphenAutoDetection=0" "FontName=DejaVu Sans" "FontSize=12"
 start_reader
 wait_until 20 line_has_text || fail "the English text shows no text"
 printf '%s' "$word" | xclip -selection clipboard &
@@ -92,7 +94,8 @@ exit_via_menu
 
 # 3. Hebrew, read from the right on its own, then left to right by choice.
 for _ in 1 2 3; do cat "$SAMPLES/he.txt"; done >"$WORK/he.txt"
-write_ini "[MAIN]" "LastText=$WORK/he.txt" "HyphenAutoDetection=0"
+write_ini "[MAIN]" "LastText=$WORK/he.txt" "HyphenAutoDetection=0" "FontName=DejaVu Sans" \
+  "FontSize=12"
 start_reader
 wait_until 20 line_has_text || fail "the Hebrew text shows no text"
 wait_until 20 window_settled || fail "the window does not settle"

@@ -112,6 +112,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   FUZZ_CHECK(at == chars.size());
 
+  // The stretches set in the other direction come in order and apart, and
+  // each box of that direction lies inside one of them.
+  const std::vector<TBidiRun> embedded = EmbeddedRuns(chars, base);
+  int32_t end = 0;
+  for (const TBidiRun& e : embedded) {
+    FUZZ_CHECK(e.Count > 0 && e.Start >= end && size_t(e.Start + e.Count) <= chars.size());
+    FUZZ_CHECK(e.Direction != base);
+    end = e.Start + e.Count;
+  }
+  for (const TBidiRun& r : runs)
+    if (r.Direction != base)
+      FUZZ_CHECK(std::any_of(embedded.begin(), embedded.end(), [&r](const TBidiRun& e) {
+        return r.Start >= e.Start && r.Start + r.Count <= e.Start + e.Count;
+      }));
+
   const std::string title = VisualTitle(text);
   FUZZ_CHECK(IsValidUtf8(title.data(), title.size()));
   FUZZ_CHECK(title.size() <= text.size());

@@ -87,6 +87,33 @@ TEST(BidiTest, VisualOrderMatchesFriBidiOnRealText) {
   }
 }
 
+// The stretches a ring lays out as blocks: where fribidi's embedding levels
+// rise above the paragraph's.
+TEST(BidiTest, EmbeddedRunsAreWhereTheLevelsRiseAboveTheParagraph) {
+  std::vector<std::string> lines;
+  for (const char* s : Samples)
+    for (const std::string& l : Lines(Sample(s))) lines.push_back(l);
+  for (const char* l : MixedLines) lines.emplace_back(l);
+  for (const std::string& line : lines) {
+    for (TTextDirection base : {tdLeftToRight, tdRightToLeft}) {
+      std::istringstream in(FriBidi(
+          base == tdRightToLeft ? "--rtl --levels --novisual" : "--ltr --levels --novisual", line));
+      const int32_t paragraph = base == tdRightToLeft ? 1 : 0;
+      std::vector<TBidiRun> expected;
+      int32_t k = 0;
+      for (int32_t level; in >> level; ++k) {
+        if (level <= paragraph) continue;
+        if (!expected.empty() && expected.back().Start + expected.back().Count == k)
+          ++expected.back().Count;
+        else
+          expected.push_back({k, 1, base == tdRightToLeft ? tdLeftToRight : tdRightToLeft});
+      }
+      EXPECT_EQ(EmbeddedRuns(DecodeUtf8(line), base), expected)
+          << (base == tdRightToLeft ? "rtl: " : "ltr: ") << line;
+    }
+  }
+}
+
 TEST(BidiTest, RunsAreMaximalAndTileTheLine) {
   // "abc " then Hebrew then " 12" in a right-to-left paragraph: the number is
   // a run of its own, left to right, and the runs from the left are the

@@ -438,4 +438,15 @@ TEST_F(TMonoLayoutTest, RunsOfTheOtherDirectionStandInVisualOrder) {
       trail.DeleteFirst();
     }
   }
+  // Another text in the same line: what was found in the last one is gone.
+  TOneLineText text;
+  text.SetText("abc \xE0\xE1 def");
+  TCharTrailBuffer trail(0, text);
+  trail.SetDirection(tdLeftToRight, 1255);
+  trail.LayoutTo(1000, Canvas(), 40 * W, nullptr);
+  EXPECT_EQ(Describe(trail), "abc \xE1\xE0 def");
+  text.SetText("abc de \xE0\xE1\xE2");
+  trail.Restart(1);
+  trail.LayoutTo(1000, Canvas(), 40 * W, nullptr);
+  EXPECT_EQ(Describe(trail), "abc de \xE2\xE1\xE0");
 }
