@@ -16,8 +16,8 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Guarded.h"
 #include "text/CharTrail.h"
-#include "text/Reading.h"
 #include "text/OneLineText.h"
+#include "text/Reading.h"
 #include "text/TextFile.h"
 #include "text/TextPlace.h"
 #include "text/TextUtils.h"
@@ -69,6 +69,7 @@ void TCorvennaForm::InstallReadingText(
   // that a paused window never scrolls.
   FScrollClock.SetPaused(true);
   UpdateTitle();
+  CheckDirectionItem();
   if (AutoDetectonOpen1->Checked()) AutoDetectHyphenation();
 }
 
@@ -83,6 +84,13 @@ void TCorvennaForm::AutoDetectHyphenation() {
     const std::string_view script = DominantScript(std::string_view(text.WideLine().Text()));
     if (script == "Hani" || script == "Hira" || script == "Kana" || script == "Hang") {
       SelectHyphenation(-1, true);
+      return;
+    }
+    // The scripts of India and its neighbours have pattern sets of their
+    // own in UTF-8; a text in one gets one of those or none.
+    if (ScriptHasUtf8Sets(script)) {
+      if (RunGuarded([&] { best = DetectUtf8Hyphenation(text.WideLine().Text(), *FHyphens, 200); }))
+        SelectHyphenation(best, true);
       return;
     }
   }
@@ -103,6 +111,7 @@ void TCorvennaForm::OpenTextFile(const std::string& FileName, int32_t DefaultPos
   } else {
     // The place reached in the replaced text is not kept for its file.
     FOpenText->ForgetFile();
+    FDirectionChoice = dcAuto;
     SetReadingText("", 0);
     UpdateTitle();
   }
@@ -113,6 +122,7 @@ void TCorvennaForm::InstallOpenedFile(const std::string& FileName, int32_t Defau
   // Looked up now, before the replaced text's place is stored: opening the
   // file that is shown goes to where it was last left.
   const int32_t position = ReadPosition(FileName, DefaultPos);
+  FDirectionChoice = ReadFileDirection(FileName);
   // A place stored by a copy that held a Shift-JIS, GB18030, Big5... text
   // byte for byte (the desktops of those languages did) counted its bytes:
   // it is read as the character it named, and stored so, once.
@@ -132,6 +142,7 @@ void TCorvennaForm::InstallOpenedFile(const std::string& FileName, int32_t Defau
   if (converted != 0) TPositionStore(GetIniFileName()).WritePosition(FileName, converted);
   AddRecentText(FileName);
   CheckEncodingItem(Encoding);
+  CheckDirectionItem();
   UpdateTitle();
   // Shown, but the user is told that part of it is missing.
   if (!Content.Notice.empty()) ReportLater(Content.Notice);
@@ -173,6 +184,7 @@ void TCorvennaForm::Pastetext1Click(TObject*) {
     TDecodedText pasted = DecodeText(Clipboard().AsUtf8(),
                                      TDecodeRequest{ScriptCodePage(), LocaleCodePage(),
                                                     TEncodingChoice{TEncodingChoice::ecUtf8, 0}});
+    FDirectionChoice = dcAuto;
     SetReadingText(std::move(pasted.Text), 1, pasted.Reading.CodePage, pasted.Wide);
   } else {
     MessageBeep(0xFFFFFFFF);

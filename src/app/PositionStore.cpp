@@ -24,8 +24,8 @@ const char* const PositionTimes = "Position Times";
 // Every section that holds an entry per file, by slot.
 const char* const PositionUnits = "Position Units";
 const char* const InCharacters = "characters";
-const char* const FileSections[] = {Positions, "Encodings", PositionFiles, PositionTimes,
-                                    PositionUnits};
+const char* const FileSections[] = {Positions,     "Encodings",   "Directions",
+                                    PositionFiles, PositionTimes, PositionUnits};
 
 // An independent 32-bit hash of the path (FNV-1a) for the second key.
 // Older copies folded ASCII case first; such keys are still recognised.

@@ -146,15 +146,28 @@ std::u32string DecodeUtf8(std::string_view Text) {
   return out;
 }
 
+void AppendUtf8(std::string& Out, char32_t Ch) {
+  if (Ch > 0x10FFFF || (Ch >= 0xD800 && Ch <= 0xDFFF)) Ch = U'?';
+  if (Ch < 0x80) {
+    Out += char(Ch);
+  } else if (Ch < 0x800) {
+    Out += char(0xC0 | (Ch >> 6));
+    Out += char(0x80 | (Ch & 0x3F));
+  } else if (Ch < 0x10000) {
+    Out += char(0xE0 | (Ch >> 12));
+    Out += char(0x80 | ((Ch >> 6) & 0x3F));
+    Out += char(0x80 | (Ch & 0x3F));
+  } else {
+    Out += char(0xF0 | (Ch >> 18));
+    Out += char(0x80 | ((Ch >> 12) & 0x3F));
+    Out += char(0x80 | ((Ch >> 6) & 0x3F));
+    Out += char(0x80 | (Ch & 0x3F));
+  }
+}
+
 std::string EncodeUtf8(std::u32string_view Text) {
   std::string out;
   out.reserve(Text.size());
-  for (char32_t ch : Text) {
-    if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = U'?';
-    uint8_t bytes[U8_MAX_LENGTH];
-    int32_t n = 0;
-    U8_APPEND_UNSAFE(bytes, n, UChar32(ch));
-    out.append(reinterpret_cast<const char*>(bytes), size_t(n));
-  }
+  for (char32_t ch : Text) AppendUtf8(out, ch);
   return out;
 }

@@ -94,3 +94,5 @@ size_t PlainUtf8Triples(const uint8_t* P, size_t N);
 std::u32string DecodeUtf8(std::string_view Text);
 // Code points as UTF-8; a surrogate or a value past U+10FFFF is "?".
 std::string EncodeUtf8(std::u32string_view Text);
+// One code point appended as UTF-8, by the same rule.
+void AppendUtf8(std::string& Out, char32_t Ch);

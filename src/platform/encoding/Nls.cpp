@@ -442,23 +442,7 @@ std::string AnsiToUtf8(const std::string& Text, uint32_t CodePage) {
   }
   std::string out;
   out.reserve(Text.size() * 2);
-  auto put = [&out](char32_t c) {
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  };
+  auto put = [&out](char32_t c) { AppendUtf8(out, c); };
   if (t.MultiByte && !wide.empty()) {
     for (size_t i = 0; i < wide.size(); ++i) {
       char32_t c = wide[i];
