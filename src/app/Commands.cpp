@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "app/CorvennaForm.h"
+#include "app/PositionStore.h"
 #include "app/Program.h"
 #include "detection/Detection.h"
 #include "dialogs/AboutForm.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/Guarded.h"
 #include "text/CharTrail.h"
 #include "text/OneLineText.h"
+#include "text/Reading.h"
 #include "text/TextFile.h"
 #include "text/TextPlace.h"
 #include "text/TextUtils.h"
@@ -51,7 +54,12 @@ void TCorvennaForm::InstallReadingText(
   SavePosition();
   FOpenText->SetText(std::move(Text), CodePage != 0 ? CodePage : DrawingCodePage(), FJoinLines,
                      Wide);
-  FPace.SetText(FOpenText->Text().Line());
+  FPace.SetText(FOpenText->Text());
+  // A text drawn partly from other faces may need a taller line, and the
+  // next one no longer.
+  const int32_t ascent = FLineAscent, descent = FLineDescent;
+  UpdateLineReach();
+  if ((FLineAscent != ascent || FLineDescent != descent) && FCreated) UpdateLayoutSize();
   // The glyphs of the new text are drawn in its code page.
   Canvas().Font = DrawingFont();
   FFoundPos = 0;
@@ -115,8 +123,23 @@ void TCorvennaForm::InstallOpenedFile(const std::string& FileName, int32_t Defau
   // file that is shown goes to where it was last left.
   const int32_t position = ReadPosition(FileName, DefaultPos);
   FDirectionChoice = ReadFileDirection(FileName);
-  SetReadingText(std::move(Content.Text), position, Content.Reading.CodePage, Content.Wide);
+  // A place stored by a copy that held a Shift-JIS, GB18030, Big5... text
+  // byte for byte (the desktops of those languages did) counted its bytes:
+  // it is read as the character it named, and stored so, once.
+  const auto multiByte = Content.Reading.Form == bfMultiByte
+                             ? MultiByteEncodingOf(Content.Reading.Source)
+                             : std::nullopt;
+  const bool inBytes = multiByte && Content.Wide && position > 1 &&
+                       !TPositionStore(GetIniFileName()).PositionInCharacters(FileName);
+  int32_t converted = 0;
+  InstallReadingText(std::move(Content.Text), Content.Reading.CodePage, Content.Wide,
+                     [&](const TOneLineText& Line) {
+                       if (!inBytes || !Line.Wide()) return position;
+                       converted = PositionFromByteCount(Line.WideLine(), *multiByte, position);
+                       return converted;
+                     });
   FOpenText->SetFile(FileName, Content.Reading, std::move(Content.Chapters));
+  if (converted != 0) TPositionStore(GetIniFileName()).WritePosition(FileName, converted);
   AddRecentText(FileName);
   CheckEncodingItem(Encoding);
   CheckDirectionItem();
@@ -347,7 +370,10 @@ void TCorvennaForm::SetSpeedInWords(bool Value) {
 void TCorvennaForm::SetSlowAtSentenceEnds(bool Value) {
   if (Value == FPace.Enabled()) return;
   static const std::string noText;
-  FPace.SetEnabled(Value, FOpenText != nullptr ? FOpenText->Text().Line() : noText);
+  if (FOpenText != nullptr)
+    FPace.SetEnabled(Value, FOpenText->Text());
+  else
+    FPace.SetEnabled(Value, noText);
   // The dwells still to come count in the time left, or no longer.
   RefreshTimeLeft(true);
   InvalidateStatus();

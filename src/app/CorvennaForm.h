@@ -111,6 +111,10 @@ class TCorvennaForm : public TForm {
   // Rendering (Rendering.cpp). Geometry: S = status height, t = underline
   // thickness, H = line height (text height + t), L = line width.
   void UpdateLayoutSize();
+  // Works out how far the line must reach above and below the baseline for
+  // the faces the text's characters are drawn from (see DrawingFont): none
+  // beyond the font's own for a narrow text.
+  void UpdateLineReach();
   void Rebuild();
   // Walks the trail once around the ring from its first cell: 0 when not
   // even the first cell can be laid out, 1 when the walk stopped with a next
@@ -450,6 +454,9 @@ class TCorvennaForm : public TForm {
   int32_t FFoundPos = 0;  // where the last search found its match, 0 for none
   TRecentTexts FRecentTexts;
   int32_t FStatusHeight = 0;  // S: the status picture's height, kept apart from its width
+  // The line's least ascent and descent for the open text (UpdateLineReach).
+  int32_t FLineAscent = 0;
+  int32_t FLineDescent = 0;
   // FormCreate is running: the window does not exist for the window system
   // yet, so size changes bring no resize event.
   bool FCreating = false;

@@ -228,6 +228,7 @@ uint32_t TCorvennaForm::DrawingCodePage() const {
 TFont TCorvennaForm::DrawingFont() const {
   TFont font = Font;
   font.SetCodePage(DrawingCodePage());
+  font.SetLineReach(FLineAscent, FLineDescent);
   return font;
 }
 

@@ -8,6 +8,9 @@
 // sentence, or a paragraph's end, it dwells a while before it goes on at the
 // set speed, as a reader's eye does.
 
+class TOneLineText;
+class TWideLine;
+
 enum TPauseKind : uint8_t { pkNone, pkSentence, pkParagraph };
 
 // Words' time the head dwells after each kind.
@@ -22,6 +25,11 @@ inline constexpr int32_t ParagraphDwellWords = 2;
 // first of a run); a sentence that ends right before one waits for it
 // instead, so the two do not add up.
 TPauseKind PauseAfter(const std::string& Line, int32_t Pos);
+// The same for a wide line, whose characters are Unicode's: the ellipsis is
+// U+2026, the quotes are Unicode's, and the ideographic marks (。！？) end
+// a sentence with no space after them, past the brackets that close it
+// (」』）...).
+TPauseKind PauseAfter(const TWideLine& Line, int32_t Pos);
 
 // The ticks of 3 columns the head dwells for Kind, from the text's sample:
 // a word is SamplePixels / SampleWords columns. At least one tick for a
@@ -36,8 +44,11 @@ class TPace {
   bool Enabled() const { return FEnabled; }
   // Turning it on finds the pauses of Line, the text being read.
   void SetEnabled(bool Value, const std::string& Line);
-  // A new text: its pauses are found (when on), and any dwell ends.
+  void SetEnabled(bool Value, const TOneLineText& Text);
+  // A new text: its pauses are found (when on), and any dwell ends. An
+  // 8-bit line, or a text in either form.
   void SetText(const std::string& Line);
+  void SetText(const TOneLineText& Text);
   // What a word's time is, from the text's sample in the line font.
   void SetWordSize(int64_t SamplePixels, int64_t SampleWords);
   // The head stands at a new place: no dwell is owed from before.

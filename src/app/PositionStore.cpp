@@ -4,22 +4,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
+#include "platform/encoding/CharInfo.h"
 #include "platform/os/FileStream.h"
 #include "platform/os/FileSystem.h"
 #include "platform/settings/IniFile.h"
+#include "text/WideLine.h"
 
 namespace {
 const char* const Positions = "Positions";
 const char* const PositionFiles = "Position Files";
 const char* const PositionTimes = "Position Times";
 // Every section that holds an entry per file, by slot.
-const char* const FileSections[] = {Positions, "Encodings", "Directions", PositionFiles,
-                                    PositionTimes};
+const char* const PositionUnits = "Position Units";
+const char* const InCharacters = "characters";
+const char* const FileSections[] = {Positions,     "Encodings",   "Directions",
+                                    PositionFiles, PositionTimes, PositionUnits};
 
 // An independent 32-bit hash of the path (FNV-1a) for the second key.
 // Older copies folded ASCII case first; such keys are still recognised.
@@ -112,7 +118,11 @@ int32_t TPositionStore::ReadPosition(const std::string& FileName, int32_t Defaul
 
 void TPositionStore::Write(const std::string& Section, const std::string& FileName,
                            const std::string& Value) {
-  // One replace for the value and its path, decided on the file as it is
+  WriteEntries(FileName, {{Section, Value}});
+}
+
+void TPositionStore::WriteEntries(const std::string& FileName, const TEntries& Entries) {
+  // One replace for the values and their path, decided on the file as it is
   // under the save lock: another copy may have taken the key meanwhile.
   TIniUpdate update(FIniName);
   TIniFile ini(FIniName);
@@ -120,19 +130,25 @@ void TPositionStore::Write(const std::string& Section, const std::string& FileNa
   if (!slot.LastTextOwns.empty())
     ini.WriteString(PositionFiles, MakePositionKey(FileName), slot.LastTextOwns);
   if (!slot.Key.empty()) {
-    if (Value.empty()) {
-      ini.DeleteKey(Section, slot.Key);
-    } else {
-      ini.WriteString(Section, slot.Key, Value);
-      ini.WriteString(PositionFiles, slot.Key, EscapeIniPath(FileName));
-      ini.WriteString(PositionTimes, slot.Key, std::to_string(int64_t(std::time(nullptr))));
+    for (const auto& [section, value] : Entries) {
+      if (value.empty()) {
+        ini.DeleteKey(section, slot.Key);
+      } else {
+        ini.WriteString(section, slot.Key, value);
+        ini.WriteString(PositionFiles, slot.Key, EscapeIniPath(FileName));
+        ini.WriteString(PositionTimes, slot.Key, std::to_string(int64_t(std::time(nullptr))));
+      }
     }
   }
   update.Commit();
 }
 
 void TPositionStore::WritePosition(const std::string& FileName, int32_t Pos) {
-  Write(Positions, FileName, std::to_string(Pos));
+  WriteEntries(FileName, {{Positions, std::to_string(Pos)}, {PositionUnits, InCharacters}});
+}
+
+bool TPositionStore::PositionInCharacters(const std::string& FileName) const {
+  return Read(PositionUnits, FileName, "") == InCharacters;
 }
 
 size_t TPositionStore::Prune(const std::vector<std::string>& Keep) {
@@ -180,4 +196,30 @@ size_t TPositionStore::Prune(const std::vector<std::string>& Keep) {
   for (const char* section : FileSections) ini.DeleteKeys(section, gone);
   update.Commit();
   return gone.size();
+}
+
+int32_t PositionFromByteCount(const TWideLine& Line, TMultiByteEncoding Encoding, int32_t BytePos) {
+  if (BytePos <= 1) return BytePos;
+  const std::string& text = Line.Text();
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  // The bytes each character takes in the code page, asked once for each.
+  std::unordered_map<uint32_t, int64_t> lengths;
+  int64_t before = 0;  // the code page's bytes before text[i]
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t len = WellFormedUtf8Length(p + i, text.size() - i);
+    uint32_t key = 0;
+    for (size_t k = 0; k < len; ++k) key = key << 8 | p[i + k];
+    auto it = lengths.find(key);
+    if (it == lengths.end())
+      it = lengths
+               .emplace(key,
+                        int64_t(MultiByteLength(Encoding, std::string_view(text).substr(i, len))))
+               .first;
+    if (before + it->second > int64_t(BytePos) - 1) return Line.PositionAt(i);
+    before += it->second;
+    i += len;
+  }
+  const int64_t past = int64_t(Line.Length()) + 1 + (int64_t(BytePos) - 1 - before);
+  return int32_t(std::min<int64_t>(past, std::numeric_limits<int32_t>::max()));
 }

@@ -3,7 +3,10 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/encoding/MultiByte.h"
 
 // What the settings file keeps for each text file: its reading position
 // ("Positions"), the encoding chosen for it ("Encodings"), the direction
@@ -45,7 +48,14 @@ class TPositionStore {
   // the entry), in one update of the file under its save lock. Raises the
   // settings file's write error.
   void Write(const std::string& Section, const std::string& FileName, const std::string& Value);
+  // Writes the position, marked as counted in characters ("Position
+  // Units"), as every position this program writes is.
   void WritePosition(const std::string& FileName, int32_t Pos);
+  // Whether FileName's position is marked as counted in characters. One
+  // that is not was written by an older copy, which counted the bytes of
+  // the text as held in the desktop's code page: under a double-byte code
+  // page (932, 936, 949, 950), two for each East Asian character.
+  bool PositionInCharacters(const std::string& FileName) const;
 
   // Above this size the file is pruned at exit.
   static constexpr int64_t PruneSize = int64_t(4) << 20;
@@ -59,5 +69,17 @@ class TPositionStore {
   size_t Prune(const std::vector<std::string>& Keep);
 
  private:
+  using TEntries = std::vector<std::pair<std::string, std::string>>;
+  // Writes each value in its section under FileName's slot (an empty value
+  // removes the entry), in one update.
+  void WriteEntries(const std::string& FileName, const TEntries& Entries);
+
   std::string FIniName;
 };
+
+class TWideLine;
+
+// The position of the character that byte BytePos (1-based) of Line's text
+// held in Encoding stood at, as a program that held the text byte for byte
+// counted it. A byte count past the text's end stays as far past its end.
+int32_t PositionFromByteCount(const TWideLine& Line, TMultiByteEncoding Encoding, int32_t BytePos);

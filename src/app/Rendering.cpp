@@ -2,12 +2,15 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/CorvennaForm.h"
 #include "app/ReadingFigures.h"
 #include "platform/encoding/CharInfo.h"
 #include "platform/gfx/Canvas.h"
+#include "platform/gfx/FontEngine.h"
 #include "text/OneLineText.h"
 #include "text/WideLine.h"
 
@@ -113,7 +116,40 @@ void TCorvennaForm::InvalidateLineRect(const TRect& R) {
   InvalidateRect(R.Offset(o.X, o.Y));
 }
 
+namespace {
+
+// The characters of a wide text's opening, each once: they stand for the
+// whole text when the line's height is fixed, as they do for its code page.
+std::u32string OpeningCharacters(const TWideLine& Line) {
+  constexpr size_t Sample = size_t(256) << 10;
+  const std::u32string chars = DecodeUtf8(std::string_view(Line.Text()).substr(0, Sample));
+  std::vector<bool> seen(0x110000);
+  std::u32string distinct;
+  for (char32_t ch : chars) {
+    if (ch >= seen.size() || seen[ch]) continue;
+    seen[ch] = true;
+    distinct += ch;
+  }
+  return distinct;
+}
+
+}  // namespace
+
+void TCorvennaForm::UpdateLineReach() {
+  FLineAscent = 0;
+  FLineDescent = 0;
+  if (FOpenText == nullptr || !FOpenText->Text().Wide()) return;
+  // Fixed when the text opens (and when the font changes), so the window
+  // does not change height as the reader goes on.
+  TFontInstance& font = ResolveFont(DrawingFont());
+  const TLineMetrics needed = font.MetricsFor(OpeningCharacters(FOpenText->Text().WideLine()));
+  if (needed.Ascent <= font.Ascent() && needed.Descent <= font.Descent()) return;
+  FLineAscent = needed.Ascent;
+  FLineDescent = needed.Descent;
+}
+
 void TCorvennaForm::UpdateLayoutSize() {
+  UpdateLineReach();
   const int32_t s = FLineView->StatusHeightFor(DrawingFont());
   FStatusHeight = s;
   FLineView->SetStatusSize(ClientWidth(), s);

@@ -7,6 +7,7 @@
 #include "app/AppFixture.h"
 #include "app/PositionStore.h"
 #include "platform/settings/IniFile.h"
+#include "support/Paths.h"
 
 namespace {
 
@@ -80,6 +81,29 @@ TEST_F(TPositionsTest, FilesSharingAKeyKeepTheirOwnPositions) {
   Stop();
   EXPECT_EQ(TIniFile(IniPath()).ReadInteger("Positions", key, 0), 900);
   EXPECT_EQ(Start().ReadPosition(second, 1), 40);
+}
+
+// A place stored by a copy that held a Shift-JIS text byte for byte (as
+// the desktops of that language did) counted its bytes, two for each
+// Japanese character: the first open reads it as the character it named and
+// stores that, marked, so that it is never converted again.
+TEST_F(TPositionsTest, APlaceCountedInTheBytesOfAMultiByteTextIsConvertedOnce) {
+  const std::string book = Dir + "/ja.txt";
+  std::filesystem::copy_file(TestPaths::DataDir() + "/unicode/legacy/ja-shift_jis.txt", book);
+  const std::string key = TCorvennaForm::MakePositionKey(book);
+  // "人" of "すべての人間" is character 17 and starts at byte 30; "第二条"
+  // starts at character 100, byte 194. A byte inside a character names
+  // that character.
+  const struct { int32_t Stored, Expected; } rows[] = {{30, 17}, {31, 17}, {194, 100}, {1, 1}};
+  for (const auto& r : rows) {
+    WriteFile("pelvance.ini", "[MAIN]\r\nLastText=" + book + "\r\n[Positions]\r\n" + key + "=" +
+                                  std::to_string(r.Stored) + "\r\n");
+    EXPECT_EQ(Start().ReadingPos(), r.Expected) << r.Stored;
+    Stop();
+    EXPECT_EQ(TIniFile(IniPath()).ReadInteger("Positions", key, 0), r.Expected) << r.Stored;
+    EXPECT_EQ(Start().ReadingPos(), r.Expected) << r.Stored;
+    Stop();
+  }
 }
 
 // What another copy saved while this one ran stays: its positions, and the

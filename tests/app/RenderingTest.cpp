@@ -3,6 +3,8 @@
 
 #include "app/AppFixture.h"
 #include "drawing/Drawing.h"
+#include "platform/encoding/CharInfo.h"
+#include "platform/gfx/FontEngine.h"
 
 namespace {
 bool IsBlack(TColor C) {
@@ -63,6 +65,25 @@ TEST_F(TAppTest, PaintedGeometryAtTheDesignedWidth) {
   EXPECT_EQ(ScreenPixel(2, y), clWhite);
   for (int32_t x = 3; x < 3 + 403; ++x) ASSERT_TRUE(IsBlack(ScreenPixel(x, y))) << x;
   EXPECT_EQ(ScreenPixel(3 + 403, y), clWhite);
+}
+
+// A wide text partly drawn from a taller face gets a line tall enough for
+// that face, fixed as it opens; a narrow text's line is as tall as ever.
+TEST_F(TAppTest, TheLineCoversTheFacesAWideTextNeeds) {
+  WriteFile("pelvance.ini", "[MAIN]\r\nFontName=Liberation Serif\r\nFontSize=12\r\n");
+  TCorvennaForm& f = Start();
+  f.SetReadingText("Words of a narrow text. ", 1);
+  const int32_t narrow = f.ClientHeight();
+  const std::string chinese = "\u4eba\u4eba\u751f\u800c\u81ea\u7531\uff0c\u5728\u5c0a\u4e25\u3002";
+  TFont plain = f.Font;
+  plain.SetCodePage(1252);
+  const TFontInstance& own = ResolveFont(plain);
+  const TLineMetrics needed = ResolveFont(plain).MetricsFor(DecodeUtf8(chinese));
+  ASSERT_GT(needed.Height(), own.Height());
+  f.SetReadingText(chinese, 1, 1252, true);
+  EXPECT_EQ(f.ClientHeight() - narrow, needed.Height() - own.Height());
+  f.SetReadingText("Words of a narrow text. ", 1);
+  EXPECT_EQ(f.ClientHeight(), narrow);
 }
 
 TEST_F(TAppTest, UnderlineStripIsDarkestLeftOfTheMiddle) {

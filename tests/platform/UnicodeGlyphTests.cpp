@@ -131,4 +131,34 @@ TEST(UnicodeGlyphs, TheCellCoversTheFacesTheTextNeeds) {
   EXPECT_EQ(HeightOf(chosen, U"Abc \u4e2d"), expected);
 }
 
+// A font given the reach of the faces a text needs draws that text whole in
+// a cell of its own height: every row of every glyph lands inside it, as
+// drawn with room to spare. Its own characters draw as before, lower by
+// what the reach adds above.
+TEST(UnicodeGlyphs, ALineWithTheFacesReachHoldsEveryGlyphRow) {
+  TTestWidgetSet host;
+  TFont font("Liberation Serif", -16);
+  const std::u32string text = U"\u4e2d\u6587\u9ad8\u5c71 \u300c\u3002\u300d Ag";
+  const TLineMetrics needed = ResolveFont(font).MetricsFor(text);
+  TFont reaching = font;
+  reaching.SetLineReach(needed.Ascent, needed.Descent);
+  const TFontInstance& line = ResolveFont(reaching);
+  ASSERT_EQ(line.Height(), needed.Height());
+  TBitmap cell;
+  cell.SetSize(Width, line.Height());
+  TCanvas& c = cell.Canvas();
+  c.Font = reaching;
+  c.Brush.Style = bsClear;
+  c.TextOutW(2, 0, text);
+  int32_t ink = 0;
+  for (int32_t y = 0; y < cell.Height(); ++y)
+    for (int32_t x = 0; x < Width; ++x) ink += GetGValue(c.Pixel(x, y)) < 128;
+  // Drawn with room above and below, on the same baseline.
+  const TPicture free = Draw(reaching, text);
+  EXPECT_EQ(ink, free.Ink());
+  EXPECT_GT(ink, 0);
+  // The face's own glyphs are the same pictures on the same baseline.
+  EXPECT_EQ(Draw(reaching, U"Ag"), Draw(font, U"Ag"));
+}
+
 }  // namespace

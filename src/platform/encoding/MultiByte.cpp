@@ -160,3 +160,17 @@ std::optional<TMultiByteEncoding> DetectMultiByteEncoding(const char* Data, size
   uchardet_data_end(detector.get());
   return FindMultiByteEncoding(uchardet_get_charset(detector.get()));
 }
+
+size_t MultiByteLength(TMultiByteEncoding Encoding, std::string_view Utf8) {
+  if (Utf8.empty()) return 0;
+  const char* converter = nullptr;
+  for (const TEncodingRow& r : Rows)
+    if (r.Encoding == Encoding) converter = r.Converter;
+  if (converter == nullptr) return Utf8.size();
+  // Four bytes a character at most, and never more characters than bytes.
+  std::string out(Utf8.size() * 4 + 4, '\0');
+  UErrorCode err = U_ZERO_ERROR;
+  const int32_t n = ucnv_convert(converter, "UTF-8", out.data(), int32_t(out.size()), Utf8.data(),
+                                 int32_t(Utf8.size()), &err);
+  return U_FAILURE(err) || n < 0 ? Utf8.size() : size_t(n);
+}

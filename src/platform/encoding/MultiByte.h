@@ -31,6 +31,11 @@ std::optional<TMultiByteEncoding> FindMultiByteEncoding(std::string_view Name);
 // nothing stops the conversion.
 std::string DecodeMultiByte(TMultiByteEncoding Encoding, const char* Data, size_t Size);
 
+// The bytes UTF-8 text takes in Encoding: what a program that held the text
+// byte for byte in that encoding counted. A character the encoding lacks
+// counts as its substitute.
+size_t MultiByteLength(TMultiByteEncoding Encoding, std::string_view Utf8);
+
 // The multi-byte encoding the bytes of a text are in, judged from their
 // first bytes (as DetectByteEncoding reads them); nothing for a text that is
 // ASCII, UTF-8 or in a single-byte encoding.

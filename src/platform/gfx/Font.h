@@ -38,6 +38,15 @@ class TFont {
   void SetCodePage(uint32_t Value) { FCodePage = Value; }
   TColor Color() const { return FColor; }
   void SetColor(TColor Value) { FColor = Value; }
+  // How far, at least, the font's lines reach above and below the baseline,
+  // in pixels: a line whose characters are partly drawn from other faces
+  // is made tall enough for their glyphs too. 0: the face's own metrics.
+  int32_t LineAscent() const { return FLineAscent; }
+  int32_t LineDescent() const { return FLineDescent; }
+  void SetLineReach(int32_t Ascent, int32_t Descent) {
+    FLineAscent = Ascent > 0 ? Ascent : 0;
+    FLineDescent = Descent > 0 ? Descent : 0;
+  }
 
   void Assign(const TFont& Source) { *this = Source; }
   friend bool operator==(const TFont&, const TFont&) = default;
@@ -49,6 +58,8 @@ class TFont {
   TFontCharset FCharset = DEFAULT_CHARSET;
   TColor FColor = clBlack;
   uint32_t FCodePage = 0;
+  int32_t FLineAscent = 0;
+  int32_t FLineDescent = 0;
 };
 
 // Number * Numerator / Denominator rounded to nearest, halves away from zero;

@@ -459,9 +459,11 @@ class TFallbackFaces {
 };
 
 TFontInstance::TFontInstance(std::unique_ptr<TFontRasterizer> Rasterizer, uint32_t CodePage,
-                             TFallbackFaces* Fallback)
+                             TFallbackFaces* Fallback, TLineMetrics Reach)
     : FRasterizer(std::move(Rasterizer)), FCodePage(CodePage), FFallback(Fallback) {
   FRasterizer->Metrics(FAscent, FDescent, FUnderline, FStrikeOut);
+  FAscent = std::max(FAscent, Reach.Ascent);
+  FDescent = std::max(FDescent, Reach.Descent);
 }
 
 TFontInstance::~TFontInstance() = default;
@@ -621,18 +623,20 @@ class TFontEngine {
     const uint8_t Style = Font.Style().Bits & (fsBold | fsItalic);
     // Painting asks for the same two or three fonts over and over; a short
     // list of the latest answers avoids building keys on that path.
+    const TLineMetrics Reach{Font.LineAscent(), Font.LineDescent()};
     for (const TRecent& R : FRecent)
       if (R.Instance != nullptr && R.CodePage == CodePage && R.Height == Font.Height() &&
-          R.Style == Style && R.Name == Font.Name())
+          R.Style == Style && R.Reach.Ascent == Reach.Ascent &&
+          R.Reach.Descent == Reach.Descent && R.Name == Font.Name())
         return *R.Instance;
 
-    const TFontKey Key{Font.Name(), Font.Height(), Style, CodePage};
+    const TFontKey Key{Font.Name(), Font.Height(), Style, CodePage, Reach.Ascent, Reach.Descent};
     TFontInstance* Instance;
     auto It = FResolved.find(Key);
     if (It != FResolved.end()) {
       Instance = It->second;
     } else {
-      Instance = &Create(Font, Style, CodePage);
+      Instance = &Create(Font, Style, CodePage, Reach);
       FResolved.emplace(Key, Instance);
     }
     TRecent& Slot = FRecent[FRecentNext];
@@ -641,22 +645,25 @@ class TFontEngine {
     Slot.Height = Font.Height();
     Slot.Style = Style;
     Slot.CodePage = CodePage;
+    Slot.Reach = Reach;
     Slot.Instance = Instance;
     return *Instance;
   }
 
  private:
-  using TFontKey = std::tuple<std::string, int32_t, uint8_t, uint32_t>;
-  using TInstanceKey = std::tuple<std::string, int, int64_t, bool, bool, uint32_t>;
+  using TFontKey = std::tuple<std::string, int32_t, uint8_t, uint32_t, int32_t, int32_t>;
+  using TInstanceKey =
+      std::tuple<std::string, int, int64_t, bool, bool, uint32_t, int32_t, int32_t>;
   struct TRecent {
     std::string Name;
     int32_t Height = 0;
     uint8_t Style = 0;
     uint32_t CodePage = 0;
+    TLineMetrics Reach;
     TFontInstance* Instance = nullptr;
   };
 
-  TFontInstance& Create(const TFont& Font, uint8_t Style, uint32_t CodePage) {
+  TFontInstance& Create(const TFont& Font, uint8_t Style, uint32_t CodePage, TLineMetrics Reach) {
     TFaceChoice Choice = Match(Font.Name(), Style);
     FT_Face Face = OpenFace(Choice);
     if (Face == nullptr) Face = OpenStandIn(Font.Name(), Style, Choice);
@@ -666,13 +673,15 @@ class TFontEngine {
                      PixelEm,
                      Face && Choice.Embolden,
                      Face && Choice.Oblique,
-                     CodePage};
+                     CodePage,
+                     Reach.Ascent,
+                     Reach.Descent};
     auto It = FInstances.find(Key);
     if (It != FInstances.end()) return *It->second;
     auto Instance = std::make_unique<TFontInstance>(
         std::make_unique<TFontRasterizer>(FLibrary.get(), Face, PixelEm, std::get<3>(Key),
                                           std::get<4>(Key)),
-        CodePage, &FallbackFor(Font.Name(), Style));
+        CodePage, &FallbackFor(Font.Name(), Style), Reach);
     return *FInstances.emplace(std::move(Key), std::move(Instance)).first->second;
   }
 

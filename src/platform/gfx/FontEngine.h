@@ -60,9 +60,10 @@ struct TFaceHandle;
 // chosen one, 1 and up the faces that stand in for it.
 class TFontInstance {
  public:
-  // Fallback may be null: then no face stands in.
+  // Fallback may be null: then no face stands in. Reach: the least ascent
+  // and descent the instance's lines take (see TFont::SetLineReach).
   TFontInstance(std::unique_ptr<TFontRasterizer> Rasterizer, uint32_t CodePage,
-                TFallbackFaces* Fallback);
+                TFallbackFaces* Fallback, TLineMetrics Reach = {});
   ~TFontInstance();
   TFontInstance(const TFontInstance&) = delete;
   TFontInstance& operator=(const TFontInstance&) = delete;
