@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "books/Archive.h"
 #include "books/BookJob.h"
@@ -239,6 +240,12 @@ bool IsKindleBook(std::string_view S) {
   return S.size() >= 68 && (S.substr(60, 8) == "BOOKMOBI" || S.substr(60, 8) == "TEXtREAd");
 }
 
+// The usual names of an EPUB's documents and its EPUB 2 contents.
+bool IsEpubDocumentName(const std::string& Name) {
+  return EndsWithNoCase(Name, ".xhtml") || EndsWithNoCase(Name, ".html") ||
+         EndsWithNoCase(Name, ".htm") || EndsWithNoCase(Name, ".ncx");
+}
+
 bool IsTextName(const std::string& Name) {
   return EndsWithNoCase(Name, ".txt") || EndsWithNoCase(Name, ".text");
 }
@@ -330,9 +337,15 @@ TBookText TBookReader::ReadMarkup(std::string_view S, TMarkupKind Kind, bool Xml
 
 TBookText TBookReader::ReadZip(std::string_view S) {
   // The members that tell what the archive is, and the book or text it
-  // may hold in place of being one.
+  // may hold in place of being one. An archive that starts with a mimetype
+  // is most likely an EPUB: its documents and contents are read on the same
+  // walk, since walking a book of many members twice costs as much as
+  // reading it.
+  bool mimetypeFirst = false, first = true;
   const auto want = [&](const std::string& n) {
-    return n == "mimetype" || n == "META-INF/container.xml" || EndsWithNoCase(n, ".opf");
+    if (std::exchange(first, false)) mimetypeFirst = n == "mimetype";
+    return n == "mimetype" || n == "META-INF/container.xml" || EndsWithNoCase(n, ".opf") ||
+           (mimetypeFirst && IsEpubDocumentName(n));
   };
   TZipEntries walked = ReadZipEntries(S.data(), S.size(), want, FJob.Budget());
   if (FJob.Budget().Exceeded()) FJob.RaiseTooLarge();
@@ -400,6 +413,7 @@ TBookText TBookReader::ReadZip(std::string_view S) {
   if (StartsWith(pick->Data, std::string_view("PK\3\4", 4)) &&
       EndsWithNoCase(pick->Name, ".epub")) {
     std::string epub = std::move(pick->Data);
+    first = true;
     TZipEntries inner = ReadZipEntries(epub.data(), epub.size(), want, FJob.Budget());
     if (FJob.Budget().Exceeded()) FJob.RaiseTooLarge();
     return ReadEpub(epub, inner.Entries);
@@ -415,6 +429,16 @@ TBookText TBookReader::ReadZip(std::string_view S) {
 // A member's name as a path: "." and ".." steps and doubled slashes gone.
 // Names in the archive are as they are: never %-decoded.
 std::string MemberName(const std::string& Path) {
+  // Most names have no such step: they are taken as they are.
+  bool plain = !Path.empty();
+  for (size_t i = 0; plain && i <= Path.size();) {
+    size_t end = Path.find('/', i);
+    if (end == std::string::npos) end = Path.size();
+    const std::string_view part(Path.data() + i, end - i);
+    plain = !part.empty() && part != "." && part != "..";
+    i = end + 1;
+  }
+  if (plain) return Path;
   std::vector<std::string> parts;
   size_t i = 0;
   while (i <= Path.size()) {
@@ -523,11 +547,18 @@ TBookText TBookReader::ReadEpub(std::string_view S, const std::vector<TZipEntry>
     const std::string m = MemberName(n);
     return wanted.count(m) > 0 || wanted.count(LowerCase(m)) > 0;
   };
-  TZipEntries read = ReadZipEntries(S.data(), S.size(), listed, FJob.Budget());
-  if (FJob.Budget().Exceeded()) FJob.RaiseTooLarge();
+  // The walk that found the package has most often read them all already.
+  TZipEntries read;
+  const std::vector<TZipEntry>* members = &Entries;
+  if (std::any_of(Entries.begin(), Entries.end(),
+                  [&](const TZipEntry& e) { return !e.Read && listed(e.Name); })) {
+    read = ReadZipEntries(S.data(), S.size(), listed, FJob.Budget());
+    if (FJob.Budget().Exceeded()) FJob.RaiseTooLarge();
+    members = &read.Entries;
+  }
   FJob.CheckCancelled();
   std::unordered_map<std::string, const TZipEntry*> exact, folded;
-  for (const TZipEntry& d : read.Entries) {
+  for (const TZipEntry& d : *members) {
     if (!d.Read) continue;
     exact.emplace(MemberName(d.Name), &d);
     folded.emplace(LowerCase(MemberName(d.Name)), &d);
@@ -573,12 +604,13 @@ TBookText TBookReader::ReadEpub(std::string_view S, const std::vector<TZipEntry>
   TTextSink sink = FJob.NewSink(markup);
   sink.Text().reserve(std::min(markup, sink.Limit()));
   size_t passed = 0;
+  TXhtmlDocuments xhtml;
   for (const TZipEntry* doc : documents) {
     const std::string member = MemberName(doc->Name);
     sink.SetAnchors(&anchors, member);
     sink.MarkAnchor("");
     const size_t before = sink.Text().size();
-    ReadXmlText(doc->Data.data(), doc->Data.size(), mkHtml, meDeclared, sink);
+    xhtml.Read(doc->Data.data(), doc->Data.size(), sink);
     // EPUB documents are Unicode: UTF-8 unless they say otherwise.
     if (sink.Text().size() == before && !sink.Stopped())
       ReadHtmlText(doc->Data.data(), doc->Data.size(),

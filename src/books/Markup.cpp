@@ -536,6 +536,11 @@ struct TParserFree {
 };
 using TParser = std::unique_ptr<xmlParserCtxt, TParserFree>;
 
+struct TDocFree {
+  void operator()(xmlDoc* Doc) const { xmlFreeDoc(Doc); }
+};
+using TDoc = std::unique_ptr<xmlDoc, TDocFree>;
+
 // The handlers every walk shares; errors are read past silently.
 void SetHandlers(xmlSAXHandler& Sax) {
   Sax.characters = OnCharacters;
@@ -580,22 +585,12 @@ size_t AfterInternalSubset(std::string_view S) {
 
 }  // namespace
 
-void ReadXmlText(const char* Data, size_t Size, TMarkupKind Kind, TMarkupEncoding Encoding,
-                 TTextSink& Sink) {
-  InitLibxml();
-  if (Size > size_t(INT32_MAX)) return;
-  TParser ctxt(xmlCreateMemoryParserCtxt(Data, int(Size)));
-  if (!ctxt) return;
-  SilenceParser(ctxt.get());
-  TMarkupReader reader(Kind, Sink);
-  ctxt->_private = &reader;
-  // No network, no outside entities or DTDs, no entity substitution (the
-  // inlined HTML ones aside): a book cannot make the reader fetch anything.
-  int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  if (Encoding != meDeclared) options |= XML_PARSE_IGNORE_ENC;
-  xmlCtxtUseOptions(ctxt.get(), options);
-  ForceEncoding(ctxt.get(), Encoding);
-  xmlSAXHandler& sax = *ctxt->sax;
+namespace {
+
+// Sets a parser to read a document's text into the reader at its _private.
+void SetTextHandlers(xmlParserCtxtPtr Ctxt) {
+  SilenceParser(Ctxt);
+  xmlSAXHandler& sax = *Ctxt->sax;
   SetHandlers(sax);
   sax.startElementNs = OnStartElementNs;
   sax.endElementNs = OnEndElementNs;
@@ -603,7 +598,51 @@ void ReadXmlText(const char* Data, size_t Size, TMarkupKind Kind, TMarkupEncodin
   sax.endElement = nullptr;
   sax.getEntity = OnGetEntity;
   RefuseDeclaredEntities(sax);
+}
+
+// No network, no outside entities or DTDs, no entity substitution (the
+// inlined HTML ones aside): a book cannot make the reader fetch anything.
+constexpr int XmlTextOptions =
+    XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+}  // namespace
+
+void ReadXmlText(const char* Data, size_t Size, TMarkupKind Kind, TMarkupEncoding Encoding,
+                 TTextSink& Sink) {
+  InitLibxml();
+  if (Size > size_t(INT32_MAX)) return;
+  TParser ctxt(xmlCreateMemoryParserCtxt(Data, int(Size)));
+  if (!ctxt) return;
+  TMarkupReader reader(Kind, Sink);
+  ctxt->_private = &reader;
+  int options = XmlTextOptions;
+  if (Encoding != meDeclared) options |= XML_PARSE_IGNORE_ENC;
+  xmlCtxtUseOptions(ctxt.get(), options);
+  ForceEncoding(ctxt.get(), Encoding);
+  SetTextHandlers(ctxt.get());
   xmlParseDocument(ctxt.get());
+}
+
+struct TXhtmlDocuments::TParserOwner {
+  TParser Ctxt;
+};
+
+TXhtmlDocuments::TXhtmlDocuments() : FParser(std::make_unique<TParserOwner>()) {
+  InitLibxml();
+  FParser->Ctxt.reset(xmlNewParserCtxt());
+  if (FParser->Ctxt) SetTextHandlers(FParser->Ctxt.get());
+}
+
+TXhtmlDocuments::~TXhtmlDocuments() = default;
+
+void TXhtmlDocuments::Read(const char* Data, size_t Size, TTextSink& Sink) {
+  xmlParserCtxtPtr ctxt = FParser->Ctxt.get();
+  if (ctxt == nullptr || Size > size_t(INT32_MAX)) return;
+  TMarkupReader reader(mkHtml, Sink);
+  ctxt->_private = &reader;
+  // The parser is reset for each document; the handlers stay.
+  TDoc doc(xmlCtxtReadMemory(ctxt, Data, int(Size), nullptr, nullptr, XmlTextOptions));
+  ctxt->_private = nullptr;
 }
 
 void ReadHtmlText(const char* Data, size_t Size, TMarkupEncoding Encoding, TTextSink& Sink) {
@@ -628,11 +667,6 @@ void ReadHtmlText(const char* Data, size_t Size, TMarkupEncoding Encoding, TText
 }
 
 namespace {
-
-struct TDocFree {
-  void operator()(xmlDoc* Doc) const { xmlFreeDoc(Doc); }
-};
-using TDoc = std::unique_ptr<xmlDoc, TDocFree>;
 
 // A small document read into a tree, with the same refusal of declared
 // entities as the walks: an attribute cannot stand for more than it takes.
@@ -730,27 +764,79 @@ std::string ReadEpubContainer(const std::string& Xml) {
   return path;
 }
 
+namespace {
+
+// The package document read as it is parsed, without a tree: a book's
+// manifest and spine may list a hundred thousand items, and a tree of them
+// holds several times the document's size.
+class TPackageReader {
+ public:
+  explicit TPackageReader(TEpubPackage& Package) : FPackage(Package) {}
+
+  void Start(std::string_view Name, const xmlChar** Attributes, int Count) {
+    const auto attribute = [&](std::string_view Wanted) -> std::string_view {
+      for (int i = 0; i < Count; ++i) {
+        const xmlChar** a = Attributes + 5 * i;  // local name, prefix, URI, value, end
+        if (a[1] != nullptr || a[3] == nullptr || a[4] < a[3] || View(a[0]) != Wanted) continue;
+        return std::string_view(reinterpret_cast<const char*>(a[3]), size_t(a[4] - a[3]));
+      }
+      return {};
+    };
+    if (Name == "item") {
+      TEpubItem item;
+      item.Href = attribute("href");
+      item.MediaType = attribute("media-type");
+      item.Nav = HasToken(attribute("properties"), "nav");
+      FPackage.Manifest.emplace(attribute("id"), std::move(item));
+    } else if (Name == "spine") {
+      FPackage.NcxId = attribute("toc");
+    } else if (Name == "itemref" && attribute("linear") != "no") {
+      FPackage.Spine.emplace_back(attribute("idref"));
+    } else if (Name == "reference" && HasToken(attribute("type"), "toc")) {
+      FPackage.ContentsHrefs.emplace_back(attribute("href"));
+    }
+  }
+
+ private:
+  TEpubPackage& FPackage;
+};
+
+void OnPackageElement(void* Ctx, const xmlChar* LocalName, const xmlChar*, const xmlChar*, int,
+                      const xmlChar**, int NbAttributes, int, const xmlChar** Attributes) {
+  static_cast<TPackageReader*>(static_cast<xmlParserCtxtPtr>(Ctx)->_private)
+      ->Start(View(LocalName), Attributes, NbAttributes);
+}
+
+}  // namespace
+
 TEpubPackage ReadEpubPackage(const std::string& Xml) {
   TEpubPackage package;
-  TDoc doc = ParseSmallXml(Xml);
-  if (!doc) return package;
-  package.Parsed = true;
-  ForEachElement(xmlDocGetRootElement(doc.get()), [&](xmlNode* n, std::string_view name, int32_t) {
-    if (name == "item") {
-      TEpubItem item;
-      item.Href = Attribute(n, "href");
-      item.MediaType = Attribute(n, "media-type");
-      item.Nav = HasToken(Attribute(n, "properties"), "nav");
-      package.Manifest.emplace(Attribute(n, "id"), std::move(item));
-    } else if (name == "spine") {
-      package.NcxId = Attribute(n, "toc");
-    } else if (name == "itemref" && Attribute(n, "linear") != "no") {
-      package.Spine.push_back(Attribute(n, "idref"));
-    } else if (name == "reference" && HasToken(Attribute(n, "type"), "toc")) {
-      package.ContentsHrefs.push_back(Attribute(n, "href"));
-    }
-    return true;
-  });
+  InitLibxml();
+  if (Xml.size() > size_t(INT32_MAX)) return package;
+  TParser ctxt(xmlCreateMemoryParserCtxt(Xml.data(), int(Xml.size())));
+  if (!ctxt) return package;
+  SilenceParser(ctxt.get());
+  TPackageReader reader(package);
+  ctxt->_private = &reader;
+  xmlCtxtUseOptions(ctxt.get(),
+                    XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlSAXHandler& sax = *ctxt->sax;
+  SetHandlers(sax);
+  sax.characters = nullptr;
+  sax.cdataBlock = nullptr;
+  sax.ignorableWhitespace = nullptr;
+  sax.startElementNs = OnPackageElement;
+  sax.endElementNs = nullptr;
+  sax.startElement = nullptr;
+  sax.endElement = nullptr;
+  sax.getEntity = OnlyPredefinedEntity;
+  // A declared entity is not even kept: libxml2 would look one up in the
+  // document on its own and write its name into the attribute.
+  sax.entityDecl = nullptr;
+  RefuseDeclaredEntities(sax);
+  xmlParseDocument(ctxt.get());
+  // The document was read as far as the parser could, however little that was.
+  package.Parsed = ctxt->myDoc != nullptr;
   return package;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -93,6 +94,22 @@ enum TMarkupKind : uint8_t {
 // HTML defines them.
 void ReadXmlText(const char* Data, size_t Size, TMarkupKind Kind, TMarkupEncoding Encoding,
                  TTextSink& Sink);
+
+// Reads the XHTML documents of one book one after another, each as ReadXmlText
+// would with meDeclared, through one parser that keeps what it has set up
+// from one to the next: a book may hold a hundred thousand small documents.
+class TXhtmlDocuments {
+ public:
+  TXhtmlDocuments();
+  ~TXhtmlDocuments();
+  TXhtmlDocuments(const TXhtmlDocuments&) = delete;
+  TXhtmlDocuments& operator=(const TXhtmlDocuments&) = delete;
+  void Read(const char* Data, size_t Size, TTextSink& Sink);
+
+ private:
+  struct TParserOwner;
+  std::unique_ptr<TParserOwner> FParser;
+};
 
 // Reads an HTML document with libxml2's HTML parser (its character set from
 // a byte-order mark or a <meta> tag with meDeclared).

@@ -262,9 +262,10 @@ TEST_F(TAppTest, MenuLayoutAndSimpleCommands) {
   std::vector<std::string> captions;
   for (int32_t i = 0; i < f.PopupMenu1.Items.Count(); ++i)
     captions.push_back(f.PopupMenu1.Items.Items(i)->Caption);
-  EXPECT_EQ(captions, (std::vector<std::string>{"Navigate", "-", "Open text...", "Recent texts",
-                                                "Paste text", "-", "Preferences...", "Hyphenation",
-                                                "Encoding", "-", "About...", "-", "Exit"}));
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"Navigate", "-", "Open text...", "Recent texts", "Paste text",
+                                      "-", "Preferences...", "Hyphenation", "Encoding", "Direction",
+                                      "-", "About...", "-", "Exit"}));
   EXPECT_EQ(f.Navigate1->Items(0)->Caption, "Jump to start");
   EXPECT_EQ(f.Navigate1->Items(1)->Caption, "Find from current...");
   EXPECT_EQ(f.Navigate1->Items(2)->Caption, "Find next");

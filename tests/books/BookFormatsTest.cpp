@@ -244,6 +244,9 @@ TEST(BookFormats, HostileAndOddFilesAreReadSafely) {
       {"entity-attribute.epub", Fixture("entity-attribute.epub"), bcBook, "Safe."},
       // A member named "a%20b.xhtml" is found by its escaped name only.
       {"member-names.epub", Fixture("member-names.epub"), bcBook, "One.\nTwo."},
+      // Documents under names EPUBs seldom use, and the book inside a zip.
+      {"odd-names.epub", Fixture("odd-names.epub"), bcBook, "One.\nTwo."},
+      {"odd-names.epub.zip", Fixture("odd-names.epub.zip"), bcBook, "One.\nTwo."},
       // Deleted text, comments and note marks are no part of a document.
       {"revisions.docx", Fixture("revisions.docx"), bcBook,
        "Chapter One\nKept inserted text.\nSecond paragraph."},

@@ -10,7 +10,8 @@
 // text position, X, width, kind, line start (0/1) and the character as a
 // decimal byte (as the code page holds it), separated by tabs; --utf8 adds
 // an eighth column, the cell's characters in UTF-8 ("-" for an inserted
-// hyphen). POINTS become pixels at 96 pixels per inch, or at the --dpi given
+// hyphen; a cluster of a shaped word whole, in reading order, with the
+// joiners and selectors in it). POINTS become pixels at 96 pixels per inch, or at the --dpi given
 // (as the reader does on a denser screen).
 // The text gets its code page as the reader gives it with the default script
 // (the one that fits it; ties and unknown 8-bit text take the locale's), or
@@ -42,6 +43,7 @@
 #include "text/OneLineText.h"
 #include "text/TextFile.h"
 #include "text/TextUtils.h"
+#include "text/WideLine.h"
 
 namespace {
 
@@ -82,9 +84,10 @@ bool ParseInt(const char* S, int32_t Min, int32_t& Value) {
 std::u32string CellChars(const TOneLineText& Text, TCodePage CodePage, const TTrailCell& Cell) {
   if (Cell.Length == 0) return U"-";
   if (!Text.Wide()) return std::u32string(1, ByteToUnicode(CodePage, uint8_t(Cell.Ch)));
-  std::u32string chars;
-  for (int32_t p = Cell.TextPos; p < Cell.TextPos + Cell.Length; ++p) chars += Text.CodePointAt(p);
-  return chars;
+  // A line break reads as a space; any other cell shows its whole cluster
+  // in reading order, the joiners and selectors in it included.
+  if (Cell.Kind == ckLineBreak || Cell.Kind == ckMoreBreak) return U" ";
+  return DecodeUtf8(Text.WideLine().Utf8Range(Cell.TextPos, Cell.Length));
 }
 
 // Writes the glyphs of the first Cells cells to File as a binary PPM: each

@@ -647,11 +647,19 @@ bool IsValidUtf8(const char* Data, size_t Size, bool* NonAscii) {
   bool high = false;
   size_t i = 0;
   while (i < Size) {
-    i = SkipAscii(p, i, Size);
-    if (i >= Size) break;
-    char32_t c;
-    size_t len;
-    if (!DecodeUtf8(p + i, Size - i, c, len)) return false;
+    if (p[i] < 0x80) {
+      i = SkipAscii(p, i, Size);
+      continue;
+    }
+    // A text of other scripts is mostly sequences back to back.
+    const size_t run = PlainUtf8Triples(p + i, Size - i);
+    if (run > 0) {
+      i += run;
+      high = true;
+      continue;
+    }
+    const size_t len = WellFormedUtf8Length(p + i, Size - i);
+    if (len == 0) return false;
     high = true;
     i += len;
   }

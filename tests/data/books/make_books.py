@@ -244,6 +244,20 @@ def crafted():
     write(os.path.join(HERE, "member-names.epub"), tiny_epub(opf, {
         "a%20b.xhtml": b'<html xmlns="http://www.w3.org/1999/xhtml"><body><p>One.</p></body></html>',
         "c d.xhtml": b'<html xmlns="http://www.w3.org/1999/xhtml"><body><p>Two.</p></body></html>'}))
+    # Documents named as EPUBs seldom name them (one needs a second walk of
+    # the archive), and the same book inside a zip.
+    opf = ('<?xml version="1.0"?><package xmlns="http://www.idpf.org/2007/opf" version="3.0">'
+           '<manifest><item id="a" href="text/one.xml" media-type="application/xhtml+xml"/>'
+           '<item id="b" href="text/Two.XHTML" media-type="application/xhtml+xml"/></manifest>'
+           '<spine><itemref idref="a"/><itemref idref="b"/></spine></package>')
+    odd = tiny_epub(opf, {
+        "text/one.xml": b'<html xmlns="http://www.w3.org/1999/xhtml"><body><p>One.</p></body></html>',
+        "text/Two.XHTML": b'<html xmlns="http://www.w3.org/1999/xhtml"><body><p>Two.</p></body></html>'})
+    write(os.path.join(HERE, "odd-names.epub"), odd)
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        zip_write(z, "odd-names.epub", odd)
+    write(os.path.join(HERE, "odd-names.epub.zip"), buf.getvalue())
     # A Word document with a deleted revision, a comment and a footnote mark.
     w = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
     body = ('<?xml version="1.0" encoding="UTF-8"?><w:document ' + w + '><w:body>'
