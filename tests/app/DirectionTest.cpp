@@ -7,42 +7,45 @@
 
 namespace {
 
-// The columns of the line's text rows that a few scrolling steps change,
-// counted in each half of the line: the head starts a lap at the left edge,
-// or at the right one in a right-to-left ring.
+// The columns of the line's text rows that a few ticks change in the
+// window, counted in each half of the line: the head starts a lap at the
+// left edge, or at the right one in a right-to-left ring.
 struct TSides {
   int32_t Left = 0;
   int32_t Right = 0;
 };
-
-TSides Revealed(TCorvennaForm& F) {
-  TBitmap& line = *F.LineBitmap();
-  const int32_t w = line.Width();
-  std::vector<TColor> before;
-  for (int32_t y = 0; y < F.UnderlineTop(); ++y)
-    for (int32_t x = 0; x < w; ++x) before.push_back(line.Canvas().Pixel(x, y));
-  for (int i = 0; i < 10; ++i) F.ScrollStep(3);
-  TSides sides;
-  for (int32_t x = 0; x < w; ++x) {
-    bool changed = false;
-    for (int32_t y = 0; y < F.UnderlineTop(); ++y)
-      changed = changed || line.Canvas().Pixel(x, y) != before[size_t(y * w + x)];
-    if (changed) ++(x < w / 2 ? sides.Left : sides.Right);
-  }
-  return sides;
-}
 
 const char* const Hebrew =
     "\xD7\x91\xD7\xA8\xD7\x90\xD7\xA9\xD7\x99\xD7\xAA \xD7\x91\xD7\xA8\xD7\x90 "
     "\xD7\x90\xD7\x9C\xD7\x94\xD7\x99\xD7\x9D \xD7\x90\xD7\xAA \xD7\x94\xD7\xA9\xD7\x9E\xD7\x99"
     "\xD7\x9D \xD7\x95\xD7\x90\xD7\xAA \xD7\x94\xD7\x90\xD7\xA8\xD7\xA5 ";
 
+// The window scrolled by the test's own ticks.
+class TDirectionTest : public TAppTest {
+ protected:
+  TSides Revealed() {
+    Form->SetPaused(false);  // the line as it is, without the paused marks
+    const TShownPixels before = ShownLine();
+    EXPECT_EQ(Ticks(10), 10);
+    const TShownPixels after = ShownLine();
+    Form->SetPaused(true);
+    TSides sides;
+    for (int32_t x = 0; x < after.Width; ++x) {
+      bool changed = false;
+      for (int32_t y = 0; y < Form->UnderlineTop(); ++y)
+        changed = changed || after.Pixel(x, y) != before.Pixel(x, y);
+      if (changed) ++(x < after.Width / 2 ? sides.Left : sides.Right);
+    }
+    return sides;
+  }
+};
+
 }  // namespace
 
 // A book's direction is found when it opens; the "Direction" menu overrides
 // it for that file alone, at the same place, and the choice outlives the
 // program; "Auto" takes it back out of the settings.
-TEST_F(TAppTest, TheDirectionIsFoundAndAChoiceIsKeptPerFile) {
+TEST_F(TDirectionTest, TheDirectionIsFoundAndAChoiceIsKeptPerFile) {
   std::string hebrew;
   for (int i = 0; i < 20; ++i) hebrew += Hebrew;
   WriteFile("he.txt", hebrew);
@@ -54,7 +57,7 @@ TEST_F(TAppTest, TheDirectionIsFoundAndAChoiceIsKeptPerFile) {
     f.OpenTextFile(he, 1);
     EXPECT_EQ(f.TextDirection(), tdRightToLeft);
     EXPECT_TRUE(f.DirectionAuto1->Checked());
-    TSides sides = Revealed(f);
+    TSides sides = Revealed();
     EXPECT_GT(sides.Right, 0);
     EXPECT_EQ(sides.Left, 0);
     f.SetPosition(40);
@@ -62,7 +65,7 @@ TEST_F(TAppTest, TheDirectionIsFoundAndAChoiceIsKeptPerFile) {
     EXPECT_TRUE(f.DirectionLeftToRight1->Checked());
     EXPECT_EQ(f.TextDirection(), tdLeftToRight);
     EXPECT_EQ(f.ReadingPos(), 40);
-    sides = Revealed(f);
+    sides = Revealed();
     EXPECT_GT(sides.Left, 0);
     EXPECT_EQ(sides.Right, 0);
     EXPECT_EQ(TIniFile(IniPath()).ReadString("Directions", key, ""), "ltr");
@@ -99,32 +102,33 @@ TEST_F(TAppTest, PausedMarksFollowAMirroredHead) {
   for (int i = 0; i < 10; ++i) hebrew += Hebrew;
   f.SetReadingText(hebrew, 1, 65001, true);
   ASSERT_EQ(f.TextDirection(), tdRightToLeft);
-  for (int i = 0; i < 10; ++i) f.ScrollStep(3);
+  // Scrolling, the window shows the line as it is; paused, the same with
+  // the marks.
+  f.SetPaused(false);
+  ASSERT_EQ(Ticks(10), 10);
+  const TShownPixels moving = ShownLine();
   f.SetPaused(true);
-  Paint();
-  const TPoint o = f.LineOrigin();
+  const TShownPixels paused = ShownLine();
   int32_t hx = 0;
   ASSERT_TRUE(f.GetHeadX(hx));
   const int32_t l = f.LineWidth();
   const int32_t px = l - 1 - hx;
-  TCanvas& line = f.LineBitmap()->Canvas();
   for (int32_t y = 0; y < f.UnderlineTop(); ++y) {
     for (int32_t x = 0; x < l; ++x) {
-      TColor expected = line.Pixel(x, y);
+      TColor expected = moving.Pixel(x, y);
       if (x == px) expected = clBlack;
       if (x == px - 2 || x == px - 1 || x == px + 1 || x == px + 2) expected = clWhite;
-      ASSERT_EQ(ScreenPixel(o.X + x, o.Y + y), expected) << x << "," << y;
+      ASSERT_EQ(paused.Pixel(x, y), expected) << x << "," << y;
     }
   }
-  for (int32_t x = 0; x < l; ++x)
-    ASSERT_EQ(ScreenPixel(o.X + x, o.Y + f.UnderlineTop()), clBlack) << x;
+  for (int32_t x = 0; x < l; ++x) ASSERT_EQ(paused.Pixel(x, f.UnderlineTop()), clBlack) << x;
 }
 
 // Narrow texts in the Hebrew and Arabic code pages are read from the right;
 // those of every other code page (Thai and Vietnamese, with their marks,
 // too), and Hebrew ones that are mostly English, run from the left as
 // before.
-TEST_F(TAppTest, NarrowHebrewAndArabicTextsRunFromTheRight) {
+TEST_F(TDirectionTest, NarrowHebrewAndArabicTextsRunFromTheRight) {
   struct TRow {
     uint8_t First;    // the code page's first letter of the script
     int32_t Letters;  // how many follow it
@@ -155,7 +159,7 @@ TEST_F(TAppTest, NarrowHebrewAndArabicTextsRunFromTheRight) {
     }
     f.SetReadingText(text, 1, r.CodePage);
     EXPECT_EQ(f.TextDirection(), r.Direction);
-    const TSides sides = Revealed(f);
+    const TSides sides = Revealed();
     if (r.Direction == tdRightToLeft) {
       EXPECT_GT(sides.Right, 0);
       EXPECT_EQ(sides.Left, 0);

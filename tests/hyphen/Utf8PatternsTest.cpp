@@ -143,9 +143,7 @@ TEST(Utf8PatternsTest, TooManyLettersAreRefusedLikeAnUnreadableFile) {
   // One letter too many for the alphabet: 201 CJK ideographs.
   std::string many;
   for (char32_t c = 0x4E00; c < 0x4E00 + char32_t(TPatternAlphabet::MaxLetters) + 1; ++c) {
-    many += char(0xE0 | (c >> 12));
-    many += char(0x80 | ((c >> 6) & 0x3F));
-    many += char(0x80 | (c & 0x3F));
+    AppendUtf8(many, c);
     many += "1 ";
   }
   const std::string dir = TestPaths::MakeTempDir();
