@@ -40,8 +40,14 @@ class TAppTest : public ::testing::Test {
     OverrideModuleFileName("");
   }
 
-  // Program start without the message loop.
+  // Program start without the message loop, once the last text is shown.
   TCorvennaForm& Start() {
+    StartOpening();
+    WaitForOpen();
+    return *Form;
+  }
+  // Program start, the last text still being read.
+  TCorvennaForm& StartOpening() {
     CreatePelvanceForms();
     Form = CorvennaForm;
     return *Form;
