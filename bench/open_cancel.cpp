@@ -52,9 +52,10 @@ const std::string& Dir() {
   return dir;
 }
 
-// Opens File, cancels once Ready(percent) holds, and times the rest.
+// Opens File, cancels Later after Ready(percent) holds, and times the rest.
 template <typename TReady>
-void Cancel(benchmark::State& State, const std::string& File, TReady&& Ready) {
+void Cancel(benchmark::State& State, const std::string& File, TReady&& Ready,
+            std::chrono::milliseconds Later = std::chrono::milliseconds(0)) {
   const std::string file = Dir() + "/" + File;
   double worst = 0;
   for (auto _ : State) {
@@ -77,6 +78,7 @@ void Cancel(benchmark::State& State, const std::string& File, TReady&& Ready) {
       if (Ready(opener.Percent())) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    std::this_thread::sleep_for(Later);
     const TClock::time_point cancelled = TClock::now();
     opener.Cancel();
     std::unique_lock<std::mutex> hold(lock);
@@ -96,13 +98,21 @@ void BM_CancelTextWhileRead(benchmark::State& State) {
   Cancel(State, "long.txt", [](int32_t Percent) { return Percent >= 30; });
 }
 void BM_CancelTextWhileDecoded(benchmark::State& State) {
-  Cancel(State, "long.txt", [](int32_t Percent) { return Percent >= 99; });
+  // The last piece read, then a little longer: the text is being decoded.
+  Cancel(
+      State, "long.txt", [](int32_t Percent) { return Percent >= 99; },
+      std::chrono::milliseconds(State.range(0)));
 }
 
 }  // namespace
 
 BENCHMARK(BM_CancelPdfWhileRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CancelTextWhileRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CancelTextWhileDecoded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CancelTextWhileDecoded)
+    ->Arg(10)
+    ->Arg(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();
