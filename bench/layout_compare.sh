@@ -3,9 +3,16 @@
 # the sample texts of tests/data/text in three faces at three sizes, narrow and
 # wide lines, with the English pattern file where the build made one. Fonts
 # are the tests' pinned set, so both builds see the same faces.
-# Usage: bench/layout_compare.sh OLD_BINDIR NEW_BINDIR [SOURCEDIR]
+# Usage: bench/layout_compare.sh [--pixels] OLD_BINDIR NEW_BINDIR [SOURCEDIR]
+# With --pixels (both tools must have the option) the glyphs each build draws
+# are compared too, byte for byte.
 # Prints one line per case that differs and a count; status 1 when any does.
 set -euo pipefail
+pixels=0
+if [ "${1:-}" = --pixels ]; then
+  pixels=1
+  shift
+fi
 old=$1
 new=$2
 src=${3:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -25,12 +32,21 @@ for text in "$src"/tests/data/text/*.txt; do
     for size in 9 11 16; do
       for width in 300 1200; do
         args=(--font "$font" --size "$size" --width "$width" --cells 4000 "${hyphen[@]}")
-        "$old/pelvance-layout" "${args[@]}" "$text" > "$tmp/old" 2>&1 || true
-        "$new/pelvance-layout" "${args[@]}" "$text" > "$tmp/new" 2>&1 || true
+        oldArgs=("${args[@]}")
+        newArgs=("${args[@]}")
+        if [ "$pixels" = 1 ]; then
+          oldArgs+=(--pixels "$tmp/old.ppm")
+          newArgs+=(--pixels "$tmp/new.ppm")
+        fi
+        "$old/pelvance-layout" "${oldArgs[@]}" "$text" > "$tmp/old" 2>&1 || true
+        "$new/pelvance-layout" "${newArgs[@]}" "$text" > "$tmp/new" 2>&1 || true
         cases=$((cases + 1))
         if ! cmp -s "$tmp/old" "$tmp/new"; then
           differ=$((differ + 1))
           echo "differs: $(basename "$text") $font $size pt, $width px"
+        elif [ "$pixels" = 1 ] && ! cmp -s "$tmp/old.ppm" "$tmp/new.ppm"; then
+          differ=$((differ + 1))
+          echo "pixels differ: $(basename "$text") $font $size pt, $width px"
         fi
       done
     done

@@ -1,8 +1,8 @@
 // Opening a 100 MB book until its line is drawn, with language detection
 // over the installed pattern files (build/bin/hyphenation, copied beside a
 // stand-in program file); and the text's installation alone (read, decode,
-// normalise, free) for 8-bit, UTF-8 and ASCII books of 100 MiB (western and
-// Cyrillic), beside reading the file as `cat` does and a memcpy of as many
+// normalise, free) for 8-bit, UTF-8 and ASCII books of 100 MiB (western,
+// Cyrillic and Chinese), beside reading the file as `cat` does and a memcpy of as many
 // bytes.
 
 #include <benchmark/benchmark.h>
@@ -173,6 +173,24 @@ TCyrillicBooks& CyrillicBooks() {
   return books;
 }
 
+// A Chinese text (from the test fixtures) repeated to 100 MiB in UTF-8:
+// every character is a three-byte sequence and no single-byte code page
+// holds it, so it is kept as Unicode.
+const std::string& ChineseBook() {
+  static const std::string book = [] {
+    const std::string to = Bench().Dir + "/zh-utf8.txt";
+    if (fs::exists(to) && fs::file_size(to) >= 100u << 20) return to;
+    std::ifstream in(std::string(PELVANCE_SOURCE_DIR) + "/tests/data/unicode/zh-hans.txt",
+                     std::ios::binary);
+    const std::string piece((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (piece.empty()) return to;
+    std::ofstream out(to, std::ios::binary);
+    for (size_t n = 0; n < (100u << 20); n += piece.size()) out << piece;
+    return to;
+  }();
+  return book;
+}
+
 TBooks& Books() {
   static TBooks books;
   return books;
@@ -278,11 +296,15 @@ void BM_InstallAutoCyrillic8Bit(benchmark::State& State) {
 void BM_InstallAutoCyrillicUtf8(benchmark::State& State) {
   InstallAuto(State, CyrillicBooks().Utf8);
 }
+void BM_InstallAutoChineseUtf8(benchmark::State& State) {
+  InstallAuto(State, ChineseBook());
+}
 BENCHMARK(BM_Install8Bit)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallAuto8Bit)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallAutoUtf8)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallAutoCyrillic8Bit)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallAutoCyrillicUtf8)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InstallAutoChineseUtf8)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallCyrillic8Bit)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallCyrillicUtf8)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallUtf8)->Unit(benchmark::kMillisecond)->Iterations(5);

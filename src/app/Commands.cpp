@@ -61,6 +61,7 @@ void TCorvennaForm::InstallReadingText(
   // that a paused window never scrolls.
   FScrollClock.SetPaused(true);
   UpdateTitle();
+  CheckDirectionItem();
   if (AutoDetectonOpen1->Checked()) AutoDetectHyphenation();
 }
 
@@ -75,6 +76,13 @@ void TCorvennaForm::AutoDetectHyphenation() {
     const std::string_view script = DominantScript(std::string_view(text.WideLine().Text()));
     if (script == "Hani" || script == "Hira" || script == "Kana" || script == "Hang") {
       SelectHyphenation(-1, true);
+      return;
+    }
+    // The scripts of India and its neighbours have pattern sets of their
+    // own in UTF-8; a text in one gets one of those or none.
+    if (ScriptHasUtf8Sets(script)) {
+      if (RunGuarded([&] { best = DetectUtf8Hyphenation(text.WideLine().Text(), *FHyphens, 200); }))
+        SelectHyphenation(best, true);
       return;
     }
   }
@@ -95,6 +103,7 @@ void TCorvennaForm::OpenTextFile(const std::string& FileName, int32_t DefaultPos
   } else {
     // The place reached in the replaced text is not kept for its file.
     FOpenText->ForgetFile();
+    FDirectionChoice = dcAuto;
     SetReadingText("", 0);
     UpdateTitle();
   }
@@ -105,10 +114,12 @@ void TCorvennaForm::InstallOpenedFile(const std::string& FileName, int32_t Defau
   // Looked up now, before the replaced text's place is stored: opening the
   // file that is shown goes to where it was last left.
   const int32_t position = ReadPosition(FileName, DefaultPos);
+  FDirectionChoice = ReadFileDirection(FileName);
   SetReadingText(std::move(Content.Text), position, Content.Reading.CodePage, Content.Wide);
   FOpenText->SetFile(FileName, Content.Reading, std::move(Content.Chapters));
   AddRecentText(FileName);
   CheckEncodingItem(Encoding);
+  CheckDirectionItem();
   UpdateTitle();
   // Shown, but the user is told that part of it is missing.
   if (!Content.Notice.empty()) ReportLater(Content.Notice);
@@ -150,6 +161,7 @@ void TCorvennaForm::Pastetext1Click(TObject*) {
     TDecodedText pasted = DecodeText(Clipboard().AsUtf8(),
                                      TDecodeRequest{ScriptCodePage(), LocaleCodePage(),
                                                     TEncodingChoice{TEncodingChoice::ecUtf8, 0}});
+    FDirectionChoice = dcAuto;
     SetReadingText(std::move(pasted.Text), 1, pasted.Reading.CodePage, pasted.Wide);
   } else {
     MessageBeep(0xFFFFFFFF);

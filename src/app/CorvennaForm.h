@@ -25,7 +25,7 @@
 class TOneLineText;
 class TCharTrailBuffer;
 class THyphenBuffer;
-class TMMTimer00;
+class TTimerORG;
 class TAbstractHyphenator;
 class TPositionSaver;
 struct TTextPlace;
@@ -47,6 +47,10 @@ struct TTextSample {
   int64_t Pixels = 0;
   int64_t Words = 0;
 };
+// The direction chosen for a file in the "Direction" menu; Auto takes the
+// one its characters give it.
+enum TDirectionChoice : uint8_t { dcAuto, dcLeftToRight, dcRightToLeft };
+
 // "2 h 14 min left", "14 min left": whole minutes, rounded up.
 std::string FormatTimeLeft(int64_t Seconds);
 // WCAG contrast ratio of two colours, 1 to 21.
@@ -83,6 +87,10 @@ class TCorvennaForm : public TForm {
   TMenuItem* None1;
   TMenuItem* Encoding1;
   TMenuItem* EncodingAuto1;
+  TMenuItem* Direction1 = nullptr;
+  TMenuItem* DirectionAuto1 = nullptr;
+  TMenuItem* DirectionLeftToRight1 = nullptr;
+  TMenuItem* DirectionRightToLeft1 = nullptr;
   TMenuItem* About1;
   TMenuItem* Exit1;
   TOpenDialog OpenDialog;
@@ -228,6 +236,18 @@ class TCorvennaForm : public TForm {
   // Checks the menu item of an encoding (Auto for an empty one).
   void CheckEncodingItem(const std::string& Encoding);
 
+  // Direction menu (DirectionMenu.cpp): the direction the open text's
+  // ring runs in, kept per file; "Auto" takes the one found when it opened.
+  void BuildDirectionMenu();
+  void DirectionItemClick(TObject* Sender);
+  // Shows the open text in Choice's direction, at the same place, and keeps
+  // the choice for its file.
+  void SetFileDirection(TDirectionChoice Choice);
+  TDirectionChoice ReadFileDirection(const std::string& FileName) const;
+  TDirectionChoice DirectionChoice() const { return FDirectionChoice; }
+  // The direction the line runs in now.
+  TTextDirection TextDirection() const;
+
   // Settings file (Settings.cpp).
   static std::string GetIniFileName();
   void LoadSettings();
@@ -366,7 +386,7 @@ class TCorvennaForm : public TForm {
   TOneLineText* Text() const { return FOpenText ? &FOpenText->Text() : nullptr; }
   TCharTrailBuffer* Trail() const { return FLineView ? &FLineView->Trail() : nullptr; }
   THyphenBuffer* Hyphens() const { return FHyphens.get(); }
-  TMMTimer00* Clock() const { return FScrollClock.Timer(); }
+  TTimerORG* Clock() const { return FScrollClock.Timer(); }
   TBitmap* LineBitmap() const { return FLineView ? FLineView->LineBitmap() : nullptr; }
   TBitmap* StatusBitmap() const { return FLineView ? FLineView->StatusBitmap() : nullptr; }
   TBitmap* UnderlineBitmap() const { return FLineView ? FLineView->UnderlineBitmap() : nullptr; }
@@ -445,6 +465,9 @@ class TCorvennaForm : public TForm {
   // Reads files in the background; what the read under way was asked with.
   std::unique_ptr<TTextOpener> FOpener;
   int32_t FOpenDefaultPos = 1;
+  // The open text's "Direction" choice; a new text without a file is Auto.
+  TDirectionChoice FDirectionChoice = dcAuto;
+  void CheckDirectionItem();
   std::string FOpenEncoding;
   uint32_t FOpenProgressTimer = 0;
   // Installs a file's text read as Encoding, at its remembered position or

@@ -7,6 +7,7 @@
 #include "app/Program.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "hyphen/TexHyphens.h"
+#include "platform/encoding/Bidi.h"
 #include "platform/encoding/Nls.h"
 #include "platform/os/Exceptions.h"
 #include "platform/os/MMSystem.h"
@@ -103,6 +104,7 @@ void TCorvennaForm::BuildMenu() {
   None1->SetChecked(true);
   Hyphenation1->Add("-", "N4");
   BuildEncodingMenu();
+  BuildDirectionMenu();
   root.Add("-", "N2");
   About1 = root.Add("About...", "About1");
   root.Add("-", "N6");
@@ -242,8 +244,10 @@ std::string TCorvennaForm::Title() const {
 
 void TCorvennaForm::UpdateTitle() {
   std::string filePart;
+  // The strip draws characters one after another from the left: a name in
+  // a right-to-left script is put in the order it is read in there.
   if (!TextFile().empty())
-    filePart = DisplayFileName(ExtractFileName(TextFile()));
+    filePart = VisualTitle(DisplayFileName(ExtractFileName(TextFile())));
   else if (FOpenText == nullptr || FOpenText->Text().Length() == 0)
     filePart = "Right click for the menu";
   else

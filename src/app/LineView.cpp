@@ -40,7 +40,8 @@ TLineView::TLineView(TOneLineText& Text)
     : FTrail(std::make_unique<TCharTrailBuffer>(0, Text)),
       FLineBitmap(std::make_unique<TBitmap>()),
       FStatusBitmap(std::make_unique<TBitmap>()),
-      FUnderlineBitmap(std::make_unique<TBitmap>()) {
+      FUnderlineBitmap(std::make_unique<TBitmap>()),
+      FMirroredUnderline(std::make_unique<TBitmap>()) {
   FLineBitmap->SetPalette(CreateMonoPalette());
 }
 
@@ -113,11 +114,27 @@ void TLineView::BuildUnderlineBitmap() {
     GradientLine(c, Point(l / 3, i), Point(l / 2, i), back, dark, 20);
     GradientLine(c, Point(l / 2, i), Point(l - l / 3, i), dark, back, 20);
   }
+  FMirroredUnderline->SetSize(0, 0);
+  FMirroredUnderline->SetSize(l, t);
+  for (int32_t y = 0; y < t; ++y) {
+    const uint32_t* from = FUnderlineBitmap->ScanLine(y);
+    std::reverse_copy(from, from + l, FMirroredUnderline->ScanLine(y));
+  }
+}
+
+int32_t TLineView::PictureLeft(int32_t X, int32_t W) const {
+  return Mirrored() ? FLineBitmap->Width() - X - W : X;
+}
+
+int32_t TLineView::PictureColumn(int32_t X) const {
+  return PictureLeft(X, 1);
 }
 
 TRect TLineView::ClearLineFrom(int32_t X) {
   TCanvas& c = FLineBitmap->Canvas();
-  TRect r = Rect(X, 0, FLineBitmap->Width(), FLineBitmap->Height());
+  const int32_t l = FLineBitmap->Width();
+  TRect r = Mirrored() ? Rect(0, 0, std::max(l - X, 0), FLineBitmap->Height())
+                       : Rect(X, 0, l, FLineBitmap->Height());
   c.Brush.Color = FLook.Back;
   c.Brush.Style = bsSolid;
   c.FillRect(r);
@@ -133,6 +150,7 @@ void TLineView::Restart(int32_t Pos, const TFont& DrawingFont) {
 void TLineView::Rebuild(const TFont& DrawingFont) {
   ClearLineFrom(0);
   FLineBitmap->Canvas().Font = DrawingFont;
+  FTrail->SetDirection(FLook.Direction, DrawingFont.CodePage());
   TTrailDrawInfo info;
   auto drawCell = [this](int32_t Index, int32_t Clip) { DrawCell(Index, Clip); };
   int32_t r = DrawTrail(info, drawCell);
@@ -187,7 +205,12 @@ void TLineView::DrawCell(int32_t Index, int32_t Clip) {
   const TTrailCell& cell = FTrail->Item(Index);
   TBitmap& g = *cell.Glyph;
   if (g.Width() < Clip) return;
-  CopyGlyph(g, Rect(0, 0, g.Width() - Clip, g.Height()), cell.X);
+  // The columns left out are those the head has yet to reveal: at the
+  // glyph's left in a right-to-left ring.
+  if (Mirrored())
+    CopyGlyph(g, Rect(Clip, 0, g.Width(), g.Height()), PictureLeft(cell.X, g.Width()) + Clip);
+  else
+    CopyGlyph(g, Rect(0, 0, g.Width() - Clip, g.Height()), cell.X);
 }
 
 void TLineView::CopyGlyph(TBitmap& Glyph, const TRect& Source, int32_t X) {
@@ -244,6 +267,14 @@ void TLineView::DrawUnderline(const TUnderlineDraw& Draw, int32_t Top) {
   const int32_t hx = Draw.Head;
   const int32_t p = Draw.End;
   TCanvas& line = FLineBitmap->Canvas();
+  if (Mirrored()) {
+    // Ring column r shows strip column s at picture column l - 1 - r, which
+    // the mirrored strip holds at l - 1 - s.
+    TCanvas& strip = FMirroredUnderline->Canvas();
+    if (hx > 0) line.CopyRect(Rect(l - hx, Top, l, Top + t), strip, Rect(0, 0, hx, t));
+    if (hx < p) line.CopyRect(Rect(l - p, Top, l - hx, Top + t), strip, Rect(hx, 0, p, t));
+    return;
+  }
   TCanvas& strip = FUnderlineBitmap->Canvas();
   if (hx > 0) line.CopyRect(Rect(0, Top, hx, Top + t), strip, Rect(l - hx, 0, l, t));
   if (hx < p) line.CopyRect(Rect(hx, Top, p, Top + t), strip, Rect(l - p, 0, l - hx, t));
@@ -344,12 +375,16 @@ bool TLineView::Step(int32_t Columns, const TStopAfter& StopAfter) {
     if (ok && GetHeadX(hx)) {
       const TTrailCell& head = FTrail->Item(FHeadCell);
       TBitmap& g = *head.Glyph;
+      // The cell's columns in the order the head meets them: from the
+      // glyph's right in a right-to-left ring.
       int32_t col = head.Width - FHeadRemain;
+      if (Mirrored()) col = head.Width - 1 - col;
+      const int32_t px = PictureColumn(hx);
       if (g.Height() > ut) drawWaitingUnderline();
-      CopyGlyph(g, Rect(col, 0, col + 1, g.Height()), hx);
-      const TRect column = Rect(hx, 0, hx + 1, g.Height());
-      if (!headColumns.IsEmpty() &&
-          (column.Left != headColumns.Right || column.Bottom != headColumns.Bottom)) {
+      CopyGlyph(g, Rect(col, 0, col + 1, g.Height()), px);
+      const TRect column = Rect(px, 0, px + 1, g.Height());
+      const bool beside = column.Left == headColumns.Right || column.Right == headColumns.Left;
+      if (!headColumns.IsEmpty() && (!beside || column.Bottom != headColumns.Bottom)) {
         Invalidate(headColumns);
         headColumns = TRect{};
       }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drawing/LineColors.h"
+#include "platform/encoding/TextDirection.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Font.h"
 
@@ -36,6 +37,9 @@ struct TLineLook {
   bool Underline = true;
   TColor Back = clWhite;  // what a cleared part of the line shows
   TLineColors Colors;
+  // The ring's direction: a right-to-left book's head moves from the
+  // right edge to the left and wraps there.
+  TTextDirection Direction = tdLeftToRight;
 };
 
 // What the status strip shows and in which colours.
@@ -51,6 +55,13 @@ struct TStatusLook {
 // reveals, the underline strip and the status strip's picture. It knows no
 // window: what changes in the line picture is reported through
 // OnInvalidate, in the picture's own coordinates.
+//
+// Columns of the ring (the trail's X, the head, the underline's ends,
+// ClearLineFrom) count from the ring's start side: the left edge, or the
+// right edge of a right-to-left ring, where the layout columns [X, X + W)
+// of a cell land on the picture's columns [L - X - W, L - X). Glyphs are
+// never mirrored: a cell keeps its picture, and the head reveals it from
+// the side it enters by. Everything else here is the same for both.
 class TLineView {
  public:
   explicit TLineView(TOneLineText& Text);
@@ -103,8 +114,13 @@ class TLineView {
   TUnderlineDraw UnderlineDrawAt(int32_t HeadX, bool Partial) const;
   void DrawUnderline(int32_t HeadX, int32_t Top, bool Partial);
   void DrawUnderline(const TUnderlineDraw& Draw, int32_t Top);
+  // Clears the ring from its column X to its end; returns the picture's
+  // rectangle that changed.
   TRect ClearLineFrom(int32_t X);
+  // The head's ring column: the next one to be revealed.
   bool GetHeadX(int32_t& X) const;
+  // The picture column of ring column X.
+  int32_t PictureColumn(int32_t X) const;
   int32_t ColumnDistance(int32_t A, int32_t B) const;
   int32_t TrailLength() const;
   int32_t UnderlineTop() const;
@@ -136,6 +152,9 @@ class TLineView {
 
  private:
   TAbstractHyphenator* CurrentHyphenator() const { return Hyphenator ? Hyphenator() : nullptr; }
+  bool Mirrored() const { return FLook.Direction == tdRightToLeft; }
+  // The picture's left column for the ring's columns [X, X + W).
+  int32_t PictureLeft(int32_t X, int32_t W) const;
   void Invalidate(const TRect& R) const {
     if (OnInvalidate) OnInvalidate(R);
   }
@@ -153,6 +172,8 @@ class TLineView {
   std::unique_ptr<TBitmap> FLineBitmap;
   std::unique_ptr<TBitmap> FStatusBitmap;
   std::unique_ptr<TBitmap> FUnderlineBitmap;
+  // The strip read from its right end, for a right-to-left ring.
+  std::unique_ptr<TBitmap> FMirroredUnderline;
   std::vector<uint32_t> FUnderlineBefore;  // the underline rows before a step
   int32_t FHeadCell = 0;
   int32_t FHeadRemain = 0;

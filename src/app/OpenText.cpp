@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/encoding/Bidi.h"
 #include "text/OneLineText.h"
 #include "text/WideLine.h"
 
@@ -21,6 +22,8 @@ void TOpenText::SetText(std::string Text, TCodePage CodePage, bool JoinLines, bo
     FText->SetWideText(std::move(Text), CodePage, JoinLines);
   else
     FText->SetText(std::move(Text), JoinLines);
+  FDirection = FText->Wide() ? DetectDirection(std::string_view(FText->WideLine().Text()))
+                             : DetectDirection(FText->Line(), CodePage);
   FTextFile.clear();
   FChapters.clear();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/encoding/Nls.h"
+#include "platform/encoding/TextDirection.h"
 #include "text/Chapters.h"
 #include "text/TextFile.h"
 #include "text/TextPlace.h"
@@ -37,6 +38,9 @@ class TOpenText {
   // What the file was read as ("UTF-8", "windows-1251"); empty for pasted
   // text and no text.
   std::string Encoding() const;
+  // The direction the installed text's own characters give it, found as it
+  // was installed.
+  TTextDirection Direction() const { return FDirection; }
 
   // Reads a file as Request asks, to be installed; Progress, when given,
   // follows a book's reading and can cancel it.
@@ -66,5 +70,6 @@ class TOpenText {
   std::string FTextFile;
   TCodePage FTextCodePage = 0;
   TReading FReading;  // how the file's bytes were read
+  TTextDirection FDirection = tdLeftToRight;
   std::vector<TChapter> FChapters;
 };

@@ -18,7 +18,8 @@ const char* const Positions = "Positions";
 const char* const PositionFiles = "Position Files";
 const char* const PositionTimes = "Position Times";
 // Every section that holds an entry per file, by slot.
-const char* const FileSections[] = {Positions, "Encodings", PositionFiles, PositionTimes};
+const char* const FileSections[] = {Positions, "Encodings", "Directions", PositionFiles,
+                                    PositionTimes};
 
 // An independent 32-bit hash of the path (FNV-1a) for the second key.
 // Older copies folded ASCII case first; such keys are still recognised.

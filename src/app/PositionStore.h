@@ -6,9 +6,9 @@
 #include <vector>
 
 // What the settings file keeps for each text file: its reading position
-// ("Positions"), the encoding chosen for it ("Encodings"), and any later
-// section kept per file. All of them use one slot per file, a key decided
-// by one rule here:
+// ("Positions"), the encoding chosen for it ("Encodings"), the direction
+// chosen for it ("Directions"), and any later section kept per file. All of them use one slot per
+// file, a key decided by one rule here:
 //
 // - The designed key, MakePositionKey of the path, when "Position Files"
 //   names this path under it (paths compare byte for byte: on this system

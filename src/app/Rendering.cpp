@@ -104,8 +104,8 @@ int32_t TCorvennaForm::ColumnDistance(int32_t A, int32_t B) const {
 }
 
 TLineLook TCorvennaForm::LineLook() const {
-  return TLineLook{LineWidth(), FTrailPercent, UnderlineThickness(),
-                   FUnderline,  FBackColor,    FColors};
+  return TLineLook{LineWidth(), FTrailPercent, UnderlineThickness(), FUnderline,
+                   FBackColor,  FColors,       TextDirection()};
 }
 
 void TCorvennaForm::InvalidateLineRect(const TRect& R) {
@@ -307,10 +307,12 @@ void TCorvennaForm::FormPaint(TObject*) {
     c.MoveTo(Margin, y);
     c.LineTo(Margin + FLineView->LineBitmap()->Width(), y);
     int32_t hx;
+    // A head at the ring's start has no marker, at either edge.
     if (GetHeadX(hx) && hx != 0) {
-      PaintHeadMarker(hx);
+      const int32_t px = FLineView->PictureColumn(hx);
+      PaintHeadMarker(px);
       c.Pen.Color = FColors.Back;
-      for (int32_t dx : {-1, -2, 1, 2}) PaintHeadMarker(hx + dx);
+      for (int32_t dx : {-1, -2, 1, 2}) PaintHeadMarker(px + dx);
     }
   }
   PaintStatus();

@@ -5,6 +5,13 @@
 
 #include "timer/MMTimer.h"
 
+namespace {
+TScrollClock::TTimerMaker& TimerMaker() {
+  static TScrollClock::TTimerMaker maker;
+  return maker;
+}
+}  // namespace
+
 TScrollClock::TScrollClock() = default;
 
 TScrollClock::~TScrollClock() = default;
@@ -58,8 +65,15 @@ void TScrollClock::SetRate(uint32_t PixelsPerMinute) {
   SetShownRate(PixelsPerMinute);
 }
 
+void TScrollClock::SetTimerMaker(TTimerMaker Maker) {
+  TimerMaker() = std::move(Maker);
+}
+
 void TScrollClock::Start(TNotifyEvent OnTick) {
-  FClock = std::make_unique<TMMTimer00>();
+  if (TimerMaker())
+    FClock = TimerMaker()();
+  else
+    FClock = std::make_unique<TMMTimer00>();
   FClock->SetEnabled(false);
   FClock->SetOnTimer(std::move(OnTick));
 }

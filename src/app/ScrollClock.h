@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/os/Object.h"
 
-class TMMTimer00;
+class TTimerORG;
 
 // The scrolling clock: the reading speed, whether the line scrolls, and the
 // timer whose ticks move it three columns each.
@@ -46,11 +47,18 @@ class TScrollClock {
   void Start(TNotifyEvent OnTick);
   // Frees the timer: no tick arrives after it returns.
   void Stop();
-  TMMTimer00* Timer() const { return FClock.get(); }
+  TTimerORG* Timer() const { return FClock.get(); }
+
+  // Where a clock's timer comes from: the multimedia timer, unless a test
+  // has installed a maker of its own (typically a plain TTimerORG, which
+  // ticks only when the test calls its DoTimer). Clocks started from now on
+  // use Maker; an empty one brings the multimedia timer back.
+  using TTimerMaker = std::function<std::unique_ptr<TTimerORG>()>;
+  static void SetTimerMaker(TTimerMaker Maker);
 
  private:
   int32_t FSpeed = 300;
   bool FPaused = true;
   double FColumnsPerMinute = 0;
-  std::unique_ptr<TMMTimer00> FClock;
+  std::unique_ptr<TTimerORG> FClock;
 };

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/encoding/CharInfo.h"
+
 namespace {
 
 // XML's white space: space, tab, CR and LF.
@@ -267,27 +269,6 @@ const htmlEntityDesc* LookUpHtmlEntity(const xmlChar* Name) {
 #pragma GCC diagnostic pop
 }
 
-// A code point of the entity table as UTF-8.
-std::string Utf8Of(uint32_t C) {
-  std::string s;
-  if (C < 0x80) {
-    s += char(C);
-  } else if (C < 0x800) {
-    s += char(0xC0 | C >> 6);
-    s += char(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    s += char(0xE0 | C >> 12);
-    s += char(0x80 | (C >> 6 & 0x3F));
-    s += char(0x80 | (C & 0x3F));
-  } else if (C < 0x110000) {
-    s += char(0xF0 | C >> 18);
-    s += char(0x80 | (C >> 12 & 0x3F));
-    s += char(0x80 | (C >> 6 & 0x3F));
-    s += char(0x80 | (C & 0x3F));
-  }
-  return s;
-}
-
 // libxml2 2.12 made the error it hands to a handler const.
 #if LIBXML_VERSION >= 21200
 using TXmlErrorArg = const xmlError*;
@@ -438,7 +419,7 @@ class TMarkupReader {
       const htmlEntityDesc* desc = LookUpHtmlEntity(Name);
       slot = std::make_unique<TInlineEntity>();
       slot->Name = name;
-      if (desc != nullptr) slot->Content = Utf8Of(desc->value);
+      if (desc != nullptr) AppendUtf8(slot->Content, char32_t(desc->value));
       xmlEntity& e = slot->Entity;
       e.type = XML_ENTITY_DECL;
       e.etype = XML_INTERNAL_PREDEFINED_ENTITY;

@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -228,32 +229,33 @@ std::string GuessLanguage(const std::vector<std::string>& Words, TCodePage CodeP
   return best < 0 ? "" : lists[size_t(best)].Language;
 }
 
-int32_t DetectHyphenation(const TOneLineText& Text, TCodePage CodePage, THyphenBuffer& Catalogue,
-                          int32_t MaxSteps) {
-  const std::vector<std::string> words = OpeningWords(Text, MaxSteps);
+namespace {
 
-  std::vector<int32_t> candidates;
-  const std::string guess = GuessLanguage(words, CodePage);
-  if (!guess.empty())
-    for (int32_t k = 0; k < Catalogue.Count(); ++k)
-      if (PatternFileLanguage(Catalogue.FileName(k)) == guess) candidates.push_back(k);
-  if (candidates.empty())
-    for (int32_t k = 0; k < Catalogue.Count(); ++k) candidates.push_back(k);
+// The files of Pool whose name gives the language Guess; all of Pool when
+// there is no guess or no such file.
+std::vector<int32_t> FilesOfLanguage(const THyphenBuffer& Catalogue, std::vector<int32_t> Pool,
+                                     const std::string& Guess) {
+  std::vector<int32_t> files;
+  if (!Guess.empty())
+    for (int32_t k : Pool)
+      if (PatternFileLanguage(Catalogue.FileName(k)) == Guess) files.push_back(k);
+  return files.empty() ? Pool : files;
+}
 
-  // ASCII words read the same in every code page, and so does every set.
-  const bool asciiWords = std::all_of(words.begin(), words.end(), [](const std::string& W) {
-    return std::all_of(W.begin(), W.end(), [](char c) { return uint8_t(c) < 0x80; });
-  });
+// The candidate whose pattern set finds the most break points in Words,
+// among the sets Suits accepts; -1 when none finds any. Every file sees the
+// same words, so they are hyphenated directly rather than walked again.
+int32_t BestScoringFile(THyphenBuffer& Catalogue, const std::vector<int32_t>& Candidates,
+                        const std::vector<std::string>& Words,
+                        const std::function<bool(const TTexHyphens&)>& Suits) {
   int32_t best = -1;
   int32_t bestScore = 0;
   TLongBuffer positions;
-  for (int32_t k : candidates) {
+  for (int32_t k : Candidates) {
     TTexHyphens* hyphens = Catalogue.TryGetHyphens(k);
-    if (hyphens == nullptr || (!asciiWords && !SuitsCodePage(*hyphens, CodePage))) continue;
-    // Every file sees the same steps, so the words are hyphenated directly
-    // rather than walked again.
+    if (hyphens == nullptr || !Suits(*hyphens)) continue;
     int32_t score = 0;
-    for (const std::string& w : words) {
+    for (const std::string& w : Words) {
       positions.Clear();
       score += hyphens->Hyphenate(w, positions, 2, 2);
     }
@@ -264,6 +266,25 @@ int32_t DetectHyphenation(const TOneLineText& Text, TCodePage CodePage, THyphenB
     }
   }
   return best;
+}
+
+}  // namespace
+
+int32_t DetectHyphenation(const TOneLineText& Text, TCodePage CodePage, THyphenBuffer& Catalogue,
+                          int32_t MaxSteps) {
+  const std::vector<std::string> words = OpeningWords(Text, MaxSteps);
+  std::vector<int32_t> all(size_t(std::max(Catalogue.Count(), 0)));
+  for (size_t k = 0; k < all.size(); ++k) all[k] = int32_t(k);
+  const std::vector<int32_t> candidates =
+      FilesOfLanguage(Catalogue, std::move(all), GuessLanguage(words, CodePage));
+
+  // ASCII words read the same in every code page, and so does every set.
+  const bool asciiWords = std::all_of(words.begin(), words.end(), [](const std::string& W) {
+    return std::all_of(W.begin(), W.end(), [](char c) { return uint8_t(c) < 0x80; });
+  });
+  return BestScoringFile(Catalogue, candidates, words, [&](const TTexHyphens& Hyphens) {
+    return asciiWords || SuitsCodePage(Hyphens, CodePage);
+  });
 }
 
 bool ScriptHasUtf8Sets(std::string_view Script) {
@@ -301,29 +322,8 @@ int32_t DetectUtf8Hyphenation(std::string_view Utf8, THyphenBuffer& Catalogue, i
     const std::string language = PatternFileLanguage(Catalogue.FileName(k));
     if (language.empty() || ScriptOfLanguage(language) == script) files.push_back(k);
   }
-  const std::string guess = GuessUtf8Language(words);
-  std::vector<int32_t> candidates;
-  if (!guess.empty())
-    for (int32_t k : files)
-      if (PatternFileLanguage(Catalogue.FileName(k)) == guess) candidates.push_back(k);
-  if (candidates.empty()) candidates = files;
-
-  int32_t best = -1;
-  int32_t bestScore = 0;
-  TLongBuffer positions;
-  for (int32_t k : candidates) {
-    TTexHyphens* hyphens = Catalogue.TryGetHyphens(k);
-    if (hyphens == nullptr || hyphens->Script() != script) continue;
-    int32_t score = 0;
-    for (const std::string& w : words) {
-      positions.Clear();
-      score += hyphens->Hyphenate(w, positions, 2, 2);
-    }
-    // Strictly greater: on a tie the entry earlier in the catalogue stays.
-    if (score > bestScore) {
-      bestScore = score;
-      best = k;
-    }
-  }
-  return best;
+  const std::vector<int32_t> candidates =
+      FilesOfLanguage(Catalogue, std::move(files), GuessUtf8Language(words));
+  return BestScoringFile(Catalogue, candidates, words,
+                         [&](const TTexHyphens& Hyphens) { return Hyphens.Script() == script; });
 }

@@ -107,6 +107,7 @@ class TTexHyphens : public TTypedBuffer<TTexPattern>, public TAbstractHyphenator
   // stand before that character) and returns Positions' count.
   int32_t Hyphenate(const std::string& Word, TLongBuffer& Positions, int32_t MinLeft,
                     int32_t MinRight) override;
+  bool TakesUtf8() const override { return FCodePage == CodePageUtf8; }
   int32_t HyphenateChars(const char* Word, int32_t Len, int32_t MinLeft, int32_t MinRight,
                          bool OneBased, TLongBuffer& Positions);
 

@@ -16,4 +16,7 @@ class TAbstractHyphenator {
   // "hyphen" with MinLeft = MinRight = 2 may give 3 (hy-phen).
   virtual int32_t Hyphenate(const std::string& Word, TLongBuffer& Positions, int32_t MinLeft,
                             int32_t MinRight) = 0;
+  // Whether Word is UTF-8, one character a position (a set whose patterns
+  // are in UTF-8), rather than one byte of a code page a position.
+  virtual bool TakesUtf8() const { return false; }
 };

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "platform/encoding/CharInfo.h"
-#include "platform/encoding/Nls.h"
 
 namespace {
 
@@ -65,61 +64,105 @@ size_t SequenceLength(const std::string& Text, size_t At, bool& Ill) {
   return n;
 }
 
-// A default-ignorable code point, read fast for the characters most text is
-// made of: none of them is below U+00AD, and the ones from there are rare.
-bool Ignorable(char32_t Ch) {
-  return Ch >= 0xAD && IsDefaultIgnorable(Ch);
+// The length of the well-formed sequence whose first byte is Lead.
+size_t LeadLength(uint8_t Lead) {
+  return Lead < 0x80 ? 1 : Lead < 0xE0 ? 2 : Lead < 0xF0 ? 3 : 4;
+}
+
+// Whether the well-formed sequence at Text[At] is a default-ignorable code
+// point. Most sequences are ruled out by their first two bytes alone.
+bool IgnorableAt(const std::string& Text, size_t At) {
+  const auto lead = uint8_t(Text[At]);
+  if (lead < 0x80 || !DefaultIgnorableUtf8Pairs().Has(lead, uint8_t(Text[At + 1]))) return false;
+  size_t len;
+  return IsDefaultIgnorable(Decode(Text, At, len));
 }
 
 }  // namespace
 
 void TWideLine::SetText(std::string Utf8) {
-  if (!IsValidUtf8(Utf8.data(), Utf8.size())) {
+  FText = std::move(Utf8);
+  if (!Index()) {
     std::string clean;
-    clean.reserve(Utf8.size());
-    for (size_t i = 0; i < Utf8.size();) {
+    clean.reserve(FText.size());
+    for (size_t i = 0; i < FText.size();) {
       bool ill;
-      const size_t len = SequenceLength(Utf8, i, ill);
+      const size_t len = SequenceLength(FText, i, ill);
       if (ill)
         clean += '?';
       else
-        clean.append(Utf8, i, len);
+        clean.append(FText, i, len);
       i += len;
     }
-    Utf8.swap(clean);
-  }
-  FText = std::move(Utf8);
-  FIndex.clear();
-  FLength = 0;
-  size_t i = 0;
-  while (i < FText.size()) {
-    size_t len;
-    const char32_t ch = Decode(FText, i, len);
-    // An ignorable belongs to the position before it; those at the very
-    // start belong to position 1, which starts at offset 0 for them.
-    if (!Ignorable(ch)) {
-      // The index holds 32-bit offsets and a position is 32-bit: a text
-      // beyond either is cut there, as an 8-bit line of that length would be.
-      if (FLength == std::numeric_limits<int32_t>::max() ||
-          i > std::numeric_limits<uint32_t>::max()) {
-        FText.resize(i);
-        break;
-      }
-      if (FLength % IndexStep == 0) FIndex.push_back(FLength == 0 ? 0 : uint32_t(i));
-      ++FLength;
-    }
-    i += len;
+    FText.swap(clean);
+    Index();
   }
   FCursorPos = 1;
   FCursorOffset = 0;
 }
 
-size_t TWideLine::SkipIgnorables(size_t At) const {
-  while (At < FText.size()) {
-    size_t len;
-    if (!Ignorable(Decode(FText, At, len))) break;
-    At += len;
+bool TWideLine::Index() {
+  FIndex.clear();
+  FLength = 0;
+  // One pass over the bytes, which checks them as it goes; a sequence is
+  // decoded only when its first two bytes may make an ignorable. Locals
+  // only: the text's bytes may alias anything a member would be.
+  const auto* p = reinterpret_cast<const uint8_t*>(FText.data());
+  const size_t n = FText.size();
+  const TUtf8Pairs& ignorables = DefaultIgnorableUtf8Pairs();
+  std::vector<uint32_t> index;
+  index.reserve(n / IndexStep + 1);
+  int32_t length = 0;
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t lead = p[i];
+    size_t len = 1;
+    if (lead >= 0x80) {
+      // Most of an East Asian text: characters of three bytes each, a run of
+      // them counted at once.
+      const size_t run = PlainUtf8Triples(p + i, n - i);
+      const int64_t count = int64_t(run / 3);
+      if (run > 0 && i + run <= std::numeric_limits<uint32_t>::max() &&
+          length + count <= std::numeric_limits<int32_t>::max() - IndexStep) {
+        for (int64_t k = (IndexStep - length % IndexStep) % IndexStep; k < count; k += IndexStep)
+          index.push_back(length + k == 0 ? 0 : uint32_t(i + 3 * size_t(k)));
+        length += int32_t(count);
+        i += run;
+        continue;
+      }
+      len = WellFormedUtf8Length(p + i, n - i);
+      if (len == 0) return false;
+      // An ignorable belongs to the position before it; those at the very
+      // start belong to position 1, which starts at offset 0 for them.
+      if (ignorables.HasLead(lead) && ignorables.Has(lead, p[i + 1])) {
+        size_t l;
+        if (IsDefaultIgnorable(Decode(FText, i, l))) {
+          i += len;
+          continue;
+        }
+      }
+    }
+    if (length % IndexStep == 0) {
+      // The index holds 32-bit offsets and a position is 32-bit: a text
+      // beyond either is cut at the last indexed position that fits both.
+      if (i > std::numeric_limits<uint32_t>::max() ||
+          length > std::numeric_limits<int32_t>::max() - IndexStep) {
+        FText.resize(i);
+        break;
+      }
+      index.push_back(length == 0 ? 0 : uint32_t(i));
+    }
+    ++length;
+    i += len;
   }
+  index.shrink_to_fit();
+  FIndex = std::move(index);
+  FLength = length;
+  return true;
+}
+
+size_t TWideLine::SkipIgnorables(size_t At) const {
+  while (At < FText.size() && IgnorableAt(FText, At)) At += LeadLength(uint8_t(FText[At]));
   return At;
 }
 
@@ -132,11 +175,10 @@ size_t TWideLine::Seek(int32_t Pos) const {
       // Back over the ignorables that belong to the position before, to its
       // own character.
       size_t at = FCursorOffset;
-      size_t len;
       do {
         --at;
         while ((uint8_t(FText[at]) & 0xC0) == 0x80) --at;
-      } while (Ignorable(Decode(FText, at, len)));
+      } while (IgnorableAt(FText, at));
       FCursorOffset = at;
       --FCursorPos;
     }
@@ -150,10 +192,8 @@ size_t TWideLine::Seek(int32_t Pos) const {
   while (FCursorPos < Pos) {
     // Past this position's code point and the ignorables that belong to it
     // (position 1 may start with ignorables of its own).
-    size_t at = FCursorPos == 1 ? SkipIgnorables(FCursorOffset) : FCursorOffset;
-    size_t len;
-    Decode(FText, at, len);
-    FCursorOffset = SkipIgnorables(at + len);
+    const size_t at = FCursorPos == 1 ? SkipIgnorables(FCursorOffset) : FCursorOffset;
+    FCursorOffset = SkipIgnorables(at + LeadLength(uint8_t(FText[at])));
     ++FCursorPos;
   }
   return FCursorOffset;

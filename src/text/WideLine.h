@@ -46,6 +46,9 @@ class TWideLine {
   int32_t PositionAt(size_t Offset) const;
 
  private:
+  // Counts the positions of FText and indexes them; false, with nothing
+  // counted, when FText is not well-formed UTF-8.
+  bool Index();
   // Moves the cursor to Pos (1..Length) and returns its byte offset.
   size_t Seek(int32_t Pos) const;
   // The first offset from At that does not hold an ignorable.

@@ -46,6 +46,7 @@ TEST_F(TAppTest, LeftArrowStopsAtThirty) {
 // A speed below 1 from a hand-edited file runs the clock as at speed 1
 // instead of dividing by zero or wrapping to a period of 0.
 TEST_F(TAppTest, SpeedBelowOneKeepsASensibleInterval) {
+  UseSystemTimer();
   for (const char* speed : {"0", "-300"}) {
     WriteFile("pelvance.ini", std::string("[MAIN]\r\nSpeed=") + speed + "\r\n");
     TCorvennaForm& f = Start();
@@ -54,7 +55,7 @@ TEST_F(TAppTest, SpeedBelowOneKeepsASensibleInterval) {
     f.SetReadingText(Words(10), 1);
     f.SetPaused(false);
     EXPECT_EQ(f.Clock()->Interval(), uint16_t(180000 / n)) << speed;
-    EXPECT_NE(f.Clock()->TimerID(), 0u);
+    EXPECT_NE(dynamic_cast<TMMTimer00&>(*f.Clock()).TimerID(), 0u);
     f.SetPaused(true);
     Stop();
   }
@@ -63,6 +64,7 @@ TEST_F(TAppTest, SpeedBelowOneKeepsASensibleInterval) {
 // Speeds beyond one tick a millisecond, up to the largest the settings file
 // can hold, keep the line moving at the fastest tick.
 TEST_F(TAppTest, TopSpeedsScrollAtTheFastestTick) {
+  UseSystemTimer();
   for (const char* speed : {"22501", "536870912", "2147483647"}) {
     WriteFile("pelvance.ini", std::string("[MAIN]\r\nSpeed=") + speed + "\r\n");
     TCorvennaForm& f = Start();
@@ -71,7 +73,7 @@ TEST_F(TAppTest, TopSpeedsScrollAtTheFastestTick) {
     f.SetReadingText(Words(10), 1);
     f.SetPaused(false);
     EXPECT_EQ(f.Clock()->Interval(), 1) << speed;
-    EXPECT_NE(f.Clock()->TimerID(), 0u) << speed;
+    EXPECT_NE(dynamic_cast<TMMTimer00&>(*f.Clock()).TimerID(), 0u) << speed;
     f.SetPaused(true);
     Stop();
   }

@@ -231,14 +231,22 @@ TEST_F(TAppTest, DarkColoursReachEveryPixelOfTheLine) {
   };
   f.Preferences1Click(nullptr);
   ASSERT_EQ(f.LineColors(), DarkColors);
-  Paint();
   const TLineColors& c = DarkColors;
-  TBitmap& line = *f.LineBitmap();
   const int32_t top = f.UnderlineTop();
+  // Paused: the rule in the underline colour; the frame inside the silver line.
+  Paint();
+  const int32_t ruleY = f.LineOrigin().Y + top;
+  EXPECT_EQ(ScreenPixel(10, ruleY), c.Underline);
+  EXPECT_EQ(ScreenPixel(1, f.StatusHeight() + 5), c.Back);
+  EXPECT_EQ(ScreenPixel(0, f.StatusHeight() + 5), clSilver);
+
+  // Scrolling, the window shows the line as it is.
+  f.SetPaused(false);
+  const TShownPixels line = ShownLine();
   int text = 0, back = 0, other = 0;
   for (int32_t y = 0; y < top; ++y)
-    for (int32_t x = 0; x < line.Width(); ++x) {
-      TColor p = line.Canvas().Pixel(x, y);
+    for (int32_t x = 0; x < line.Width; ++x) {
+      TColor p = line.Pixel(x, y);
       if (p == c.Text)
         ++text;
       else if (p == c.Back)
@@ -248,42 +256,46 @@ TEST_F(TAppTest, DarkColoursReachEveryPixelOfTheLine) {
     }
   EXPECT_GT(text, 50);
   EXPECT_GT(back, text);
-  EXPECT_EQ(line.Canvas().Pixel(line.Width() - 1, 0), c.Back);
+  EXPECT_EQ(line.Pixel(line.Width - 1, 0), c.Back);
   // The ramp: the background at its ends, the underline colour at its darkest.
   TBitmap& strip = *f.UnderlineBitmap();
   EXPECT_EQ(strip.Canvas().Pixel(0, 0), c.Back);
   EXPECT_EQ(strip.Canvas().Pixel(strip.Width() - 1, 0), c.Back);
   EXPECT_EQ(strip.Canvas().Pixel(strip.Width() / 2 - 2, 0), c.Underline);
-  // Paused: the rule in the underline colour; the frame inside the silver line.
-  const int32_t ruleY = f.LineOrigin().Y + top;
-  EXPECT_EQ(ScreenPixel(10, ruleY), c.Underline);
-  EXPECT_EQ(ScreenPixel(1, f.StatusHeight() + 5), c.Back);
-  EXPECT_EQ(ScreenPixel(0, f.StatusHeight() + 5), clSilver);
-  // The break mark after "two" is drawn in the text colour.
-  const TTrailCell* mark = nullptr;
-  for (int32_t i = 0; i < f.Trail()->Count(); ++i)
-    if (f.Trail()->Item(i).Kind == ckLineBreak) mark = &f.Trail()->Item(i);
-  ASSERT_NE(mark, nullptr);
+
+  // Blends of the text and background colours only: a channel never
+  // outside their range.
+  auto twoColours = [&](const TShownPixels& Shown) {
+    for (int32_t y = 0; y < top; ++y)
+      for (int32_t x = 0; x < Shown.Width; ++x) {
+        const TColor p = Shown.Pixel(x, y);
+        for (int shift : {0, 8, 16}) {
+          const int v = int(p >> shift) & 0xFF;
+          const int a = int(c.Text >> shift) & 0xFF, b = int(c.Back >> shift) & 0xFF;
+          if (v < std::min(a, b) - 1 || v > std::max(a, b) + 1) return false;
+        }
+      }
+    return true;
+  };
+  // The break mark after "two" is drawn in the text colour: where the line
+  // differs from one with a space there, it has ink of that colour.
+  EXPECT_TRUE(twoColours(line));
+  f.SetReadingText("one two three four five six seven eight nine ten eleven twelve", 1);
+  f.SetPaused(false);
+  const TShownPixels spaced = ShownLine();
   bool markInk = false;
   for (int32_t y = 0; y < top; ++y)
-    for (int32_t x = mark->X; x < mark->X + mark->Width; ++x)
-      markInk = markInk || IsInk(line.Canvas().Pixel(x, y), c.Text);
+    for (int32_t x = 0; x < line.Width; ++x)
+      markInk =
+          markInk || (line.Pixel(x, y) != spaced.Pixel(x, y) && IsInk(line.Pixel(x, y), c.Text));
   EXPECT_TRUE(markInk);
 
   // Scrolling reveals the text in the same colours.
   f.SetReadingText(Words(200), 1);
-  for (int i = 0; i < 40; ++i) f.ScrollStep(3);
-  for (int32_t y = 0; y < top; ++y)
-    for (int32_t x = 0; x < line.Width(); ++x) {
-      const TColor p = line.Canvas().Pixel(x, y);
-      // Blends of the two only: a channel never outside their range.
-      for (int shift : {0, 8, 16}) {
-        const int v = int(p >> shift) & 0xFF;
-        const int a = int(c.Text >> shift) & 0xFF, b = int(c.Back >> shift) & 0xFF;
-        ASSERT_GE(v, std::min(a, b) - 1) << x << "," << y;
-        ASSERT_LE(v, std::max(a, b) + 1) << x << "," << y;
-      }
-    }
+  f.SetPaused(false);
+  EXPECT_EQ(Ticks(40), 40);
+  EXPECT_TRUE(twoColours(ShownLine()));
+  f.SetPaused(true);
 
   // Stored as three "#RRGGBB" keys and read back; Light brings the design back.
   Stop();

@@ -126,13 +126,13 @@ TEST_F(TAppTest, AJapaneseTextIsFoundInAndNamed) {
   f.Opentext1Click(nullptr);
   WaitForOpen();
   ASSERT_TRUE(f.Text()->Wide());
-  EXPECT_EQ(f.Trail()->TextLength(), 17);
+  EXPECT_EQ(f.Text()->Length(), 17);
   Host->OnInputQuery = [](const std::string&, const std::string&, std::string& Value) {
     Value = "\u540c\u80de";  // the word typed as the desktop gives it, in UTF-8
     return true;
   };
   f.Find1Click(nullptr);
-  EXPECT_EQ(f.Trail()->CurrentPos(), 9);
+  EXPECT_EQ(f.ReadingPos(), 9);
   EXPECT_TRUE(Host->Beeps.empty());
   EXPECT_TRUE(f.None1->Checked());
   EXPECT_EQ(f.EncodingAuto1->Caption, "Auto");
@@ -145,7 +145,7 @@ TEST_F(TAppTest, AJapaneseTextIsFoundInAndNamed) {
   f.Opentext1Click(nullptr);
   WaitForOpen();
   ASSERT_TRUE(f.Text()->Wide());
-  EXPECT_EQ(f.Trail()->TextLength(), 6 * 17 + 5);
+  EXPECT_EQ(f.Text()->Length(), 6 * 17 + 5);
   EXPECT_EQ(f.EncodingAuto1->Caption, "Auto (Shift-JIS)");
   bool listed = false;
   for (int32_t i = 0; i < f.Encoding1->Count(); ++i)
@@ -262,9 +262,10 @@ TEST_F(TAppTest, MenuLayoutAndSimpleCommands) {
   std::vector<std::string> captions;
   for (int32_t i = 0; i < f.PopupMenu1.Items.Count(); ++i)
     captions.push_back(f.PopupMenu1.Items.Items(i)->Caption);
-  EXPECT_EQ(captions, (std::vector<std::string>{"Navigate", "-", "Open text...", "Recent texts",
-                                                "Paste text", "-", "Preferences...", "Hyphenation",
-                                                "Encoding", "-", "About...", "-", "Exit"}));
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"Navigate", "-", "Open text...", "Recent texts", "Paste text",
+                                      "-", "Preferences...", "Hyphenation", "Encoding", "Direction",
+                                      "-", "About...", "-", "Exit"}));
   EXPECT_EQ(f.Navigate1->Items(0)->Caption, "Jump to start");
   EXPECT_EQ(f.Navigate1->Items(1)->Caption, "Find from current...");
   EXPECT_EQ(f.Navigate1->Items(2)->Caption, "Find next");

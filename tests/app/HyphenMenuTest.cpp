@@ -114,9 +114,23 @@ TEST_F(THyphenMenuTest, ChosenPatternsHyphenateTheLine) {
     text += "xabbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbx ";
   f.SetReadingText(text, 1);
   ASSERT_EQ(f.GetHyphenFileName(), "bb.tex");
+  // The window shows a hyphen's glyph at the end of some layout line.
+  TBitmap glyph;
+  glyph.SetSize(TextWidth("-"), f.UnderlineTop());
+  glyph.Canvas().Font = f.DrawingFont();
+  glyph.Canvas().TextOut(0, 0, "-");
+  f.SetPaused(false);  // no paused marks over the line
+  const TShownPixels line = ShownLine();
+  auto hyphenAt = [&](int32_t X) {
+    for (int32_t y = 0; y < glyph.Height(); ++y)
+      for (int32_t x = 0; x < glyph.Width(); ++x)
+        if (line.Pixel(X + x, y) != glyph.Canvas().Pixel(x, y)) return false;
+    return true;
+  };
   bool hyphen = false;
-  for (int32_t i = 0; i <= f.HeadCell(); ++i) hyphen |= f.Trail()->Item(i).Ch == '-';
+  for (int32_t x = 0; x + glyph.Width() <= line.Width; ++x) hyphen = hyphen || hyphenAt(x);
   EXPECT_TRUE(hyphen);
+  f.SetPaused(true);
 }
 
 // A pattern file that cannot be read while start-up detects the language:

@@ -167,15 +167,19 @@ TEST_F(TAppTest, ResizingLaysTheLineOutAgainFromTheReadingPosition) {
   f.SetPosition(101);
   f.HostResized(300, f.ClientHeight());
   EXPECT_EQ(f.LineWidth(), 294);
-  EXPECT_EQ(f.LineBitmap()->Width(), 294);
+  EXPECT_EQ(PaintedLineWidth(), 294);
   EXPECT_EQ(f.UnderlineBitmap()->Width(), 294);
   EXPECT_EQ(f.ReadingPos(), 101);
-  for (int32_t i = 0; i < f.Trail()->Count(); ++i) {
-    const TTrailCell& c = f.Trail()->Item(i);
-    if (i <= f.HeadCell()) {
-      EXPECT_LE(c.X + c.Width, 294);
-    }
-  }
+  // The line shows what a window started at that width shows from there:
+  // laid out anew, nothing of it cut at the old width.
+  const TShownPixels resized = ShownLine();
+  Stop();
+  WriteFile("pelvance.ini", "[MAIN]\r\nWidth=300\r\n");
+  TCorvennaForm& g = Start();
+  ASSERT_EQ(g.LineWidth(), 294);
+  g.SetReadingText(Words(200), 1);
+  g.SetPosition(101);
+  EXPECT_TRUE(ShownLine() == resized);
 }
 
 // Narrower than the boxes and a line need: the window widens itself.

@@ -7,41 +7,61 @@
 
 namespace {
 
-// Where the head stands after a tick, and what the line shows then.
+// Where the head stands after a tick, and what the window shows of the
+// line then.
 struct THeadState {
   int32_t X = -1;
-  int32_t Cell = 0;    // the text position of the cell the head is in
-  int32_t Remain = 0;  // its columns still hidden
   uint64_t Picture = 0;
   bool operator==(const THeadState&) const = default;
 };
 
-uint64_t Checksum(const TBitmap& B) {
+uint64_t Checksum(const TShownPixels& P) {
   uint64_t h = 1469598103934665603ull;
-  for (int32_t y = 0; y < B.Height(); ++y)
-    for (int32_t x = 0; x < B.Width(); ++x) h = (h ^ B.ScanLine(y)[x]) * 1099511628211ull;
+  for (TColor c : P.Bits) h = (h ^ c) * 1099511628211ull;
   return h;
 }
 
-THeadState HeadState(TCorvennaForm& F) {
-  THeadState s;
-  F.GetHeadX(s.X);
-  s.Cell = F.Trail()->Item(F.HeadCell()).TextPos;
-  s.Remain = F.HeadRemain();
-  s.Picture = Checksum(*F.LineBitmap());
-  return s;
-}
-
-// The head's state after each tick, from the start of the text to its end.
-std::vector<THeadState> ScrollToTheEnd(TCorvennaForm& F) {
-  std::vector<THeadState> states;
-  F.SetPaused(false);
-  for (int i = 0; i < 20000 && !F.Paused(); ++i) {
-    F.ScrollStep(3);
-    states.push_back(HeadState(F));
+class TPaceScrollTest : public TAppTest {
+ protected:
+  THeadState HeadState() {
+    THeadState s;
+    Form->GetHeadX(s.X);
+    s.Picture = Checksum(ShownLine());
+    return s;
   }
-  return states;
-}
+  // The head's state after each tick, from where it stands to the text's end.
+  std::vector<THeadState> ScrollToTheEnd() {
+    std::vector<THeadState> states;
+    Form->SetPaused(false);
+    while (states.size() < 20000 && Tick()) states.push_back(HeadState());
+    return states;
+  }
+  // Where the head stops at the end of a text that ends after Pos.
+  int32_t EndX(const std::string& Text, int32_t Pos) {
+    Form->SetSlowAtSentenceEnds(false);
+    Form->SetReadingText(Text.substr(0, size_t(Pos)), 1);
+    Form->SetPaused(false);
+    while (Tick()) {
+    }
+    int32_t x = -1;
+    Form->GetHeadX(x);
+    return x;
+  }
+  // The ticks the line stands still from here to the text's end.
+  int64_t StillTicks() {
+    Form->SetPaused(false);
+    int64_t still = 0;
+    int32_t before = -1;
+    Form->GetHeadX(before);
+    while (Tick()) {
+      int32_t x = -1;
+      Form->GetHeadX(x);
+      still += x == before;
+      before = x;
+    }
+    return still;
+  }
+};
 
 // After a line and more of words, "Aa bb." ends a sentence and "dd" its
 // paragraph at the line break.
@@ -60,11 +80,11 @@ const int32_t ParagraphEnd = int32_t(Lead.size()) + 13;
 // On, the head stops right after the sentence's last character and stands
 // for a word's time there, twice that at a paragraph's end, and goes on at
 // the set speed; off (the default), it never stands still before the end.
-TEST_F(TAppTest, TheHeadDwellsAfterASentenceAndLongerAtAParagraphsEnd) {
+TEST_F(TPaceScrollTest, TheHeadDwellsAfterASentenceAndLongerAtAParagraphsEnd) {
   TCorvennaForm& f = Start();
   EXPECT_FALSE(f.SlowAtSentenceEnds());
   f.SetReadingText(Text, 1);
-  const std::vector<THeadState> off = ScrollToTheEnd(f);
+  const std::vector<THeadState> off = ScrollToTheEnd();
   ASSERT_FALSE(off.empty());
   for (size_t i = 1; i + 1 < off.size(); ++i) EXPECT_NE(off[i].X, off[i - 1].X) << i;
 
@@ -75,36 +95,41 @@ TEST_F(TAppTest, TheHeadDwellsAfterASentenceAndLongerAtAParagraphsEnd) {
   const int32_t paragraph = DwellTicks(pkParagraph, sample.Pixels, sample.Words);
   ASSERT_GE(sentence, 2);
   ASSERT_GE(paragraph, sentence * 2 - 1);
-  const std::vector<THeadState> on = ScrollToTheEnd(f);
+  const std::vector<THeadState> on = ScrollToTheEnd();
   // Each stop may leave a tick's last columns for the next tick.
   EXPECT_GE(on.size(), off.size() + size_t(sentence + paragraph));
   EXPECT_LE(on.size(), off.size() + size_t(sentence + paragraph) + 2);
 
-  for (const auto& [end, dwell] : {std::pair{SentenceEnd, sentence}, {ParagraphEnd, paragraph}}) {
-    // The tick that reveals the end's last column stops there: every
-    // column of its character is shown, and none after it.
-    size_t t = 0;
-    auto past = [end](const THeadState& S) {
-      return S.Cell > end || (S.Cell == end && S.Remain == 0);
-    };
-    while (t < on.size() && !past(on[t])) ++t;
-    ASSERT_LT(t, on.size());
-    EXPECT_EQ(on[t].Cell, end);
-    EXPECT_EQ(on[t].Remain, 0) << end;
+  // The line stands still twice: after the sentence, and longer after the
+  // paragraph.
+  std::vector<size_t> stops;
+  for (size_t t = 0; t + 1 < on.size(); ++t)
+    if (on[t + 1] == on[t] && (t == 0 || !(on[t] == on[t - 1]))) stops.push_back(t);
+  ASSERT_EQ(stops.size(), 2u);
+  const std::pair<int32_t, int32_t> ends[] = {{SentenceEnd, sentence}, {ParagraphEnd, paragraph}};
+  for (size_t i = 0; i < 2; ++i) {
+    const auto [end, dwell] = ends[i];
+    const size_t t = stops[i];
     for (int32_t k = 1; k <= dwell; ++k) EXPECT_EQ(on[t + size_t(k)], on[t]) << end << " +" << k;
     // Then on, three columns a tick.
+    ASSERT_LT(t + size_t(dwell) + 1, on.size());
     const THeadState& next = on[t + size_t(dwell) + 1];
     EXPECT_NE(next.X, on[t].X) << end;
     EXPECT_NE(next.Picture, on[t].Picture) << end;
+    // It stops where the line of a text that ends right there would end:
+    // every column of the end's character shown, and none after it.
+    EXPECT_EQ(on[t].X, EndX(Text, end)) << end;
   }
   // The text still ends read whole.
-  EXPECT_EQ(on.back().Cell, off.back().Cell);
-  EXPECT_EQ(on.back().Picture, off.back().Picture);
+  EXPECT_EQ(on.back(), off.back());
+  f.SetSlowAtSentenceEnds(true);
+  f.SetReadingText(Text, 1);
+  ScrollToTheEnd();
   EXPECT_EQ(f.ReadPercent(), 100);
 }
 
 // The time left counts the dwells still to come, and the one the head is in.
-TEST_F(TAppTest, TheTimeLeftCountsTheDwells) {
+TEST_F(TPaceScrollTest, TheTimeLeftCountsTheDwells) {
   TCorvennaForm& f = Start();
   std::string text;
   for (int i = 0; i < 600; ++i) text += "Aa bb cc. Dd ee ff.\n";
@@ -112,44 +137,41 @@ TEST_F(TAppTest, TheTimeLeftCountsTheDwells) {
   const int64_t plain = f.SecondsLeft();
   ASSERT_GT(plain, 0);
   f.SetSlowAtSentenceEnds(true);
-  const TTextSample sample = f.TextSample();
   const double tick = TCorvennaForm::TickInterval(f.PixelsPerMinute()) / 1000.0;
-  // The ticks of the pauses from the head on; the last paragraph's end is
-  // past the last word, where nothing waits.
-  auto dwellTicks = [&](const THeadState& Head) {
-    const int32_t from = Head.Remain > 0 ? Head.Cell : Head.Cell + 1;
-    int64_t ticks = 0;
-    for (int32_t p = from; p < int32_t(f.Text()->Line().size()); ++p)
-      ticks += DwellTicks(PauseAfter(f.Text()->Line(), p), sample.Pixels, sample.Words);
-    return ticks;
-  };
-  const int64_t all = dwellTicks(HeadState(f));
+  // The line stands still for every dwell still to come, and nowhere else
+  // (the last paragraph's end is past the last word, where nothing waits).
+  const int64_t seconds = f.SecondsLeft();
+  EXPECT_NE(f.StatusText().find(FormatTimeLeft(seconds)), std::string::npos);
+  const int64_t all = StillTicks();
   EXPECT_GT(all, 600 * 3 * 2);
-  EXPECT_NEAR(double(f.SecondsLeft()), double(plain) + double(all) * tick, 1.0);
-  EXPECT_NE(f.StatusText().find(FormatTimeLeft(f.SecondsLeft())), std::string::npos);
+  EXPECT_NEAR(double(seconds), double(plain) + double(all) * tick, 1.0);
 
   // Halfway, about half of them are left.
   f.GoToPosition(int32_t(text.size() / 2) + 1);
   f.SetSlowAtSentenceEnds(false);
   const int64_t plainHalf = f.SecondsLeft();
   f.SetSlowAtSentenceEnds(true);
-  const int64_t half = dwellTicks(HeadState(f));
+  const int64_t secondsHalf = f.SecondsLeft();
+  const int64_t half = StillTicks();
   EXPECT_NEAR(double(half), all / 2.0, all * 0.02);
-  EXPECT_NEAR(double(f.SecondsLeft()), double(plainHalf) + double(half) * tick, 1.0);
+  EXPECT_NEAR(double(secondsHalf), double(plainHalf) + double(half) * tick, 1.0);
 
   // In a dwell, its ticks still to come count; each one spent counts off.
+  f.GoToPosition(1);
   f.SetPaused(false);
-  auto atSentenceEnd = [&] {
-    const int32_t pos = f.Trail()->Item(f.HeadCell()).TextPos;
-    return f.HeadRemain() == 0 && PauseAfter(f.Text()->Line(), pos) == pkSentence;
-  };
-  for (int i = 0; i < 1000 && !atSentenceEnd(); ++i) f.ScrollStep(3);
-  ASSERT_TRUE(atSentenceEnd());
-  const int64_t dwelling = f.SecondsLeft();
-  const THeadState stopped = HeadState(f);
-  for (int i = 0; i < 4; ++i) f.ScrollStep(3);
-  EXPECT_EQ(HeadState(f), stopped);
-  EXPECT_NEAR(double(f.SecondsLeft()), double(dwelling) - 4 * tick, 1.0);
+  THeadState last = HeadState();
+  int64_t lastSeconds = f.SecondsLeft();
+  for (int i = 0; i < 1000 && Tick(); ++i) {
+    const THeadState now = HeadState();
+    if (now == last) break;
+    last = now;
+    lastSeconds = f.SecondsLeft();
+  }
+  // The head stopped on the tick before: one of the dwell's ticks is spent.
+  ASSERT_EQ(HeadState(), last);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Tick());
+  EXPECT_EQ(HeadState(), last);
+  EXPECT_NEAR(double(f.SecondsLeft()), double(lastSeconds) - 4 * tick, 1.0);
 }
 
 // The option is kept in the settings file; files without it read as off.

@@ -23,6 +23,17 @@ class TPositionsTest : public TAppTest {
     ADD_FAILURE() << "no two names share a key";
     return {};
   }
+  // Book opened from the Open dialog and read to position 60, and the
+  // program started again.
+  TCorvennaForm& ReadToSixtyAndRestart(const std::string& Book) {
+    std::ofstream(Book) << Words(300);
+    TCorvennaForm& f = Start();
+    f.OpenChosenFile(Book);
+    WaitForOpen();
+    f.SetPosition(60);
+    Stop();
+    return Start();
+  }
 };
 
 // Two files with one designed key: each keeps its own position, one never
@@ -102,13 +113,7 @@ TEST_F(TPositionsTest, PathsWithAnyBytesReopen) {
   const std::string folder = Dir + "/ two\nlines ";
   std::filesystem::create_directory(folder);
   const std::string book = folder + "/\"quoted\" %41 \r.txt\t";
-  std::ofstream(book) << Words(300);
-  TCorvennaForm& f = Start();
-  f.OpenChosenFile(book);
-  WaitForOpen();
-  f.SetPosition(60);
-  Stop();
-  TCorvennaForm& again = Start();
+  TCorvennaForm& again = ReadToSixtyAndRestart(book);
   EXPECT_EQ(again.TextFile(), book);
   EXPECT_EQ(again.LastDir(), folder + "/");
   EXPECT_EQ(again.ReadingPos(), 60);
@@ -175,13 +180,7 @@ TEST_F(TPositionsTest, LongPathsReopenWhereReadingStopped) {
   while (folder.size() < 3800) folder += "/" + std::string(250, 'd');
   std::filesystem::create_directories(folder);
   const std::string book = folder + "/book.txt";
-  std::ofstream(book) << Words(300);
-  TCorvennaForm& f = Start();
-  f.OpenChosenFile(book);
-  WaitForOpen();
-  f.SetPosition(60);
-  Stop();
-  TCorvennaForm& again = Start();
+  TCorvennaForm& again = ReadToSixtyAndRestart(book);
   EXPECT_EQ(again.TextFile(), book);
   EXPECT_EQ(again.ReadingPos(), 60);
   EXPECT_EQ(again.RecentTexts().front(), book);

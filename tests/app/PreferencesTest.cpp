@@ -60,6 +60,7 @@ TEST_F(TAppTest, AboutIsShownModally) {
 // The whole program on the headless host: start, a few commands from the
 // message loop, exit from the menu; the settings are written at the end.
 TEST_F(TAppTest, ProgramRunsUntilExit) {
+  UseSystemTimer();  // the loop runs the ticks the system's timer brings
   WriteFile("book.txt", Words(100));
   Host->AnswerOpen(Dir + "/book.txt");
   int idle = 0;

@@ -8,6 +8,12 @@ namespace {
 bool IsBlack(TColor C) {
   return C == clBlack;
 }
+// A real text: the end-to-end tests' English sample.
+std::string EnglishText() {
+  std::ifstream in(std::string(PELVANCE_SOURCE_DIR) + "/tests/e2e/data/english.txt",
+                   std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 }  // namespace
 
 // The window's layout at the designed width: status strip, margin frame,
@@ -21,11 +27,11 @@ TEST_F(TAppTest, PaintedGeometryAtTheDesignedWidth) {
   const int32_t t = f.UnderlineThickness();
   ASSERT_GT(s, 8);
   EXPECT_EQ(f.LineWidth(), 403);
-  EXPECT_EQ(f.LineBitmap()->Width(), 403);
+  EXPECT_EQ(PaintedLineWidth(), 403);
   EXPECT_EQ(t, 1);  // 11 points
-  EXPECT_EQ(b, s + f.LineBitmap()->Height() + 6);
   EXPECT_EQ(f.LineOrigin(), Point(3, s + 3));
-  EXPECT_EQ(f.UnderlineTop(), f.LineBitmap()->Height() - t);
+  // The underline's last row is the line's last: the margin follows.
+  EXPECT_EQ(f.LineOrigin().Y + f.UnderlineTop() + t, b - 3);
 
   // Status strip: background left of the text, the two boxes drawn in white.
   for (int32_t y = 0; y < s; ++y) EXPECT_EQ(ScreenPixel(0, y), clSilver) << y;
@@ -74,11 +80,12 @@ TEST_F(TAppTest, UnderlineStripIsDarkestLeftOfTheMiddle) {
   EXPECT_EQ(strip.Canvas().Pixel(402, 0), clWhite);
 
   // Right after SetPosition the head is at column 0 and the strip lies in
-  // the line picture unshifted.
+  // the line unshifted (shown once scrolling takes the paused rule away).
   int32_t hx = -1;
   ASSERT_TRUE(f.GetHeadX(hx));
   EXPECT_EQ(hx, 0);
-  TCanvas& line = f.LineBitmap()->Canvas();
+  f.SetPaused(false);
+  TShownPixels line = ShownLine();
   for (int32_t x = 0; x < 403; ++x)
     ASSERT_EQ(line.Pixel(x, f.UnderlineTop()), strip.Canvas().Pixel(x, 0)) << x;
 
@@ -91,7 +98,10 @@ TEST_F(TAppTest, UnderlineStripIsDarkestLeftOfTheMiddle) {
   };
   f.Preferences1Click(nullptr);
   EXPECT_FALSE(f.Underline());
+  f.SetPaused(false);
+  line = ShownLine();
   for (int32_t x = 0; x < 403; ++x) ASSERT_EQ(line.Pixel(x, f.UnderlineTop()), f.BackColor());
+  f.SetPaused(true);
   Paint();
   EXPECT_TRUE(IsBlack(ScreenPixel(200, f.LineOrigin().Y + f.UnderlineTop())));
 }
@@ -99,28 +109,30 @@ TEST_F(TAppTest, UnderlineStripIsDarkestLeftOfTheMiddle) {
 TEST_F(TAppTest, LineIsCopiedToTheWindowAndTheHeadMarkedWhilePaused) {
   TCorvennaForm& f = Start();
   f.SetReadingText(Words(200), 1);
-  for (int i = 0; i < 10; ++i) f.ScrollStep(3);
-  Paint();
-  const TPoint o = f.LineOrigin();
+  f.SetPaused(false);
+  ASSERT_EQ(Ticks(10), 10);
   int32_t hx = 0;
   ASSERT_TRUE(f.GetHeadX(hx));
   ASSERT_EQ(hx, 30);
-  TCanvas& line = f.LineBitmap()->Canvas();
+  // Scrolling: no marks, the line as it is, with the text revealed up to
+  // the head.
+  const TShownPixels moving = ShownLine();
+  bool ink = false;
+  for (int32_t y = 0; y < f.UnderlineTop(); ++y)
+    for (int32_t x = 0; x < hx; ++x) ink = ink || moving.Pixel(x, y) != f.BackColor();
+  EXPECT_TRUE(ink);
+  // Paused: the same picture with the head marked, and the rule below it.
+  f.SetPaused(true);
+  const TShownPixels paused = ShownLine();
   for (int32_t y = 0; y < f.UnderlineTop(); ++y) {
     for (int32_t x = 0; x < 403; ++x) {
-      TColor expected = line.Pixel(x, y);
+      TColor expected = moving.Pixel(x, y);
       if (x == hx) expected = clBlack;
       if (x == hx - 2 || x == hx - 1 || x == hx + 1 || x == hx + 2) expected = clWhite;
-      ASSERT_EQ(ScreenPixel(o.X + x, o.Y + y), expected) << x << "," << y;
+      ASSERT_EQ(paused.Pixel(x, y), expected) << x << "," << y;
     }
   }
-  // Scrolling on: no marks, the picture as it is.
-  f.SetPaused(false);
-  Paint();
-  for (int32_t y = 0; y <= f.UnderlineTop(); ++y)
-    for (int32_t x = hx - 2; x <= hx + 2; ++x)
-      ASSERT_EQ(ScreenPixel(o.X + x, o.Y + y), line.Pixel(x, y));
-  f.SetPaused(true);
+  for (int32_t x = 0; x < 403; ++x) ASSERT_TRUE(IsBlack(paused.Pixel(x, f.UnderlineTop()))) << x;
 }
 
 TEST_F(TAppTest, StatusShowsPercentAndSpeedAndTakesTheFileNameLiterally) {
@@ -167,15 +179,13 @@ TEST_F(TAppTest, PaintingIsClippedToWhatChanged) {
 }
 
 // A step invalidates the head's new columns and the part of the underline
-// that moved, as separate rectangles: every pixel of the line picture that
-// the step changes lies in one of them, and they leave most of the line
+// that moved, as separate rectangles: a window that repaints only them
+// shows what a whole repaint shows, and they leave most of the line
 // alone (the underline's flat ends stay out). Checked over a real text,
 // through wraps of the head and the end of the text, with and without the
 // underline, and at a width where the underline is 2 pixels thick.
 TEST_F(TAppTest, StepsInvalidateWhatTheyChangeAndLittleElse) {
-  std::ifstream in(std::string(PELVANCE_SOURCE_DIR) + "/tests/e2e/data/english.txt",
-                   std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = EnglishText();
   ASSERT_GT(text.size(), 1000u);
   const char* const settings[] = {"", "[MAIN]\r\nUnderline=0\r\n",
                                   "[MAIN]\r\nFontSize=15\r\nWidth=300\r\n"};
@@ -184,32 +194,22 @@ TEST_F(TAppTest, StepsInvalidateWhatTheyChangeAndLittleElse) {
     WriteFile("pelvance.ini", ini);
     TCorvennaForm& f = Start();
     f.SetReadingText(text.substr(0, 1000), 1);
-    Paint();
-    const TBitmap& line = *f.LineBitmap();
     const TPoint o = f.LineOrigin();
-    const int32_t w = line.Width();
-    const int32_t h = line.Height();
+    const int32_t w = f.LineWidth();
+    const int32_t h = f.UnderlineTop() + f.UnderlineThickness();
+    const TRect window = Rect(0, 0, f.ClientWidth(), f.ClientHeight());
     int32_t steps = 0;
     f.SetPaused(false);  // until the end of the text
+    Paint();
     while (!f.Paused()) {
-      f.TakeDirtyRect();
-      const std::vector<uint32_t> before(line.Bits(), line.Bits() + size_t(w) * size_t(h));
       int32_t headBefore = 0;
       f.GetHeadX(headBefore);
-      f.ScrollStep(3);
+      ASSERT_TRUE(Tick());
       ++steps;
-      const std::vector<TRect>& rects = f.DirtyRects();
-      auto covered = [&](int32_t x, int32_t y) {
-        for (const TRect& r : rects)
-          if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) return true;
-        return false;
-      };
-      for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-          if (line.ScanLine(y)[x] == before[size_t(y) * size_t(w) + size_t(x)]) continue;
-          ASSERT_TRUE(covered(x + o.X, y + o.Y)) << "step " << steps << " at " << x << "," << y;
-        }
-      }
+      const std::vector<TRect> rects = f.DirtyRects();
+      const TShownPixels repainted = Shown(window);
+      f.Invalidate();
+      ASSERT_TRUE(Shown(window) == repainted) << "step " << steps;
       int32_t headAfter = 0;
       f.GetHeadX(headAfter);
       if (f.Paused() || headAfter < headBefore) continue;  // the whole window, or the cleared end
@@ -224,30 +224,27 @@ TEST_F(TAppTest, StepsInvalidateWhatTheyChangeAndLittleElse) {
 }
 
 // A step draws the underline once, as its last column leaves it, where
-// column after column each drew it anew. The line picture after a step of
+// column after column each drew it anew. The line shown after a step of
 // k columns must be the one k steps of one column leave, through the wraps
 // of the head to the line's start (a new line cleared in the middle of a
 // step) and the end of the text; with the underline 1 and 2 pixels thick,
 // and without it.
 TEST_F(TAppTest, AStepOfManyColumnsPaintsAsManyStepsOfOne) {
-  std::ifstream in(std::string(PELVANCE_SOURCE_DIR) + "/tests/e2e/data/english.txt",
-                   std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = EnglishText();
   ASSERT_GT(text.size(), 600u);
   const char* const settings[] = {"", "[MAIN]\r\nUnderline=0\r\n",
                                   "[MAIN]\r\nFontSize=15\r\nWidth=300\r\n"};
-  // The line picture after every step, as a digest.
+  // The line shown after every step, as a digest.
   auto run = [&](int32_t Columns, int32_t Steps) {
     std::vector<size_t> pictures;
     TCorvennaForm& f = Start();
     f.SetReadingText(text.substr(0, 600), 1);
-    const TBitmap& line = *f.LineBitmap();
-    const size_t bytes = size_t(line.Width()) * size_t(line.Height()) * sizeof(uint32_t);
     f.SetPaused(false);  // until the end of the text
     while (!f.Paused()) {
       for (int32_t i = 0; i < Steps && !f.Paused(); ++i) f.ScrollStep(Columns);
-      pictures.push_back(std::hash<std::string_view>()(
-          std::string_view(reinterpret_cast<const char*>(line.Bits()), bytes)));
+      const TShownPixels line = ShownLine();
+      pictures.push_back(std::hash<std::string_view>()(std::string_view(
+          reinterpret_cast<const char*>(line.Bits.data()), line.Bits.size() * sizeof(TColor))));
     }
     Stop();
     return pictures;

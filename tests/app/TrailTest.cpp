@@ -10,58 +10,7 @@ void UseMonoFont(TCorvennaForm& F) {
   F.Relayout();
 }
 
-struct TVisit {
-  int32_t Index, Clip;
-};
 }  // namespace
-
-TEST_F(TAppTest, DrawTrailWalksOnceAroundTheRing) {
-  TCorvennaForm& f = Start();
-  UseMonoFont(f);
-  std::vector<TVisit> visits;
-  auto record = [&](int32_t Index, int32_t Clip) { visits.push_back({Index, Clip}); };
-  TTrailDrawInfo info;
-
-  // Nothing to lay out.
-  EXPECT_EQ(f.DrawTrail(info, record), 0);
-  EXPECT_TRUE(visits.empty());
-
-  // A text that ends before the line is full: every cell drawn whole.
-  f.SetReadingText("ab cd", 1);
-  visits.clear();
-  EXPECT_EQ(f.DrawTrail(info, record), 2);
-  ASSERT_EQ(visits.size(), 5u);
-  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(visits[i].Index, i);
-  for (const TVisit& v : visits) EXPECT_EQ(v.Clip, 0);
-  EXPECT_EQ(info.LastCell, 4);
-  EXPECT_EQ(info.Clip, 0);
-  // The head sits after the last cell, fully revealed.
-  EXPECT_EQ(f.HeadCell(), 4);
-  EXPECT_EQ(f.HeadRemain(), 0);
-  int32_t hx = 0;
-  ASSERT_TRUE(f.GetHeadX(hx));
-  const int32_t cw = f.Trail()->Item(0).Width;
-  EXPECT_EQ(hx, 5 * cw);
-
-  // A long text: the first layout line, then the first cell of the next one,
-  // which starts at column 0 over the old picture and is left out whole.
-  f.SetReadingText(Words(200), 1);
-  visits.clear();
-  EXPECT_EQ(f.DrawTrail(info, record), 1);
-  const TTrailCell& last = f.Trail()->Item(info.LastCell);
-  EXPECT_TRUE(last.LineStart);
-  EXPECT_EQ(last.X, 0);
-  EXPECT_EQ(info.Clip, last.Width);
-  for (size_t i = 0; i + 1 < visits.size(); ++i) {
-    EXPECT_EQ(visits[i].Clip, 0);
-    EXPECT_FALSE(f.Trail()->Item(visits[i].Index).LineStart);
-  }
-  EXPECT_EQ(visits.back().Clip, last.Width);
-  EXPECT_EQ(f.HeadCell(), info.LastCell);
-  EXPECT_EQ(f.HeadRemain(), last.Width);
-  ASSERT_TRUE(f.GetHeadX(hx));
-  EXPECT_EQ(hx, 0);
-}
 
 TEST_F(TAppTest, SetPositionBeyondTheEndShowsTheTextFromItsStart) {
   TCorvennaForm& f = Start();
@@ -75,11 +24,13 @@ TEST_F(TAppTest, ScrollStepRevealsColumnsAndDropsScrolledOutCells) {
   TCorvennaForm& f = Start();
   UseMonoFont(f);
   f.SetReadingText(Words(200), 1);
-  const int32_t head = f.HeadCell();
-  const int32_t cw = f.Trail()->Item(0).Width;
+  const int32_t cw = TextWidth("w");
   ASSERT_GT(cw, 3);
-  TBitmap& glyph = *f.Trail()->Item(head).Glyph;
-  TCanvas& line = f.LineBitmap()->Canvas();
+  // The first character of the next layout line, "w", as drawn alone.
+  TBitmap glyph;
+  glyph.SetSize(cw, f.UnderlineTop());
+  glyph.Canvas().Font = f.DrawingFont();
+  glyph.Canvas().TextOut(0, 0, "w");
 
   // The head waits at column 0, before the first cell of the next line.
   int32_t hx = -1;
@@ -87,13 +38,16 @@ TEST_F(TAppTest, ScrollStepRevealsColumnsAndDropsScrolledOutCells) {
   EXPECT_EQ(hx, 0);
 
   // One column: the head moves on by it, and the first cell has scrolled by
-  // one column without leaving.
+  // one column without leaving. Scrolling, the window shows the line
+  // without the paused marks.
+  f.SetPaused(false);
   f.ScrollStep(1);
   ASSERT_TRUE(f.GetHeadX(hx));
   EXPECT_EQ(hx, 1);
   EXPECT_EQ(f.ReadingPos(), 1);
+  const TShownPixels shown = ShownLine();
   for (int32_t y = 0; y < glyph.Height(); ++y)
-    ASSERT_EQ(line.Pixel(0, y), glyph.Canvas().Pixel(0, y)) << y;
+    ASSERT_EQ(shown.Pixel(0, y), glyph.Canvas().Pixel(0, y)) << y;
 
   // One character's width of columns drops the first cell: the reading
   // position moves on by one character.
@@ -108,7 +62,7 @@ TEST_F(TAppTest, ScrollStepRevealsColumnsAndDropsScrolledOutCells) {
   ASSERT_TRUE(f.GetHeadX(hx));
   EXPECT_EQ(hx, cw + 3);
   EXPECT_EQ(f.ReadingPos(), 2);
-  EXPECT_TRUE(f.Paused());
+  EXPECT_FALSE(f.Paused());
 }
 
 TEST_F(TAppTest, ScrollingStopsByItselfAtTheEndOfTheText) {
@@ -151,7 +105,7 @@ TEST_F(TAppTest, ScrollStepInvalidatesTheStatusOnlyWhenThePercentageChanges) {
   TCorvennaForm& f = Start();
   UseMonoFont(f);
   f.SetReadingText(Words(40), 1);  // 200 characters: 2 characters per percent
-  const int32_t cw = f.Trail()->Item(0).Width;
+  const int32_t cw = TextWidth("w");
   int changes = 0;
   for (int32_t step = 0; step < 4 * cw; ++step) {
     const int32_t before = f.ReadPercent();
@@ -176,6 +130,8 @@ TEST_F(TAppTest, ParagraphsScrollToTheEndWithTheHeadOnTheLine) {
   f.SetPaused(false);
   int32_t jumps = 0;
   int32_t steps = 0;
+  int32_t lastX = 0;
+  ASSERT_TRUE(f.GetHeadX(lastX));
   for (; !f.Paused() && steps < 100000; ++steps) {
     f.ScrollStep(1);
     ASSERT_GE(f.HeadRemain(), 0) << steps;
@@ -183,18 +139,20 @@ TEST_F(TAppTest, ParagraphsScrollToTheEndWithTheHeadOnTheLine) {
     if (!f.GetHeadX(hx)) continue;
     ASSERT_GE(hx, 0) << steps;
     ASSERT_LE(hx, f.LineWidth()) << steps;
-    const TTrailCell& head = f.Trail()->Item(f.HeadCell());
-    if (head.LineStart && f.HeadRemain() == head.Width - 1 && f.HeadCell() > 0) {
+    // A step of one column that brings the head back is a new line's first
+    // column: the previous line ended where the head stood.
+    if (hx < lastX && !f.Paused()) {
       ++jumps;
-      const TTrailCell& prev = f.Trail()->Item(f.HeadCell() - 1);
-      TCanvas& line = f.LineBitmap()->Canvas();
-      for (int32_t x = prev.X + prev.Width; x < f.LineBitmap()->Width(); ++x)
+      const TShownPixels line = ShownLine();
+      for (int32_t x = lastX; x < line.Width; ++x)
         for (int32_t y = 0; y < f.UnderlineTop(); ++y)
           ASSERT_EQ(line.Pixel(x, y), f.BackColor()) << x << "," << y;
     }
+    lastX = hx;
     if (steps == 1500) {
       f.SetWidth(300);
       ASSERT_FALSE(f.Paused());
+      ASSERT_TRUE(f.GetHeadX(lastX));
     }
   }
   EXPECT_TRUE(f.Paused());
@@ -210,13 +168,14 @@ TEST_F(TAppTest, ZeroWidthMarksNeverStopTheScroll) {
   struct TCase {
     TFontCharset Charset;
     uint32_t CodePage;
+    std::string Mark;  // one of the text's marks
     std::string Utf8;
   };
   const TCase cases[] = {
-      {HEBREW_CHARSET, 1255, "בְּרֵאשִׁית בָּרָא אֱלֹהִים אֵת הַשָּׁמַיִם וְאֵת הָאָרֶץ. "},
-      {ARABIC_CHARSET, 1256, "بِسْمِ اللَّهِ الرَّحْمَنِ الرَّحِيمِ. "},
+      {HEBREW_CHARSET, 1255, "\u05B0", "בְּרֵאשִׁית בָּרָא אֱלֹהִים אֵת הַשָּׁמַיִם וְאֵת הָאָרֶץ. "},
+      {ARABIC_CHARSET, 1256, "\u0650", "بِسْمِ اللَّهِ الرَّحْمَنِ الرَّحِيمِ. "},
       // Tones as combining marks, the way the code page writes them.
-      {VIETNAMESE_CHARSET, 1258,
+      {VIETNAMESE_CHARSET, 1258, "\u0301",
        "To\u0302i ye\u0302u tie\u0302\u0301ng nu\u031Bo\u031B\u0301c to\u0302i tu\u031B\u0300 "
        "khi mo\u031B\u0301i ra \u0111o\u031B\u0300i. "},
   };
@@ -231,10 +190,11 @@ TEST_F(TAppTest, ZeroWidthMarksNeverStopTheScroll) {
     for (int i = 0; i < 20; ++i) text += Utf8ToCodePage(c.Utf8, c.CodePage);
     f.SetReadingText(text, 1);
 
-    // The fixture has what it is about: zero-width cells among the first.
-    bool zeroWidth = false;
-    for (int32_t i = 0; i < f.Trail()->Count(); ++i) zeroWidth |= f.Trail()->Item(i).Width == 0;
-    ASSERT_TRUE(zeroWidth);
+    // The fixture has what it is about: marks of no width in the text.
+    const std::string mark = Utf8ToCodePage(c.Mark, c.CodePage);
+    ASSERT_EQ(mark.size(), 1u);
+    ASSERT_NE(f.Text()->Line().find(mark), std::string::npos);
+    ASSERT_EQ(TextWidth(mark), 0);
 
     f.SetPaused(false);
     int32_t steps = 0;
@@ -247,8 +207,8 @@ TEST_F(TAppTest, ZeroWidthMarksNeverStopTheScroll) {
       }
     }
     EXPECT_TRUE(f.Paused());
+    EXPECT_TRUE(f.TextEnded());  // all of it laid out
     const int32_t n = f.Text()->Length();
-    EXPECT_GT(f.Trail()->NextPos(), n);  // all of it laid out
     EXPECT_GT(f.ReadingPos(), n - 100);
   }
 }

@@ -28,11 +28,11 @@ class TWindowPlaceTest : public TAppTest {
     EXPECT_EQ(f.Left(), left) << C.Ini;
     EXPECT_EQ(f.Top(), C.Top) << C.Ini;
     EXPECT_EQ(f.Width(), width) << C.Ini;
-    EXPECT_EQ(f.LineBitmap()->Width(), width - 6) << C.Ini;
+    EXPECT_EQ(PaintedLineWidth(), width - 6) << C.Ini;
     ASSERT_NE(f.Clock(), nullptr) << C.Ini;
 
     f.HostResized(600, f.ClientHeight());
-    EXPECT_EQ(f.LineBitmap()->Width(), 594) << C.Ini;
+    EXPECT_EQ(PaintedLineWidth(), 594) << C.Ini;
     char space = ' ';
     f.KeyPress(space);
     EXPECT_TRUE(f.Clock()->Enabled()) << C.Ini;
@@ -110,7 +110,7 @@ TEST_F(TAppTest, AWidthThatCannotBeShownFallsBackToTheDesignedWidth) {
   EXPECT_EQ(f.TextFile(), Dir + "/book.txt");
   ASSERT_NE(f.Clock(), nullptr);
   f.HostResized(500, f.ClientHeight());
-  EXPECT_EQ(f.LineBitmap()->Width(), 494);
+  EXPECT_EQ(PaintedLineWidth(), 494);
 }
 
 // A window system that fails every move and resize the window asks for at
@@ -126,9 +126,9 @@ TEST_F(TAppTest, AHostThatFailsToSizeTheWindowStillLeavesAWorkingWindow) {
   EXPECT_FALSE(Host->Errors.empty());
   EXPECT_EQ(f.Speed(), 450);
   ASSERT_NE(f.Clock(), nullptr);
-  EXPECT_EQ(f.LineBitmap()->Width(), f.ClientWidth() - 6);
+  EXPECT_EQ(PaintedLineWidth(), f.ClientWidth() - 6);
   f.HostResized(520, f.ClientHeight());
-  EXPECT_EQ(f.LineBitmap()->Width(), 514);
+  EXPECT_EQ(PaintedLineWidth(), 514);
   char space = ' ';
   f.KeyPress(space);
   EXPECT_TRUE(f.Clock()->Enabled());

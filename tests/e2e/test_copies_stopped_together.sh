@@ -5,7 +5,10 @@
 # missing entry.
 source "$(dirname "$0")/lib.sh"
 
-TRIALS=${PELVANCE_E2E_TRIALS:-20}
+# Eight trials of each: a save lost in one stop of four would pass all
+# sixteen about once in a hundred runs. PELVANCE_E2E_TRIALS runs more, to
+# chase a rarer loss.
+TRIALS=${PELVANCE_E2E_TRIALS:-8}
 COPY_PIDS=()
 
 copies_visible() {

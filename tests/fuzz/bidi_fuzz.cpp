@@ -39,24 +39,6 @@ TCanvas& ShapingCanvas(bool Serif) {
   return (Serif ? serif : sans).Bitmap.Canvas();
 }
 
-void AppendUtf8(std::string& Out, char32_t Ch) {
-  if (Ch < 0x80) {
-    Out += char(Ch);
-  } else if (Ch < 0x800) {
-    Out += char(0xC0 | (Ch >> 6));
-    Out += char(0x80 | (Ch & 0x3F));
-  } else if (Ch < 0x10000) {
-    Out += char(0xE0 | (Ch >> 12));
-    Out += char(0x80 | ((Ch >> 6) & 0x3F));
-    Out += char(0x80 | (Ch & 0x3F));
-  } else {
-    Out += char(0xF0 | (Ch >> 18));
-    Out += char(0x80 | ((Ch >> 12) & 0x3F));
-    Out += char(0x80 | ((Ch >> 6) & 0x3F));
-    Out += char(0x80 | (Ch & 0x3F));
-  }
-}
-
 void CheckShaped(const TShapedRun& Run, const std::string& Text, uint32_t Start, uint32_t End) {
   const std::vector<TShapedCluster>& clusters = Run.Clusters();
   FUZZ_CHECK(Run.Width() >= 0);

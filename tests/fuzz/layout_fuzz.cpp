@@ -110,9 +110,19 @@ void CheckCell(TLayoutRun& Run, int32_t Index) {
     FUZZ_CHECK(c.Width == Run.HyphenWidth);
   } else {
     FUZZ_CHECK(c.Ch == Run.Text.CharAt(c.TextPos));
-    const TCellExtent cell = Run.Layout.Cell(Run.Canvas, c.TextPos);
-    FUZZ_CHECK(c.Width == cell.Width);
-    FUZZ_CHECK(c.Length == cell.Length);
+    if (c.Strip.WordLength > 0) {
+      // A cluster of a shaped run: its columns lie inside the run's strip.
+      const TShapedRun* run = Run.Layout.StripRun(Run.Canvas, c.Strip.WordPos, c.Strip.WordLength);
+      FUZZ_CHECK(run != nullptr);
+      FUZZ_CHECK(c.Strip.WordPos <= c.TextPos);
+      FUZZ_CHECK(c.TextPos + c.Length <= c.Strip.WordPos + c.Strip.WordLength);
+      FUZZ_CHECK(c.Strip.Left >= 0 && c.Strip.Left + c.Width <= run->Width());
+      FUZZ_CHECK(c.Length > 0);
+    } else {
+      const TCellExtent cell = Run.Layout.Cell(Run.Canvas, c.TextPos);
+      FUZZ_CHECK(c.Width == cell.Width);
+      FUZZ_CHECK(c.Length == cell.Length);
+    }
     TCharKind kind;
     Run.Text.GetChar(c.TextPos, kind);
     FUZZ_CHECK(c.Kind == kind || c.Kind == ckNormal);

@@ -6,14 +6,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "HyphenTestUtil.h"
 #include "hyphen/HyphenCatalogue.h"
 #include "hyphen/TexHyphens.h"
+#include "platform/encoding/CharInfo.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Canvas.h"
 #include "platform/os/Exceptions.h"
 #include "support/Paths.h"
+#include "text/CharTrail.h"
 
 using HyphenTest::Breaks;
 using HyphenTest::ReadFile;
@@ -173,3 +178,52 @@ TEST(Utf8PatternsTest, TooManyLettersAreRefusedLikeAnUnreadableFile) {
 }
 
 }  // namespace
+
+// A Hindi text in the line: each word reaches the set in UTF-8, and at every
+// width the line breaks a word only where the patterns allow, between two
+// cells (so never inside a conjunct or before a vowel sign).
+TEST(Utf8PatternsTest, WordsOfTheLineReachTheSetInUtf8) {
+  std::string patterns = ReadFile(TestPaths::PatternDir() + "/hi_IN.tex");
+  if (patterns.empty()) SKIP_WITHOUT_SYSTEM_DATA("hi_IN.tex (pattern_files)");
+  ASSERT_EQ(DecodePatternFile(patterns, 1252), CodePageUtf8);
+  TTexHyphens hindi(CodePageUtf8);
+  ASSERT_TRUE(hindi.LoadFromText(patterns));
+  // Words of the row table above, each with the points it gives.
+  const std::vector<std::pair<std::u32string, std::set<int32_t>>> words = {
+      {U"अधिकारों", {4, 6}}, {U"अन्तरात्मा", {5, 7}}, {U"स्वतन्त्रता", {4, 5, 10}}};
+  std::u32string all;
+  for (const auto& [word, points] : words) all += word + U" ";
+  TOneLineText text;
+  text.SetWideText(EncodeUtf8(all), 1252);
+  TBitmap line;
+  line.SetSize(300, 30);
+  line.Canvas().Font = TFont("Liberation Serif", -16);
+  std::set<std::pair<int32_t, int32_t>> used;  // (word, point)
+  for (int32_t width = 30; width < 200; width += 2) {
+    SCOPED_TRACE(width);
+    TCharTrailBuffer trail(0, text);
+    trail.LayoutTo(text.Length() + 1, line.Canvas(), width, &hindi);
+    for (int32_t i = 0; i < trail.Count(); ++i) {
+      const TTrailCell& cell = trail.Item(i);
+      if (cell.Length != 0) continue;
+      // The hyphen stands for where the rest begins: a cell of its own.
+      ASSERT_LT(i + 1, trail.Count());
+      EXPECT_EQ(trail.Item(i + 1).TextPos, cell.TextPos);
+      EXPECT_TRUE(trail.Item(i + 1).LineStart);
+      int32_t start = 1;
+      for (size_t w = 0; w < words.size(); ++w) {
+        const int32_t length = int32_t(words[w].first.size());
+        if (cell.TextPos > start && cell.TextPos < start + length) {
+          const int32_t point = cell.TextPos - start + 1;
+          EXPECT_EQ(words[w].second.count(point), 1u) << "word " << w << " broken at " << point;
+          used.insert({int32_t(w), point});
+        }
+        start += length + 1;
+      }
+    }
+  }
+  // Every word is broken somewhere at some width.
+  std::set<int32_t> broken;
+  for (const auto& [w, point] : used) broken.insert(w);
+  EXPECT_EQ(broken.size(), words.size());
+}

@@ -168,25 +168,7 @@ std::string FriBidiTitle(const std::string& Name) {
     if (m != std::u32string::npos && level[size_t(k)] % 2 == 1) ch = mirrored[m ^ 1];
     out += ch;
   }
-  std::string utf8;
-  for (char32_t ch : out) {
-    if (ch < 0x80) {
-      utf8 += char(ch);
-    } else if (ch < 0x800) {
-      utf8 += char(0xC0 | (ch >> 6));
-      utf8 += char(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-      utf8 += char(0xE0 | (ch >> 12));
-      utf8 += char(0x80 | ((ch >> 6) & 0x3F));
-      utf8 += char(0x80 | (ch & 0x3F));
-    } else {
-      utf8 += char(0xF0 | (ch >> 18));
-      utf8 += char(0x80 | ((ch >> 12) & 0x3F));
-      utf8 += char(0x80 | ((ch >> 6) & 0x3F));
-      utf8 += char(0x80 | (ch & 0x3F));
-    }
-  }
-  return utf8;
+  return EncodeUtf8(out);
 }
 
 TEST(BidiTest, TitleShowsRightToLeftNamesInVisualOrder) {

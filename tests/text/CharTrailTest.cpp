@@ -385,3 +385,57 @@ TEST(RealFontLayoutTest, ColumnsFollowTheAdvances) {
 }
 
 }  // namespace
+
+// Runs of the other direction inside a ring stand in visual order along the
+// ring's direction (the cells below are listed in the order the head meets
+// them), as blocks cut at the layout line's end; the reading position is
+// always the smallest text position still in the trail, so it never goes
+// back as the cells leave. Hebrew in windows-1255: alef is 0xE0, bet 0xE1...
+TEST_F(TMonoLayoutTest, RunsOfTheOtherDirectionStandInVisualOrder) {
+  Canvas().Font.SetCodePage(1255);
+  ASSERT_EQ(Canvas().TextWidth("\xE0"), W);
+  struct TRow {
+    TTextDirection Ring;
+    std::string Text;
+    int32_t Columns;
+    std::string Expected;
+  };
+  const TRow rows[] = {
+      // A Hebrew word, then two, in English: read from their right.
+      {tdLeftToRight, "abc \xE0\xE1\xE2 def", 40, "abc \xE2\xE1\xE0 def"},
+      {tdLeftToRight, "ab \xE0\xE1 \xE2\xE3 cd", 40, "ab \xE3\xE2 \xE1\xE0 cd"},
+      // A number inside a Hebrew phrase in English keeps its own order.
+      {tdLeftToRight, "ab \xE0 12 \xE1 cd", 40, "ab \xE1 12 \xE0 cd"},
+      // English text without Hebrew is as it was.
+      {tdLeftToRight, "plain words", 40, "plain words"},
+      // A Latin name and a number in a Hebrew ring: the head meets their
+      // last character first, so that they read from the left.
+      {tdRightToLeft, "\xE0\xE1 abc de \xE2", 40, "\xE0\xE1 ed cba \xE2"},
+      {tdRightToLeft, "\xE0 12 \xE1", 40, "\xE0 21 \xE1"},
+      // A Hebrew text is as it was.
+      {tdRightToLeft, "\xE0\xE1 \xE2", 40, "\xE0\xE1 \xE2"},
+      // A name longer than the room left: a block on each layout line.
+      {tdRightToLeft, "\xE0 abc def", 6, "\xE0 cba |fed"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Text + (r.Ring == tdRightToLeft ? " right to left" : " left to right"));
+    TOneLineText text;
+    text.SetText(r.Text);
+    TCharTrailBuffer trail(0, text);
+    trail.SetDirection(r.Ring, 1255);
+    EXPECT_FALSE(trail.LayoutTo(1000, Canvas(), r.Columns * W, nullptr));
+    EXPECT_EQ(Describe(trail), r.Expected);
+    std::set<int32_t> positions;
+    for (int32_t i = 0; i < trail.Count(); ++i) positions.insert(trail.Item(i).TextPos);
+    EXPECT_EQ(int32_t(positions.size()), text.Length()) << "every character once";
+    int32_t last = 0;
+    while (trail.Count() > 0) {
+      const int32_t pos = trail.CurrentPos();
+      EXPECT_EQ(pos, *positions.begin());
+      EXPECT_GE(pos, last);
+      last = pos;
+      positions.erase(trail.Item(0).TextPos);
+      trail.DeleteFirst();
+    }
+  }
+}

@@ -77,11 +77,22 @@ TEST(WideLine, RandomAccessReadsWhatAWalkReads) {
   std::string text;
   std::u32string expected;
   uint32_t seed = 7;
+  // Runs of East Asian characters, which are counted a run at a time, with
+  // the odd ignorable among them.
+  const char32_t eastAsian[] = {U'\u4e2d', U'\u6587', U'\uff0c', U'\u3002',
+                                U'\u3164', U'\u3042', U'\ufeff', U'\ud55c'};
   for (int i = 0; i < 5000; ++i) {
     seed = seed * 1103515245u + 12345u;
     const char32_t ch = alphabet[(seed >> 16) % std::size(alphabet)];
     text += Utf8(ch);
     if (!IsDefaultIgnorable(ch)) expected += ch;
+    if ((seed >> 8) % 8 != 0) continue;
+    for (uint32_t k = (seed >> 20) % 64; k > 0; --k) {
+      seed = seed * 1103515245u + 12345u;
+      const char32_t e = eastAsian[(seed >> 16) % (seed % 16 == 0 ? std::size(eastAsian) : 4)];
+      text += Utf8(e);
+      if (!IsDefaultIgnorable(e)) expected += e;
+    }
   }
   TWideLine line;
   line.SetText(text);

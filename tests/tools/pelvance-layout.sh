@@ -56,6 +56,20 @@ printf 'aa bbb' > "$tmp/t3.txt"
 } > "$tmp/want"
 expect "wrap" "$tmp/want" --width $((5 * w)) "$tmp/t3.txt"
 
+# --pixels: the glyphs as a picture, each layout line in a band of its own
+# as high as one line's picture, with ink in it.
+size() { head -n 2 "$1" | tail -n 1; }
+layout --width 1000 --pixels "$tmp/a.ppm" "$tmp/a.txt" > /dev/null || fail "pixels: status $?"
+layout --width $((5 * w)) --pixels "$tmp/t3.ppm" "$tmp/t3.txt" > /dev/null
+read -r aw ah <<< "$(size "$tmp/a.ppm")"
+read -r tw th <<< "$(size "$tmp/t3.ppm")"
+[ "$(head -n 1 "$tmp/t3.ppm")" = P6 ] || fail "pixels: not a PPM"
+[ "$aw" = 1000 ] && [ "$tw" = $((5 * w)) ] && [ "$th" = $((2 * ah)) ] ||
+  fail "pixels: $aw x $ah, $tw x $th"
+header=$(head -n 3 "$tmp/t3.ppm" | wc -c)
+[ "$(stat -c %s "$tmp/t3.ppm")" = $((header + tw * th * 3)) ] || fail "pixels: size"
+[ "$(tail -c +$((header + 1)) "$tmp/t3.ppm" | tr -d '\377' | wc -c)" -gt 0 ] || fail "pixels: no ink"
+
 # With patterns the word is split where "xa-" fits; the hyphen cell carries
 # the position where the rest begins, and the rest starts a new line. The
 # cells of a split word are all of the normal kind, the first one too.

@@ -1,5 +1,6 @@
 // pelvance-layout [--font NAME] [--size POINTS] [--dpi N] [--width PIXELS] [--pos N]
-//                 [--cells N] [--hyphen FILE.tex] [--join] [--utf8] [-v] TEXTFILE
+//                 [--cells N] [--hyphen FILE.tex] [--join] [--utf8] [--pixels FILE.ppm]
+//                 [-v] TEXTFILE
 //
 // Lays a text out as the reading window does (the file read and decoded into
 // the font's code page, the text normalised into one line, with the lines of
@@ -9,7 +10,8 @@
 // text position, X, width, kind, line start (0/1) and the character as a
 // decimal byte (as the code page holds it), separated by tabs; --utf8 adds
 // an eighth column, the cell's characters in UTF-8 ("-" for an inserted
-// hyphen). POINTS become pixels at 96 pixels per inch, or at the --dpi given
+// hyphen; a cluster of a shaped word whole, in reading order, with the
+// joiners and selectors in it). POINTS become pixels at 96 pixels per inch, or at the --dpi given
 // (as the reader does on a denser screen).
 // The text gets its code page as the reader gives it with the default script
 // (the one that fits it; ties and unknown 8-bit text take the locale's), or
@@ -18,7 +20,10 @@
 // error, then "direction rtl" or "direction ltr", the direction the text is
 // read in, and after the cells a last line "missing glyphs N": how many of
 // the cells laid out show a character no installed face can draw.
+// --pixels also writes the cells' glyphs as a picture (see WritePixels), for
+// comparing what two builds draw byte for byte.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "hyphen/TexHyphens.h"
 #include "platform/encoding/Bidi.h"
@@ -37,6 +43,7 @@
 #include "text/OneLineText.h"
 #include "text/TextFile.h"
 #include "text/TextUtils.h"
+#include "text/WideLine.h"
 
 namespace {
 
@@ -52,6 +59,7 @@ struct TOptions {
   bool Join = false;
   bool Verbose = false;
   bool Utf8 = false;
+  std::string Pixels;
 };
 
 int Usage(const char* Why) {
@@ -59,8 +67,8 @@ int Usage(const char* Why) {
       stderr,
       "pelvance-layout: %s\n"
       "usage: pelvance-layout [--font NAME] [--size POINTS] [--dpi N] [--width PIXELS]\n"
-      "                       [--pos N] [--cells N] [--hyphen FILE.tex] [--join] [--utf8] [-v]\n"
-      "                       TEXTFILE\n",
+      "                       [--pos N] [--cells N] [--hyphen FILE.tex] [--join] [--utf8]\n"
+      "                       [--pixels FILE.ppm] [-v] TEXTFILE\n",
       Why);
   return 2;
 }
@@ -76,9 +84,46 @@ bool ParseInt(const char* S, int32_t Min, int32_t& Value) {
 std::u32string CellChars(const TOneLineText& Text, TCodePage CodePage, const TTrailCell& Cell) {
   if (Cell.Length == 0) return U"-";
   if (!Text.Wide()) return std::u32string(1, ByteToUnicode(CodePage, uint8_t(Cell.Ch)));
-  std::u32string chars;
-  for (int32_t p = Cell.TextPos; p < Cell.TextPos + Cell.Length; ++p) chars += Text.CodePointAt(p);
-  return chars;
+  // A line break reads as a space; any other cell shows its whole cluster
+  // in reading order, the joiners and selectors in it included.
+  if (Cell.Kind == ckLineBreak || Cell.Kind == ckMoreBreak) return U" ";
+  return DecodeUtf8(Text.WideLine().Utf8Range(Cell.TextPos, Cell.Length));
+}
+
+// Writes the glyphs of the first Cells cells to File as a binary PPM: each
+// layout line in a band of its own, Width pixels wide and as high as the
+// tallest glyph, each glyph at its cell's column on white. False when the
+// file cannot be written.
+bool WritePixels(const std::string& File, TCharTrailBuffer& Trail, int32_t Cells, int32_t Width) {
+  int32_t height = 1;
+  int32_t bands = 0;
+  for (int32_t i = 0; i < Cells; ++i) {
+    const TTrailCell& c = Trail.Item(i);
+    if (i == 0 || c.LineStart) ++bands;
+    if (c.Glyph != nullptr) height = std::max(height, c.Glyph->Height());
+  }
+  const size_t w = size_t(std::max(Width, 1));
+  std::vector<uint8_t> rgb(w * size_t(height) * size_t(std::max(bands, 1)) * 3, 0xFF);
+  int32_t band = -1;
+  for (int32_t i = 0; i < Cells; ++i) {
+    const TTrailCell& c = Trail.Item(i);
+    if (i == 0 || c.LineStart) ++band;
+    if (c.Glyph == nullptr) continue;
+    for (int32_t y = 0; y < c.Glyph->Height(); ++y)
+      for (int32_t x = 0; x < c.Glyph->Width(); ++x) {
+        const int64_t to = int64_t(c.X) + x;
+        if (to < 0 || uint64_t(to) >= w) continue;
+        const uint32_t p = c.Glyph->ScanLine(y)[x];
+        uint8_t* out = &rgb[((size_t(band) * size_t(height) + size_t(y)) * w + size_t(to)) * 3];
+        out[0] = uint8_t(p >> 16);
+        out[1] = uint8_t(p >> 8);
+        out[2] = uint8_t(p);
+      }
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(File.c_str(), "wb"), std::fclose);
+  if (!f) return false;
+  std::fprintf(f.get(), "P6\n%zu %zu\n255\n", w, size_t(height) * size_t(std::max(bands, 1)));
+  return std::fwrite(rgb.data(), 1, rgb.size(), f.get()) == rgb.size();
 }
 
 }  // namespace
@@ -94,10 +139,10 @@ int main(int argc, char** argv) {
       o.Utf8 = true;
     } else if (a == "-v") {
       o.Verbose = true;
-    } else if (a == "--font" || a == "--hyphen") {
+    } else if (a == "--font" || a == "--hyphen" || a == "--pixels") {
       const char* v = value();
       if (!v) return Usage("missing value");
-      (a == "--font" ? o.Font : o.Hyphen) = v;
+      (a == "--font" ? o.Font : a == "--hyphen" ? o.Hyphen : o.Pixels) = v;
     } else if (a == "--size" || a == "--width" || a == "--pos" || a == "--cells" || a == "--dpi") {
       const char* v = value();
       int32_t* target = a == "--size"    ? &o.Size
@@ -154,9 +199,11 @@ int main(int argc, char** argv) {
     TTrailIter it;
     std::string line;
     int32_t missing = 0;
+    int32_t cells = 0;
     for (bool ok = o.Cells > 0 && trail.First(canvas, o.Width, hyphens.get(), it);
          ok && it.Index < o.Cells; ok = it.Index + 1 < o.Cells && trail.Next(it)) {
       const TTrailCell& c = trail.Item(it.Index);
+      cells = it.Index + 1;
       line = std::to_string(it.Index) + '\t' + std::to_string(c.TextPos) + '\t' +
              std::to_string(c.X) + '\t' + std::to_string(c.Width) + '\t' +
              std::to_string(int(c.Kind)) + '\t' + (c.LineStart ? "1" : "0") + '\t' +
@@ -169,6 +216,10 @@ int main(int argc, char** argv) {
         missing += canvas.MissingGlyphs(chars);
     }
     if (o.Verbose) std::fprintf(stderr, "missing glyphs %d\n", int(missing));
+    if (!o.Pixels.empty() && !WritePixels(o.Pixels, trail, cells, o.Width)) {
+      std::fprintf(stderr, "pelvance-layout: cannot write %s\n", o.Pixels.c_str());
+      return 1;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pelvance-layout: %s\n", e.what());
     return 2;

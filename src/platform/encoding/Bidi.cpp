@@ -158,6 +158,35 @@ std::vector<TBidiRun> VisualRuns(std::u32string_view Line, TTextDirection Base) 
   return runs;
 }
 
+std::vector<TBidiRun> EmbeddedRuns(std::u32string_view Line, TTextDirection Base) {
+  std::vector<TBidiRun> runs;
+  if (Line.empty()) return runs;
+  const TUtf16Line line = ToUtf16(Line);
+  const UBiDiLevel paragraph = Base == tdRightToLeft ? 1 : 0;
+  TBidiPtr bidi = ResolveParagraph(line.Units, paragraph);
+  if (!bidi) return runs;
+  UErrorCode err = U_ZERO_ERROR;
+  // A paragraph all in one direction has no levels to walk.
+  const UBiDiDirection whole = ubidi_getDirection(bidi.get());
+  if (whole == (Base == tdRightToLeft ? UBIDI_RTL : UBIDI_LTR)) return runs;
+  const UBiDiLevel* levels = ubidi_getLevels(bidi.get(), &err);
+  if (U_FAILURE(err) || levels == nullptr) return runs;
+  const TTextDirection other = Base == tdRightToLeft ? tdLeftToRight : tdRightToLeft;
+  const size_t n = line.Units.size();
+  for (size_t k = 0; k < n;) {
+    if (levels[k] <= paragraph) {
+      ++k;
+      continue;
+    }
+    const size_t start = k;
+    while (k < n && levels[k] > paragraph) ++k;
+    const int32_t first = line.CodePointOf[start];
+    const int32_t last = line.CodePointOf[k];
+    runs.push_back({first, last - first, other});
+  }
+  return runs;
+}
+
 std::vector<int32_t> VisualOrder(std::u32string_view Line, TTextDirection Base) {
   std::vector<int32_t> order;
   order.reserve(Line.size());

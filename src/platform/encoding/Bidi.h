@@ -47,6 +47,13 @@ struct TBidiRun {
 // An empty line has no runs.
 std::vector<TBidiRun> VisualRuns(std::u32string_view Line, TTextDirection Base);
 
+// The stretches of a line set in the other direction from its paragraph's
+// Base, in logical order: the code points [Start, Start + Count) whose
+// embedding level is above the paragraph's (numbers inside a Hebrew name
+// inside English are part of the name's stretch), each with the direction
+// opposite to Base. A line all in Base's direction has none.
+std::vector<TBidiRun> EmbeddedRuns(std::u32string_view Line, TTextDirection Base);
+
 // For each column of the line from the left, the index of the code point shown
 // there: the runs of VisualRuns, each read in its own direction. A
 // non-spacing mark stays right after its base, so that a right-to-left run

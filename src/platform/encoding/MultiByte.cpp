@@ -10,6 +10,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "platform/encoding/CharInfo.h"
 #include "platform/encoding/CodePageDetect.h"
 
 namespace {
@@ -63,24 +64,6 @@ struct TConverterCloser {
 struct TDetectorCloser {
   void operator()(uchardet_t D) const { uchardet_delete(D); }
 };
-
-void AppendUtf8(std::string& Out, char32_t Ch) {
-  if (Ch < 0x80) {
-    Out += char(Ch);
-  } else if (Ch < 0x800) {
-    Out += char(0xC0 | (Ch >> 6));
-    Out += char(0x80 | (Ch & 0x3F));
-  } else if (Ch < 0x10000) {
-    Out += char(0xE0 | (Ch >> 12));
-    Out += char(0x80 | ((Ch >> 6) & 0x3F));
-    Out += char(0x80 | (Ch & 0x3F));
-  } else {
-    Out += char(0xF0 | (Ch >> 18));
-    Out += char(0x80 | ((Ch >> 12) & 0x3F));
-    Out += char(0x80 | ((Ch >> 6) & 0x3F));
-    Out += char(0x80 | (Ch & 0x3F));
-  }
-}
 
 // Bytes that stand for no character become "?" (ICU would give U+FFFD, or
 // U+001A, a control character, for a single byte).

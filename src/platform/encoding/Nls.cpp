@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/encoding/CharInfo.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -440,23 +442,7 @@ std::string AnsiToUtf8(const std::string& Text, uint32_t CodePage) {
   }
   std::string out;
   out.reserve(Text.size() * 2);
-  auto put = [&out](char32_t c) {
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  };
+  auto put = [&out](char32_t c) { AppendUtf8(out, c); };
   if (t.MultiByte && !wide.empty()) {
     for (size_t i = 0; i < wide.size(); ++i) {
       char32_t c = wide[i];
@@ -661,11 +647,19 @@ bool IsValidUtf8(const char* Data, size_t Size, bool* NonAscii) {
   bool high = false;
   size_t i = 0;
   while (i < Size) {
-    i = SkipAscii(p, i, Size);
-    if (i >= Size) break;
-    char32_t c;
-    size_t len;
-    if (!DecodeUtf8(p + i, Size - i, c, len)) return false;
+    if (p[i] < 0x80) {
+      i = SkipAscii(p, i, Size);
+      continue;
+    }
+    // A text of other scripts is mostly sequences back to back.
+    const size_t run = PlainUtf8Triples(p + i, Size - i);
+    if (run > 0) {
+      i += run;
+      high = true;
+      continue;
+    }
+    const size_t len = WellFormedUtf8Length(p + i, Size - i);
+    if (len == 0) return false;
     high = true;
     i += len;
   }

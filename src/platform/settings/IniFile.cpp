@@ -730,28 +730,31 @@ std::string PreparedDefault(const std::string& Default) {
 
 }  // namespace
 
-std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
-                                 const std::string& Default) const {
-  const std::string def = PreparedDefault(Default);
+namespace {
+
+// Ident's value in Section of FileName, or Default (prepared already) where
+// there is none; Long reads it whole, past the profile functions' limit.
+std::string ReadValue(const std::string& FileName, const std::string& Section,
+                      const std::string& Ident, const std::string& Default, bool Long) {
   const std::string section = Sanitize(Section);
   const std::string ident = Sanitize(Ident);
-  if (Trim(ident).empty()) return def;
+  if (Trim(ident).empty()) return Default;
   std::lock_guard<std::mutex> lock(CacheLock);
-  TCacheEntry& e = EntryFor(FFileName);
-  if (Load(FFileName, e) != lrLoaded) return def;
-  return ReadFromProfile(*e.Profile, section, ident, def);
+  TCacheEntry& e = EntryFor(FileName);
+  if (Load(FileName, e) != lrLoaded) return Default;
+  return ReadFromProfile(*e.Profile, section, ident, Default, Long);
+}
+
+}  // namespace
+
+std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
+                                 const std::string& Default) const {
+  return ReadValue(FFileName, Section, Ident, PreparedDefault(Default), false);
 }
 
 std::string TIniFile::ReadLongString(const std::string& Section, const std::string& Ident,
                                      const std::string& Default) const {
-  const std::string def = Sanitize(Default);
-  const std::string section = Sanitize(Section);
-  const std::string ident = Sanitize(Ident);
-  if (Trim(ident).empty()) return def;
-  std::lock_guard<std::mutex> lock(CacheLock);
-  TCacheEntry& e = EntryFor(FFileName);
-  if (Load(FFileName, e) != lrLoaded) return def;
-  return ReadFromProfile(*e.Profile, section, ident, def, true);
+  return ReadValue(FFileName, Section, Ident, Sanitize(Default), true);
 }
 
 std::vector<std::pair<std::string, std::string>> TIniFile::ReadSection(
