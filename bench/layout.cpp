@@ -3,6 +3,8 @@
 // rendered.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -84,6 +86,33 @@ void BM_RelayoutChinese(benchmark::State& State) {
   }
   State.SetItemsProcessed(int64_t(State.iterations()) * cells);
 }
+// The same relayout in Hindi (Arg 0) and Arabic (Arg 1), real prose held as
+// Unicode: every word shaped, its strip drawn and cut into its clusters.
+void BM_RelayoutShaped(benchmark::State& State) {
+  const int32_t cells = 200;
+  TBitmap line;
+  line.SetSize(403, 20);
+  TCanvas& canvas = line.Canvas();
+  canvas.Font = TFont("Times New Roman", -15);
+  const std::string file = std::string(PELVANCE_SOURCE_DIR) + "/tests/data/scripts/" +
+                           (State.range(0) == 0 ? "hi.txt" : "ar.txt");
+  std::ifstream in(file, std::ios::binary);
+  const std::string piece((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (piece.empty()) {
+    State.SkipWithError("no sample text");
+    return;
+  }
+  std::string prose;
+  while (prose.size() < size_t(cells) * 40) prose += piece + ' ';
+  TOneLineText text;
+  text.SetWideText(prose, 1252);
+  TCharTrailBuffer trail(0, text);
+  for (auto _ : State) {
+    trail.Restart(1);
+    if (!trail.LayoutTo(cells - 1, canvas, line.Width(), nullptr)) State.SkipWithError("short");
+  }
+  State.SetItemsProcessed(int64_t(State.iterations()) * cells);
+}
 // Scrolling: the next word laid out at the end and cells dropped at the
 // front, the trail staying about two lines long.
 void BM_ScrollCells(benchmark::State& State) {
@@ -116,4 +145,5 @@ BENCHMARK(BM_LayoutCells)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScrollCells);
 BENCHMARK(BM_RelayoutChinese)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayoutShaped)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,11 +1,13 @@
 // One scrolling tick of the reading window: ScrollStep(3) and the painting
 // of what it invalidated, with the designed font and width; on English
-// prose, and on Chinese held as Unicode.
+// prose, on Chinese held as Unicode, and on Hindi, whose words are shaped.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/CorvennaForm.h"
@@ -38,14 +40,28 @@ std::string ChineseBook() {
   return s;
 }
 
-void Tick(benchmark::State& State, bool Wide) {
+// Hindi prose (a real text repeated): every word shaped.
+std::string HindiBook() {
+  std::ifstream in(std::string(PELVANCE_SOURCE_DIR) + "/tests/data/scripts/hi.txt",
+                   std::ios::binary);
+  const std::string piece((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string s;
+  while (!piece.empty() && s.size() < 600000) s += piece + ' ';
+  return s;
+}
+
+enum TBook { bkEnglish, bkChinese, bkHindi };
+
+void Tick(benchmark::State& State, TBook Kind) {
   std::string dir = std::filesystem::temp_directory_path() / "pelvance-bench-tick";
   std::filesystem::create_directories(dir);
   OverrideModuleFileName(dir + "/pelvance");
   CreatePelvanceForms();
   TCorvennaForm& f = *CorvennaForm;
-  if (Wide)
+  if (Kind == bkChinese)
     f.SetReadingText(ChineseBook(), 1, 1252, true);
+  else if (Kind == bkHindi)
+    f.SetReadingText(HindiBook(), 1, 1252, true);
   else
     f.SetReadingText(Book(), 1);
   f.Paint();
@@ -66,12 +82,16 @@ void Tick(benchmark::State& State, bool Wide) {
   std::filesystem::remove_all(dir);
 }
 void BM_Tick(benchmark::State& State) {
-  Tick(State, false);
+  Tick(State, bkEnglish);
 }
 void BM_TickWide(benchmark::State& State) {
-  Tick(State, true);
+  Tick(State, bkChinese);
+}
+void BM_TickShaped(benchmark::State& State) {
+  Tick(State, bkHindi);
 }
 BENCHMARK(BM_TickWide)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TickShaped)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Tick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }  // namespace
 

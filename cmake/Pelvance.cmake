@@ -200,6 +200,25 @@ function(pelvance_link_layers out_layers out_allow)
   set(${out_allow} "${allow}" PARENT_SCOPE)
 endfunction()
 
+# pelvance_pch(TARGET): TARGET, a test program, includes the headers
+# pelvance_testsupport precompiles (tests/CMakeLists.txt). Reading them is
+# most of a test file's compile; precompiled once, they make the test
+# programs about half as costly to build. Off with -DPELVANCE_PCH=OFF (which
+# also shows a test file that forgot one of their includes).
+function(pelvance_pch target)
+  if(PELVANCE_PCH)
+    target_precompile_headers(${target} REUSE_FROM pelvance_testsupport)
+    # Code inlined from a precompiled header loses its standing as a system
+    # header's: GCC then reports the standard string's known false bounds
+    # warnings (array-bounds, stringop-*) where a test builds a string. The
+    # libraries' code keeps these checks.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+        -Wno-stringop-overread -Wno-restrict)
+    endif()
+  endif()
+endfunction()
+
 # pelvance_test(NAME DIR DEPS...): one GoogleTest executable of every .cpp in tests/DIR.
 function(pelvance_test name dir)
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
@@ -207,6 +226,7 @@ function(pelvance_test name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
+  pelvance_pch(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARGN} pelvance_testsupport GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
