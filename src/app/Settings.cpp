@@ -114,7 +114,9 @@ void TCorvennaForm::LoadSettings() {
   // A file named on the command line takes the last text's place. One that
   // cannot be read is reported, and the last text shows as it would have.
   if (StartTextFile.empty() || !RunGuarded([&] { OpenNamedFile(StartTextFile); })) {
-    if (!lastText.empty()) RunGuarded([&] { OpenTextFile(lastText, lastPos); });
+    // Read as any other file is: the window shows at once, and a long book
+    // can be cancelled.
+    if (!lastText.empty()) RunGuarded([&] { BeginOpenTextFile(lastText, lastPos); });
   }
 }
 

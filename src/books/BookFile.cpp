@@ -532,20 +532,13 @@ TBookText TBookReader::ReadEpub(std::string_view S, const std::vector<TZipEntry>
         order.push_back(MemberName(e.Name));
   if (order.empty()) FJob.RaiseDamaged("EPUB", "it names no documents to read");
 
-  // Names as the spine has them, and in lower case for members whose names
-  // differ from the manifest's in case only.
+  // Names in lower case: a member whose name differs from the manifest's in
+  // case only is read too (the exact name wins below, where both are there).
   std::unordered_set<std::string> wanted;
-  for (const std::string& o : order) {
-    wanted.insert(o);
-    wanted.insert(LowerCase(o));
-  }
-  if (!navName.empty()) {
-    wanted.insert(navName);
-    wanted.insert(LowerCase(navName));
-  }
+  for (const std::string& o : order) wanted.insert(LowerCase(o));
+  if (!navName.empty()) wanted.insert(LowerCase(navName));
   const auto listed = [&](const std::string& n) {
-    const std::string m = MemberName(n);
-    return wanted.count(m) > 0 || wanted.count(LowerCase(m)) > 0;
+    return wanted.count(LowerCase(MemberName(n))) > 0;
   };
   // The walk that found the package has most often read them all already.
   TZipEntries read;

@@ -830,9 +830,6 @@ TEpubPackage ReadEpubPackage(const std::string& Xml) {
   sax.startElement = nullptr;
   sax.endElement = nullptr;
   sax.getEntity = OnlyPredefinedEntity;
-  // A declared entity is not even kept: libxml2 would look one up in the
-  // document on its own and write its name into the attribute.
-  sax.entityDecl = nullptr;
   RefuseDeclaredEntities(sax);
   xmlParseDocument(ctxt.get());
   // The document was read as far as the parser could, however little that was.

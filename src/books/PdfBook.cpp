@@ -129,6 +129,10 @@ std::string Folded(std::string_view S) {
   return out;
 }
 
+[[noreturn]] void RaiseNoText(const TBookJob& Job) {
+  Job.Raise("holds only pictures of its pages (a scanned PDF), no text that Pelvance can read");
+}
+
 }  // namespace
 
 TBookText ReadPdfBook(std::string_view Data, TBookJob& Job) {
@@ -160,8 +164,7 @@ TBookText ReadPdfBook(std::string_view Data, TBookJob& Job) {
     lines.push_back(std::move(pageLines));
   }
   Job.Report(uint64_t(pages), uint64_t(pages));
-  if (total == 0)
-    Job.Raise("holds only pictures of its pages (a scanned PDF), no text that Pelvance can read");
+  if (total == 0) RaiseNoText(Job);
 
   constexpr size_t edge = 2;  // lines at the top and at the bottom looked at
   std::unordered_map<std::string, int32_t> seen;
@@ -211,6 +214,8 @@ TBookText ReadPdfBook(std::string_view Data, TBookJob& Job) {
     }
   }
   while (!text.empty() && text.back() == '\n') text.pop_back();
+  // Page numbers and running heads alone are no text to read either.
+  if (text.empty()) RaiseNoText(Job);
 
   TBookText book;
   book.Content = bcBook;

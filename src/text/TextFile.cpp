@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "books/BookFile.h"
 #include "platform/encoding/CharInfo.h"
@@ -33,11 +34,18 @@ constexpr size_t ReadPiece = size_t(128) << 10;
 // block is reserved whole and advised before anything touches it, and every
 // byte of it is written once, by the append: no zero fill first.
 
-void ReadIntoString(TFileStream& Stream, std::string& S, size_t Size) {
+// Progress, when given, learns how far the reading has got, and stops it
+// (EBookCancelled) once cancelled: a text of a gigabyte takes a while.
+void ReadIntoString(TFileStream& Stream, std::string& S, size_t Size,
+                    TReadProgress* Progress = nullptr) {
   S.reserve(Size);
   AdviseHugePages(S.data(), S.capacity());
   const std::unique_ptr<char[]> piece(new char[std::min(Size, ReadPiece)]);
   while (S.size() < Size) {
+    if (Progress != nullptr) {
+      if (Progress->Cancelled()) throw EBookCancelled("Reading the text was cancelled");
+      Progress->Report(S.size(), Size);
+    }
     const size_t n = std::min(Size - S.size(), ReadPiece);
     Stream.ReadBuffer(piece.get(), int64_t(n));
     S.append(piece.get(), n);
@@ -332,8 +340,40 @@ bool ChooseUtf8CodePage(const char* Block, size_t Size, const TDecodeRequest& Re
 // attempt overwrote is read from the file again. 8-bit texts usually break
 // the UTF-8 rules in their first lines, so little is read twice.
 using TRestoreBytes = std::function<void(char* Block, size_t Size)>;
+
+// ConvertValidUtf8ToCodePage over a whole text, in slices between which a
+// cancelled read stops (EBookCancelled): a text of a gigabyte takes a second.
+// Each slice ends before a character's first byte, so that a sequence is
+// never cut in two, and its result moves down to follow the one before.
+bool ConvertValidUtf8InSlices(char* Block, size_t Size, uint32_t CodePage, size_t& Length,
+                              size_t& Stop, const TReadProgress* Progress) {
+  constexpr size_t slice = size_t(8) << 20;
+  size_t in = 0, out = 0;
+  while (in < Size) {
+    if (Progress != nullptr && Progress->Cancelled())
+      throw EBookCancelled("Reading the text was cancelled");
+    size_t n = std::min(slice, Size - in);
+    if (in + n < Size) {
+      size_t k = n;
+      while (k > 0 && (uint8_t(Block[in + k]) & 0xC0) == 0x80) --k;
+      if (k > 0) n = k;
+    }
+    size_t length = 0, stop = 0;
+    if (!ConvertValidUtf8ToCodePage(Block + in, n, CodePage, length, stop)) {
+      Stop = in + stop;
+      return false;
+    }
+    if (out != in) std::memmove(Block + out, Block + in, length);
+    out += length;
+    in += n;
+  }
+  Length = out;
+  return true;
+}
+
 size_t DecodeFileBlock(const TRestoreBytes& Restore, char* Block, size_t Size,
-                       const TDecodeRequest& Request, TReading& Reading, TDecodeOut& Out) {
+                       const TDecodeRequest& Request, TReading& Reading, TDecodeOut& Out,
+                       const TReadProgress* Progress) {
   if (Request.Encoding.Kind != TEncodingChoice::ecAuto ||
       ByteOrderMarkLength(DetectMark(Block, Size)) > 0)
     return DecodeInPlace(Block, Size, Request, Reading, Out);
@@ -350,7 +390,7 @@ size_t DecodeFileBlock(const TRestoreBytes& Restore, char* Block, size_t Size,
     return Size;
   }
   size_t length = 0, stop = 0;
-  if (ConvertValidUtf8ToCodePage(Block, Size, codePage, length, stop)) {
+  if (ConvertValidUtf8InSlices(Block, Size, codePage, length, stop, Progress)) {
     // Every non-ASCII sequence gives fewer bytes than it has.
     if (length < Size)
       Reading = TReading{bfUtf8, 0, codePage};
@@ -368,12 +408,13 @@ namespace {
 
 // Reads all of a text file into Text, refusing one too large
 // for a line; an empty file gives an empty Text.
-void ReadWholeFile(TFileStream& Stream, const std::string& FileName, std::string& Text) {
+void ReadWholeFile(TFileStream& Stream, const std::string& FileName, std::string& Text,
+                   TReadProgress* Progress) {
   const int64_t size = Stream.Size();
   if (size > MaxLoadSize)
     throw EFileStreamError("File \"" + FileName +
                            "\" is too large: a text must be shorter than 2147483647 bytes.");
-  if (size > 0) ReadIntoString(Stream, Text, size_t(size));
+  if (size > 0) ReadIntoString(Stream, Text, size_t(size), Progress);
 }
 
 }  // namespace
@@ -384,7 +425,7 @@ namespace {
 // file's bytes (Content bcText), or what a book or a compressed file gives
 // in their place. Restore puts the file's first bytes back into the block.
 TDecodedText DecodeRead(TTextSource Source, const TDecodeRequest& Request,
-                        const TRestoreBytes& Restore) {
+                        const TRestoreBytes& Restore, const TReadProgress* Progress) {
   TDecodedText result;
   result.Notice = std::move(Source.Notice);
   result.Text = std::move(Source.Bytes);
@@ -411,7 +452,7 @@ TDecodedText DecodeRead(TTextSource Source, const TDecodeRequest& Request,
   }
   TDecodeOut out;
   const size_t length =
-      DecodeFileBlock(Restore, text.data(), text.size(), Request, result.Reading, out);
+      DecodeFileBlock(Restore, text.data(), text.size(), Request, result.Reading, out, Progress);
   FinishDecoding(result, length, out);
   return result;
 }
@@ -420,7 +461,7 @@ TDecodedText DecodeRead(TTextSource Source, const TDecodeRequest& Request,
 // place of its bytes.
 TTextSource ReadSource(TFileStream& Stream, const std::string& FileName, TReadProgress* Progress) {
   TTextSource source;
-  ReadWholeFile(Stream, FileName, source.Bytes);
+  ReadWholeFile(Stream, FileName, source.Bytes, Progress);
   if (source.Bytes.empty()) return source;
   TBookText book = ReadBookFile(source.Bytes.data(), source.Bytes.size(), FileName, Progress);
   source.Notice = std::move(book.Notice);
@@ -440,11 +481,16 @@ TDecodedText LoadTextFile(const std::string& FileName, const TDecodeRequest& Req
   // The file is read into the block the text keeps, decoded there and cut
   // to its length: one block for the whole text. A book or a compressed text
   // reads as what it holds instead of its bytes.
-  return DecodeRead(ReadSource(stream, FileName, Progress), Request,
-                    [&stream](char* Block, size_t Size) {
-                      stream.SetPosition(0);
-                      stream.ReadBuffer(Block, int64_t(Size));
-                    });
+  TTextSource source = ReadSource(stream, FileName, Progress);
+  if (Progress != nullptr && Progress->Cancelled())
+    throw EBookCancelled("Reading the text was cancelled");
+  return DecodeRead(
+      std::move(source), Request,
+      [&stream](char* Block, size_t Size) {
+        stream.SetPosition(0);
+        stream.ReadBuffer(Block, int64_t(Size));
+      },
+      Progress);
 }
 
 TTextSource ReadTextSource(const std::string& FileName) {
@@ -453,9 +499,10 @@ TTextSource ReadTextSource(const std::string& FileName) {
 }
 
 TDecodedText DecodeTextSource(const TTextSource& Source, const TDecodeRequest& Request) {
-  return DecodeRead(Source, Request, [&Source](char* Block, size_t Size) {
-    std::memcpy(Block, Source.Bytes.data(), Size);
-  });
+  return DecodeRead(
+      Source, Request,
+      [&Source](char* Block, size_t Size) { std::memcpy(Block, Source.Bytes.data(), Size); },
+      nullptr);
 }
 
 std::string LoadTextSource(const std::string& FileName) {

@@ -75,8 +75,14 @@ class TAppTest : public ::testing::Test {
     return i;
   }
 
-  // Program start without the message loop.
+  // Program start without the message loop, once the last text is shown.
   TCorvennaForm& Start() {
+    StartOpening();
+    WaitForOpen();
+    return *Form;
+  }
+  // Program start, the last text still being read.
+  TCorvennaForm& StartOpening() {
     CreatePelvanceForms();
     Form = CorvennaForm;
     return *Form;

@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "app/AppFixture.h"
+#include "app/PositionStore.h"
 #include "platform/settings/IniFile.h"
 
 namespace fs = std::filesystem;
@@ -114,4 +115,34 @@ TEST_F(TAppTest, OpeningInTheBackgroundKeepsTheTextUntilReady) {
   f.OpenChosenFile(Dir + "/plain.txt");
   WaitForOpen();
   EXPECT_EQ(f.ReadingPos(), 42);
+}
+
+// The last text is read at start-up as any other file: the window is there
+// at once, and Escape leaves it empty, as after a refused open, with the
+// last text and its position kept for the next start.
+TEST_F(TAppTest, TheLastTextIsReadInTheBackgroundAtStartUp) {
+  const std::string books = std::string(PELVANCE_SOURCE_DIR) + "/tests/data/books/";
+  const std::string book = Dir + "/alice.epub";
+  fs::copy_file(books + "alice.epub", book);
+  WriteFile("pelvance.ini", "[MAIN]\nLastText=" + book + "\n");
+  TPositionStore(IniPath()).WritePosition(book, 500);
+  const std::string before = ReadFile("pelvance.ini");
+
+  TCorvennaForm& f = StartOpening();
+  ASSERT_TRUE(f.Opening());
+  EXPECT_EQ(f.TextFile(), "");
+  uint16_t escape = VK_ESCAPE;
+  f.KeyDown(escape, 0);
+  EXPECT_FALSE(f.Opening());
+  WaitForOpen();
+  EXPECT_EQ(f.TextFile(), "");
+  EXPECT_EQ(f.Text()->Line(), "");
+  Stop();
+  TIniFile ini(IniPath());
+  EXPECT_EQ(ini.ReadString("MAIN", "LastText", ""), book);
+  EXPECT_EQ(TPositionStore(IniPath()).ReadPosition(book, 1), 500);
+
+  TCorvennaForm& again = Start();
+  EXPECT_EQ(again.TextFile(), book);
+  EXPECT_EQ(again.ReadingPos(), 500);
 }

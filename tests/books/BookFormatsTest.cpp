@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -55,6 +56,41 @@ void ExpectChaptersAtTheirTitles(const TBookText& Book, const std::vector<std::s
     last = c.Offset;
   }
   EXPECT_EQ(titles, Titles) << Name;
+}
+
+// A PDF of Pages pages, each holding its number and nothing else.
+std::string NumbersOnlyPdf(int Pages) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  std::string kids;
+  for (int i = 1; i <= Pages; ++i) {
+    const int page = int(objects.size()) + 1;
+    kids += std::to_string(page) + " 0 R ";
+    objects.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font "
+        "<< /F1 3 0 R >> >> /Contents " +
+        std::to_string(page + 1) + " 0 R >>");
+    const std::string stream = "BT /F1 12 Tf 300 40 Td (" + std::to_string(i) + ") Tj ET";
+    objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream +
+                      "\nendstream");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Pages) + " >>";
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t o : offsets) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
 }
 
 }  // namespace
@@ -114,6 +150,11 @@ TEST(BookFormats, RefusalsSayWhy) {
   } rows[] = {
       {"scanned.pdf", Fixture("real/scanned.pdf"),
        "scanned.pdf holds only pictures of its pages (a scanned PDF), no text that Pelvance can "
+       "read"},
+      // Page numbers are dropped as the running feet they are, which leaves
+      // nothing to read.
+      {"numbers.pdf", NumbersOnlyPdf(6),
+       "numbers.pdf holds only pictures of its pages (a scanned PDF), no text that Pelvance can "
        "read"},
       {"cut.pdf", Fixture("real/groff.pdf").substr(0, 100),
        "cut.pdf is a damaged PDF file that Pelvance cannot read"},

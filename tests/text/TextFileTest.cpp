@@ -138,6 +138,30 @@ TEST(TextEncodingTest, UnicodeBooksReadAsTheirCodePageCopies) {
   }
 }
 
+// A text longer than the pieces it is decoded in reads as a short one does:
+// no character cut in two where a piece ends, and a text that breaks the
+// UTF-8 rules far into it is read as its own bytes from the first one on.
+// A cancelled read stops.
+TEST(TextEncodingTest, ALongTextIsDecodedWholeAndCanBeCancelled) {
+  // "x" first, so that the pieces' ends fall inside characters.
+  std::string utf8 = "x", cp1251 = "x";
+  while (utf8.size() < (size_t(20) << 20)) {
+    utf8 += "\xD0\x9F\xD1\x80\xD0\xB8 ";
+    cp1251 += "\xCF\xF0\xE8 ";
+  }
+  // Compared whole: a difference would print twenty megabytes.
+  EXPECT_TRUE(LoadTextFile(WriteTemp("long.txt", utf8), 1251) == cp1251);
+  std::string broken = utf8;
+  broken[size_t(17) << 20] = '\xFF';
+  EXPECT_TRUE(LoadTextFile(WriteTemp("broken.txt", broken), 1251) == broken);
+
+  TReadProgress cancelled;
+  cancelled.Cancel();
+  EXPECT_THROW(
+      LoadTextFile(WriteTemp("long.txt", utf8), TDecodeRequest{1251, 1251, {}}, &cancelled),
+      EBookCancelled);
+}
+
 TEST(TextEncodingTest, LoadErrorsNameTheFile) {
   const std::string missing = TestPaths::MakeTempDir() + "/missing.txt";
   EXPECT_THROW(
