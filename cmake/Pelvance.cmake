@@ -208,14 +208,20 @@ endfunction()
 function(pelvance_pch target)
   if(PELVANCE_PCH)
     target_precompile_headers(${target} REUSE_FROM pelvance_testsupport)
-    # Code inlined from a precompiled header loses its standing as a system
-    # header's: GCC then reports the standard string's known false bounds
-    # warnings (array-bounds, stringop-*) where a test builds a string. The
-    # libraries' code keeps these checks.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
-        -Wno-stringop-overread -Wno-restrict)
-    endif()
+    pelvance_pch_warnings(${target})
+  endif()
+endfunction()
+
+# pelvance_pch_warnings(TARGET): Code inlined from a precompiled header loses
+# its standing as a system header's: GCC then reports the standard string's
+# known false bounds warnings (array-bounds, stringop-*) where test code
+# builds a string. Every target compiled with the tests' precompiled header
+# (the test support that makes it, the test programs that reuse it) is
+# spared them; the libraries' code keeps these checks.
+function(pelvance_pch_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+      -Wno-stringop-overread -Wno-restrict)
   endif()
 endfunction()
 

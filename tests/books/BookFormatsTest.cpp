@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "books/BookFile.h"
+#include "support/Paths.h"
 
 namespace {
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream f(Path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 std::string Fixture(const std::string& Name) {
-  return ReadFile(std::string(PELVANCE_SOURCE_DIR) + "/tests/data/books/" + Name);
+  return TestPaths::ReadFile(std::string(PELVANCE_SOURCE_DIR) + "/tests/data/books/" + Name);
 }
 
 struct TRead {
@@ -138,8 +132,8 @@ TEST(BookFormats, RealBooksReadAsTheirPlainText) {
   const TRead zip = Read(Fixture("real/alice.txt.zip"), "alice.txt.zip");
   EXPECT_EQ(zip.Error, "");
   EXPECT_EQ(zip.Book.Content, bcUnpacked);
-  EXPECT_EQ(zip.Book.Text,
-            ReadFile(std::string(PELVANCE_SOURCE_DIR) + "/tests/data/text/alice.utf8.txt"));
+  EXPECT_EQ(zip.Book.Text, TestPaths::ReadFile(std::string(PELVANCE_SOURCE_DIR) +
+                                               "/tests/data/text/alice.utf8.txt"));
 }
 
 TEST(BookFormats, RefusalsSayWhy) {
@@ -182,7 +176,7 @@ TEST(BookFormats, AByteOrderMarkMakesAText) {
   closedir(d);
   ASSERT_GE(names.size(), 15u);
   for (const std::string& name : names) {
-    const std::string utf8 = ReadFile(dir + "/" + name);
+    const std::string utf8 = TestPaths::ReadFile(dir + "/" + name);
     // UTF-8 to UTF-16 code units.
     std::u16string units;
     for (size_t i = 0; i < utf8.size();) {
@@ -304,7 +298,7 @@ TEST(BookFormats, HostileAndOddFilesAreReadSafely) {
   ASSERT_EQ(cut.Error, "");
   EXPECT_EQ(cut.Book.Content, bcUnpacked);
   const std::string alice =
-      ReadFile(std::string(PELVANCE_SOURCE_DIR) + "/tests/data/text/alice.utf8.txt");
+      TestPaths::ReadFile(std::string(PELVANCE_SOURCE_DIR) + "/tests/data/text/alice.utf8.txt");
   EXPECT_GT(cut.Book.Text.size(), alice.size() / 3);
   EXPECT_EQ(alice.compare(0, cut.Book.Text.size(), cut.Book.Text), 0);
   EXPECT_EQ(cut.Book.Notice,

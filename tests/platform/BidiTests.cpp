@@ -15,15 +15,8 @@
 
 namespace {
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Sample(const std::string& Name) {
-  return ReadFile(TestPaths::DataDir() + "/scripts/" + Name);
+  return TestPaths::ReadFile(TestPaths::DataDir() + "/scripts/" + Name);
 }
 
 std::vector<std::string> Lines(const std::string& Text) {

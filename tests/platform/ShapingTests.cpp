@@ -24,15 +24,8 @@ namespace {
 constexpr int32_t PixelEm = 16;
 const std::string NotoDir = "/usr/share/fonts/truetype/noto/";
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Sample(const std::string& Name) {
-  std::string text = ReadFile(TestPaths::DataDir() + "/scripts/" + Name);
+  std::string text = TestPaths::ReadFile(TestPaths::DataDir() + "/scripts/" + Name);
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
 }

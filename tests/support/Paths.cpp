@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -43,5 +45,11 @@ std::string MakeTempDir() {
   std::string dir(buf.data());
   TempDirs().Dirs.push_back(dir);
   return dir;
+}
+std::string ReadFile(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 }  // namespace TestPaths

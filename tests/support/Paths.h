@@ -13,4 +13,6 @@ std::string PatternDir();
 std::string DataDir();
 // A fresh empty folder under the system temporary folder, removed at exit.
 std::string MakeTempDir();
+// The whole file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& Path);
 }  // namespace TestPaths

@@ -8,28 +8,11 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/os/Exceptions.h"
+#include "support/TableHyphenator.h"
 #include "text/CharTrail.h"
 #include "text/Hyphenator.h"
 
 namespace {
-
-// Break points by word, as a pattern set would give them.
-class TTableHyphenator : public TAbstractHyphenator {
- public:
-  explicit TTableHyphenator(std::map<std::string, std::vector<int32_t>> Points)
-      : FPoints(std::move(Points)) {}
-  int32_t Hyphenate(const std::string& Word, TLongBuffer& Positions, int32_t, int32_t) override {
-    Asked.push_back(Word);
-    auto it = FPoints.find(Word);
-    if (it == FPoints.end()) return 0;
-    for (int32_t p : it->second) Positions.Add(p);
-    return int32_t(it->second.size());
-  }
-  std::vector<std::string> Asked;
-
- private:
-  std::map<std::string, std::vector<int32_t>> FPoints;
-};
 
 // A line picture whose font gives every character the same advance, so that
 // columns are exact multiples of W.

@@ -8,6 +8,7 @@
 #include "platform/encoding/Nls.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
+#include "support/TableHyphenator.h"
 #include "text/CharTrail.h"
 #include "text/Hyphenator.h"
 #include "text/TextFile.h"
@@ -162,24 +163,6 @@ TEST_F(TWideLayoutTest, MarksJoinTheirBaseAndIgnorablesTakeNoPlace) {
         ASSERT_EQ(ga.Canvas().Pixel(x, y), gb.Canvas().Pixel(x, y)) << i << " " << x << "," << y;
   }
 }
-
-// Break points by word, as a pattern set would give them.
-class TTableHyphenator : public TAbstractHyphenator {
- public:
-  explicit TTableHyphenator(std::map<std::string, std::vector<int32_t>> Points)
-      : FPoints(std::move(Points)) {}
-  int32_t Hyphenate(const std::string& Word, TLongBuffer& Positions, int32_t, int32_t) override {
-    Asked.push_back(Word);
-    auto it = FPoints.find(Word);
-    if (it == FPoints.end()) return 0;
-    for (int32_t p : it->second) Positions.Add(p);
-    return int32_t(it->second.size());
-  }
-  std::vector<std::string> Asked;
-
- private:
-  std::map<std::string, std::vector<int32_t>> FPoints;
-};
 
 // A word of a wide text reaches the pattern set as the text's code page
 // holds it, and the hyphen goes where the set says; a break inside a
